@@ -1,0 +1,26 @@
+#include "engine/base/Ref.h"
+
+#include "engine/base/AutoreleasePool.h"
+
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+    assert(referenceCount_ > 0 && "retain on a destroyed object");
+    ++referenceCount_;
+}
+
+void Ref::release() {
+    assert(referenceCount_ > 0 && "release on a destroyed object");
+    if (--referenceCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::current().addObject(this);
+    return this;
+}
+
+} // namespace engine
