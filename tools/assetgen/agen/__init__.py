@@ -1,0 +1,1 @@
+"""Sky Larken asset generator: every picture, sheet, font, sound and data file under assets/."""
