@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/base/Rect.h"
+#include "engine/base/Size.h"
+#include "engine/scene/BMFontConfiguration.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TextAlignment { Left, Center, Right };
+
+// Where each glyph of a bitmap-font text goes: the layout maths of LabelBMFont, kept apart from the node
+// so that it can be tested and measured on its own.
+//
+// Lines are lineHeight apart; "\n" starts a new line (a literal backslash-n is the caller's to replace).
+// With a positive line width a line breaks before the word that would cross it (words are separated by
+// spaces; the spaces at a break are dropped) or, with breakWithoutSpaces, before any character that would
+// cross it. A single word wider than the line stays whole on its own line. Characters the font lacks are
+// skipped. The laid-out size is the widest line by the number of lines times lineHeight; each line is
+// aligned within that width. Empty text lays out to size (0, 0).
+class BMFontLayout {
+public:
+    struct Options {
+        float lineWidth = 0.0f; // 0 or less: no wrapping
+        TextAlignment alignment = TextAlignment::Left;
+        bool breakWithoutSpaces = false;
+    };
+    struct Glyph {
+        // The quad in label space: origin at the label's lower-left corner, y up, design points.
+        Rect quad;
+        // The picture in its page (top-left origin, y down, pixels).
+        Rect textureRect;
+        int page = 0;
+    };
+
+    static BMFontLayout layout(const BMFontConfiguration& font, std::string_view utf8Text,
+                               const Options& options);
+
+    const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
+    Size getSize() const { return size_; }
+    int getLineCount() const { return lineCount_; }
+
+private:
+    std::vector<Glyph> glyphs_;
+    Size size_;
+    int lineCount_ = 0;
+};
+
+} // namespace engine
