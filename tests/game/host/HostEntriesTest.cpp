@@ -1,0 +1,132 @@
+#include "game/host/HostEntries.h"
+
+#include "engine/base/Log.h"
+#include "game/app/AppState.h"
+#include "game/host/HostServices.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::AppState;
+using game::HostEntries;
+
+// Answers getEnemyInfos with a fixed record and counts the questions.
+class EnemyHost final : public game::HostServices {
+public:
+    std::string getUDID() override { return {}; }
+    std::string getAPPKEY() override { return {}; }
+    void doReactive(int) override {}
+    void doReactiveToast(const std::string&) override {}
+    void doOpenMessage(int) override {}
+    void doOpenMessageVS(int, int) override {}
+    std::string getEnemyInfos() override {
+        ++asked;
+        return "敵/dev-9/3/120/4/2/7";
+    }
+    void upName(const std::string&) override {}
+    void doRanking(int, const std::string&) override {}
+    void doPKRanking(int, const std::string&) override {}
+    void doOpenUrl() override {}
+    void doOpenPKRank() override {}
+    void doOpenVSRank() override {}
+    void showShare() override {}
+    void toQuitGame() override {}
+    int asked = 0;
+};
+
+class HostEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override { game::HostServices::install(&host); }
+    void TearDown() override {
+        game::HostServices::install(nullptr);
+        AppState::iMusicEnable = 1;
+    }
+    EnemyHost host;
+};
+
+struct EntryCase {
+    const char* name;
+    int arg;
+    // Checks the state after the entry ran; every other host field must have stayed as it was.
+    bool (*expect)(const AppState&);
+};
+
+const EntryCase kCases[] = {
+    {"openGameMessageBox", 1, [](const AppState& s) { return s.bOpenGameMsgBox && s.bGameMsgBoxArg; }},
+    {"openGameMessageBox", 0, [](const AppState& s) { return s.bOpenGameMsgBox && !s.bGameMsgBoxArg; }},
+    {"openGameMessageBox", 2, [](const AppState& s) { return s.bOpenGameMsgBox && !s.bGameMsgBoxArg; }},
+    {"openResultMessageBox", 1, [](const AppState& s) { return s.bOpenResultMsgBox && s.bResultMsgBoxArg; }},
+    {"openResultMessageBox", 0, [](const AppState& s) { return s.bOpenResultMsgBox && !s.bResultMsgBoxArg; }},
+    {"goLeiDaV", 1, [](const AppState& s) { return s.bGoLeiDaMain && s.iWorldRaceType == 1; }},
+    {"goLeiDaV", 0, [](const AppState& s) { return s.bGoLeiDaMain && s.iWorldRaceType == 2; }},
+    {"reGoLeiDaV", 1, [](const AppState& s) { return s.bGoLeiDaResult && s.iWorldRaceType == 1; }},
+    {"reGoLeiDaV", -5, [](const AppState& s) { return s.bGoLeiDaResult && s.iWorldRaceType == 2; }},
+    {"goRevenge", 0,
+     [](const AppState& s) { return s.bGoRevengeMain && s.strEnemyInfos.get() == "敵/dev-9/3/120/4/2/7"; }},
+    {"reRevenge", 0,
+     [](const AppState& s) { return s.bGoRevengeResult && s.strEnemyInfos.get() == "敵/dev-9/3/120/4/2/7"; }},
+    {"checkVsMsg", 0, [](const AppState& s) { return s.bCheckVsMsg.load(); }},
+    {"updateMessageTag", 0, [](const AppState& s) { return s.bUpdateMessageTag.load(); }},
+    {"SavePic", 0, [](const AppState& s) { return s.bSavePic.load(); }},
+    {"ShowAd", 0, [](const AppState& s) { return s.bShowAd.load(); }},
+};
+
+// How many host-written fields differ from their initial values.
+int changedHostFields(const AppState& s) {
+    return int(s.bOpenGameMsgBox) + int(s.bGameMsgBoxArg) + int(s.bOpenResultMsgBox) +
+           int(s.bResultMsgBoxArg) + int(s.iWorldRaceType != 0) + int(s.bGoLeiDaMain) +
+           int(s.bGoLeiDaResult) + int(!s.strEnemyInfos.get().empty()) + int(s.bGoRevengeMain) +
+           int(s.bGoRevengeResult) + int(s.bCheckVsMsg) + int(s.bUpdateMessageTag) + int(s.bSavePic) +
+           int(s.bShowAd);
+}
+
+TEST_F(HostEntriesTest, EachEntryStoresItsFlagAndData) {
+    for (const EntryCase& c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.arg));
+        AppState state;
+        ASSERT_TRUE(HostEntries::call(c.name, c.arg));
+        EXPECT_TRUE(c.expect(state));
+        // A flag alone, or a flag with its one data field (the revenge record, the race type, the box arg).
+        EXPECT_LE(changedHostFields(state), 2);
+    }
+}
+
+TEST_F(HostEntriesTest, RevengeAsksTheHostForTheOpponentOnce) {
+    AppState state;
+    HostEntries::goRevenge();
+    EXPECT_EQ(host.asked, 1);
+}
+
+TEST_F(HostEntriesTest, EntriesBeforeTheApplicationAreDroppedWithALogLine) {
+    std::vector<std::string> lines;
+    auto previous = engine::Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    HostEntries::checkVsMsg();
+    HostEntries::goRevenge();
+    engine::Log::setSink(previous);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "host entry checkVsMsg before the application exists: ignored");
+    EXPECT_EQ(host.asked, 0);
+    AppState state;
+    EXPECT_FALSE(state.bCheckVsMsg);
+}
+
+TEST_F(HostEntriesTest, SoundSwitchIsKeptEvenBeforeTheApplicationExists) {
+    HostEntries::setMusicEnable(0);
+    AppState state;
+    EXPECT_EQ(AppState::iMusicEnable, 0);
+    EXPECT_TRUE(HostEntries::call("setMusicEnable", 1));
+    EXPECT_EQ(AppState::iMusicEnable, 1);
+}
+
+TEST_F(HostEntriesTest, CallByNameRejectsUnknownNamesAndMissingArguments) {
+    AppState state;
+    EXPECT_FALSE(HostEntries::call("noSuchEntry", 1));
+    EXPECT_FALSE(HostEntries::call("goLeiDaV", std::nullopt));
+    EXPECT_FALSE(state.bGoLeiDaMain);
+    EXPECT_TRUE(HostEntries::call("ShowAd", std::nullopt));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+package com.pallantero.game.skylarken;
+
+import java.nio.charset.StandardCharsets;
+import java.util.List;
+
+// Loads the game's JNI library into this JVM and drives the bridge both ways: every native entry, checked
+// against the app state it must change, and every call into the host, checked against what arrived here.
+// Arguments: the game's JNI library, the test's probe library.
+public final class BridgeTest {
+    private static int failures = 0;
+
+    private static void check(boolean ok, String what) {
+        if (!ok) {
+            failures++;
+            System.out.println("FAIL " + what);
+        }
+    }
+
+    private static void stateHas(String... parts) {
+        String state = BridgeProbe.state();
+        for (String part : parts) check(state.contains(part), "state has " + part + " in " + state);
+    }
+
+    private static void callsAre(List<String> actual, String... expected) {
+        check(actual.equals(List.of(expected)), "host calls " + List.of(expected) + " but got " + actual);
+    }
+
+    public static void main(String[] args) throws Exception {
+        System.load(args[0]);
+        System.load(args[1]);
+        BridgeProbe.captureLog();
+
+        // Before the application object exists: storing entries are dropped with a log line, the sound
+        // switch is kept for the start-up.
+        SkyLarken.checkVsMsg();
+        SkyLarken.setMusicEnable(0);
+        check(BridgeProbe.logText().contains("host entry checkVsMsg before the application exists"),
+              "early entry logged: " + BridgeProbe.logText());
+
+        BridgeProbe.createApp();
+        stateHas("\"iMusicEnable\":0", "\"bCheckVsMsg\":false", "\"bOpenGameMsgBox\":false",
+                 "\"iWorldRaceType\":0", "\"strEnemyInfos\":\"\"");
+
+        SkyLarken.openGameMessageBox(1);
+        stateHas("\"bOpenGameMsgBox\":true", "\"bGameMsgBoxArg\":true");
+        SkyLarken.openResultMessageBox(0);
+        stateHas("\"bOpenResultMsgBox\":true", "\"bResultMsgBoxArg\":false");
+        SkyLarken.goLeiDaV(1);
+        stateHas("\"iWorldRaceType\":1", "\"bGoLeiDaMain\":true", "\"bGoLeiDaResult\":false");
+        SkyLarken.reGoLeiDaV(7);
+        stateHas("\"iWorldRaceType\":2", "\"bGoLeiDaResult\":true");
+
+        SkyLarken.takeCalls();
+        SkyLarken.enemyInfos = "复仇者/dev-42/7/310/5/3/9";
+        SkyLarken.goRevenge();
+        stateHas("\"strEnemyInfos\":\"复仇者/dev-42/7/310/5/3/9\"", "\"bGoRevengeMain\":true",
+                 "\"bGoRevengeResult\":false");
+        SkyLarken.enemyInfos = "rival/dev-7/2/15/1/1/3";
+        SkyLarken.reRevenge();
+        stateHas("\"strEnemyInfos\":\"rival/dev-7/2/15/1/1/3\"", "\"bGoRevengeResult\":true");
+        callsAre(SkyLarken.takeCalls(), "getEnemyInfos", "getEnemyInfos");
+
+        // A storing entry may come on any host thread.
+        Thread other = new Thread(SkyLarken::checkVsMsg);
+        other.start();
+        other.join();
+        stateHas("\"bCheckVsMsg\":true");
+        SkyLarken.updateMessageTag();
+        stateHas("\"bUpdateMessageTag\":true");
+        SkyLarken.SavePic();
+        stateHas("\"bSavePic\":true", "\"bShowAd\":false");
+        SkyLarken.ShowAd();
+        stateHas("\"bShowAd\":true");
+        SkyLarken.setMusicEnable(1);
+        stateHas("\"iMusicEnable\":1");
+
+        // Calls into the host, with a name outside ASCII and outside the BMP.
+        String name = "云雀 Larkén 🐦";
+        SkyLarken.udid = "udid-äö-🐦";
+        SkyLarken.appKey = "0123456789abcdef01234567";
+        SkyLarken.enemyInfos = "敵/x";
+        String answers = BridgeProbe.callHost(name);
+        callsAre(SkyLarken.takeCalls(), "doReactive 2200", "doReactiveToast " + name + " toast",
+                 "doOpenMessage 1", "doOpenMessageVS 120 0", "upName " + name, "doRanking 57 " + name,
+                 "doPKRanking 9 " + name, "doOpenUrl", "doOpenPKRank", "doOpenVSRank", "showShare",
+                 "getInstance", "toQuitGame", "getUDID", "getAPPKEY", "getEnemyInfos");
+        check(answers.equals("udid-äö-🐦\n0123456789abcdef01234567\n敵/x"), "host answers: " + answers);
+
+        // Bytes that are not UTF-8 reach the host as replacement characters, the rest unchanged.
+        BridgeProbe.upNameBytes(new byte[] {'a', (byte) 0xff, 'b', (byte) 0xe4, (byte) 0xb8});
+        callsAre(SkyLarken.takeCalls(), "upName a\uFFFDb\uFFFD\uFFFD");
+        BridgeProbe.upNameBytes("ok é".getBytes(StandardCharsets.UTF_8));
+        callsAre(SkyLarken.takeCalls(), "upName ok é");
+
+        // A host method that throws: the exception is cleared and logged, the next calls still go through,
+        // and nothing is left pending for this thread (it would surface here as an exception).
+        SkyLarken.throwIn = "doOpenPKRank";
+        BridgeProbe.callHost(name);
+        SkyLarken.throwIn = "";
+        List<String> calls = SkyLarken.takeCalls();
+        check(!calls.contains("doOpenPKRank") && calls.contains("doOpenVSRank") && calls.contains("getUDID"),
+              "calls after a throwing host method: " + calls);
+        check(BridgeProbe.logText().contains("host call doOpenPKRank failed"), "host exception logged");
+
+        // A thread the VM has never seen is attached for the call.
+        check(BridgeProbe.callHostFromNativeThread().equals("udid-äö-🐦"), "answer on a native thread");
+        callsAre(SkyLarken.takeCalls(), "doReactive 2001", "getUDID");
+
+        BridgeProbe.destroyApp();
+        SkyLarken.ShowAd();
+        check(BridgeProbe.logText().contains("host entry ShowAd before the application exists"),
+              "entry after the application is gone is dropped");
+
+        if (failures > 0) {
+            System.out.println(failures + " check(s) failed");
+            System.exit(1);
+        }
+        System.out.println("JVM bridge test passed");
+    }
+
+    private BridgeTest() {}
+}
