@@ -66,7 +66,9 @@ struct Case {
     const char* expected; // nullptr: no result
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char* const kBillionLaughs = R"(<?xml version="1.0"?>
 <!DOCTYPE plist [

@@ -1,0 +1,188 @@
+#include "engine/io/FileUtils.h"
+
+#include "engine/base/Log.h"
+#include "engine/data/PlistReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+std::string withTrailingSlash(std::string directory) {
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    return directory;
+}
+
+std::string absoluteDirectory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(directory.empty() ? "." : directory, error);
+    if (error) return withTrailingSlash(directory);
+    return withTrailingSlash(path.lexically_normal().string());
+}
+
+std::string defaultWritablePath() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+        return withTrailingSlash(data) + "skylarken/";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home == '/') {
+        return withTrailingSlash(home) + ".local/share/skylarken/";
+    }
+    return absoluteDirectory("data");
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> readRegularFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::string content;
+        content.reserve(static_cast<std::size_t>(info.st_size));
+        char buffer[65536];
+        bool failed = false;
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                content.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                failed = true;
+                break;
+            }
+        }
+        if (!failed) bytes = std::move(content);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() : assetsRoot_(absoluteDirectory(".")), searchPaths_{""} {}
+
+void FileUtils::setAssetsRoot(std::string directory) {
+    std::string root = absoluteDirectory(directory);
+    std::lock_guard<std::mutex> lock(mutex_);
+    assetsRoot_ = std::move(root);
+}
+
+std::string FileUtils::getAssetsRoot() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return assetsRoot_;
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_ = std::move(paths);
+}
+
+void FileUtils::addSearchPath(std::string path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.push_back(std::move(path));
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (name.empty() || name.front() == '/') return std::string(name);
+    std::string root;
+    std::vector<std::string> paths;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        root = assetsRoot_;
+        paths = searchPaths_;
+    }
+    for (const std::string& path : paths) {
+        std::string directory =
+            path.empty() ? root : withTrailingSlash(path.front() == '/' ? path : root + path);
+        std::string candidate = directory + std::string(name);
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return std::string(name);
+}
+
+bool FileUtils::isFileExist(std::string_view name) const {
+    if (name.empty()) return false;
+    if (auto reader = hook(); reader && reader->contains(name)) return true;
+    return isRegularFile(fullPathForFilename(name));
+}
+
+void FileUtils::setWritablePath(std::string directory) {
+    std::string path = absoluteDirectory(directory);
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = std::move(path);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+        path = writablePath_;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) ENGINE_LOG("files: cannot create %s: %s", path.c_str(), error.message().c_str());
+    return path;
+}
+
+std::optional<std::string> FileUtils::getFileData(std::string_view name) const {
+    std::shared_ptr<ReadHook> reader = hook();
+    if (reader && !name.empty()) {
+        if (auto bytes = reader->read(name)) return bytes;
+    }
+    std::optional<std::string> bytes;
+    if (!name.empty()) bytes = readRegularFile(fullPathForFilename(name));
+    if (!bytes) {
+        ENGINE_LOG("1 Get data from file(%.*s) failed!", static_cast<int>(name.size()), name.data());
+        return std::nullopt;
+    }
+    if (reader) reader->afterDiskRead(name, *bytes);
+    return bytes;
+}
+
+RefPtr<Value> FileUtils::createDictionaryWithContentsOfFile(std::string_view name) const {
+    std::optional<std::string> bytes = getFileData(name);
+    if (!bytes) return Value::makeDictionary();
+    std::string_view document(*bytes);
+    document = document.substr(0, document.find('\0'));
+    RefPtr<Value> root = PlistReader::parse(document, name);
+    if (!root) return Value::makeDictionary();
+    if (!root->isDictionary()) {
+        ENGINE_LOG("plist: %.*s: the root is not a dictionary", static_cast<int>(name.size()), name.data());
+        return Value::makeDictionary();
+    }
+    return root;
+}
+
+void FileUtils::setReadHook(std::shared_ptr<ReadHook> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = std::move(hook);
+}
+
+std::shared_ptr<FileUtils::ReadHook> FileUtils::hook() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hook_;
+}
+
+} // namespace engine

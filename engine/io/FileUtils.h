@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/data/Value.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The one way the engine and the game read files: asset names are looked up along the search paths
+// below the assets root, and every read passes through one hook point where a resource pack can answer
+// first. Byte buffers are std::string. Configure it at start-up; reads may then come from any thread as
+// long as the installed hook allows that.
+class FileUtils {
+public:
+    // Answers reads before the disk does. Calls may re-enter FileUtils (the hook's own reads pass
+    // through it again).
+    class ReadHook {
+    public:
+        virtual ~ReadHook() = default;
+        // The whole content of the named asset, or nullopt to let the disk answer. name is exactly as
+        // the caller passed it.
+        virtual std::optional<std::string> read(std::string_view name) = 0;
+        // Whether read(name) would answer; lets isFileExist see assets that exist only in the hook.
+        virtual bool contains(std::string_view name) = 0;
+        // Sees every file read from disk after the hook declined; may change the bytes (to undo a
+        // scramble of loose files).
+        virtual void afterDiskRead(std::string_view /*name*/, std::string& /*bytes*/) {}
+    };
+
+    // The process-wide instance. Separate instances are independent (tests).
+    static FileUtils& getInstance();
+
+    FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+
+    // Folder that relative search paths start from; default: the current directory.
+    void setAssetsRoot(std::string directory);
+    std::string getAssetsRoot() const;
+    // Tried in order; relative ones are taken below the assets root, "" is the root itself.
+    // Default: just the root.
+    void setSearchPaths(std::vector<std::string> paths);
+    void addSearchPath(std::string path);
+    std::vector<std::string> getSearchPaths() const;
+
+    // The first search-path candidate that is an existing regular file. An absolute name, an empty
+    // name, and a relative name found nowhere come back unchanged (a resource pack keys its entries by
+    // those relative names).
+    std::string fullPathForFilename(std::string_view name) const;
+    // True when the hook holds the name or fullPathForFilename leads to a regular file.
+    bool isFileExist(std::string_view name) const;
+
+    // Directory for settings and copies made at run time, always ending in "/", created when missing.
+    // Default: $XDG_DATA_HOME/skylarken/, else $HOME/.local/share/skylarken/, else ./data/.
+    void setWritablePath(std::string directory);
+    std::string getWritablePath() const;
+
+    // The whole file: the hook first, then the disk through fullPathForFilename. A missing or unreadable
+    // file gives nullopt and the log line "1 Get data from file(<name>) failed!". An empty file gives
+    // an empty buffer.
+    std::optional<std::string> getFileData(std::string_view name) const;
+
+    // A property-list file read through getFileData whose root is a dictionary. A missing file, a
+    // malformed document or another root gives an empty dictionary (the reasons are logged), never null.
+    // The text ends at the first zero byte, as padded buffers have them.
+    RefPtr<Value> createDictionaryWithContentsOfFile(std::string_view name) const;
+
+    // Installs (or, with null, removes) the hook that reads consult first.
+    void setReadHook(std::shared_ptr<ReadHook> hook);
+
+private:
+    std::shared_ptr<ReadHook> hook() const;
+
+    mutable std::mutex mutex_;
+    std::string assetsRoot_;
+    std::vector<std::string> searchPaths_;
+    mutable std::string writablePath_; // chosen on first use when never set
+    std::shared_ptr<ReadHook> hook_;
+};
+
+} // namespace engine

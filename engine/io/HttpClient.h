@@ -1,0 +1,83 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/io/HttpResponse.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace engine {
+
+// HTTP client with one worker thread (libcurl): requests are performed one at a time in the order they
+// were handed over, each a POST with an empty body, no extra headers and redirects not followed (a 3xx
+// reply is a failure). Replies come back to their handlers on the main thread through
+// dispatchPendingReply(), which the frame loop calls once per frame, so handlers run one per frame in
+// completion order and never beside the frame's own updates.
+class HttpClient {
+public:
+    using Handler = std::function<void(const HttpResponse&)>;
+
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+    // A reply body beyond this makes the exchange a failure (an endless body cannot exhaust memory).
+    static constexpr std::size_t kDefaultMaxBodySize = std::size_t{16} << 20;
+
+    // The process-wide client that the Director pumps.
+    static HttpClient& getInstance();
+
+    HttpClient();
+    // Aborts the transfer in progress and drops what is queued or undelivered; their handlers never run
+    // and their receivers are released.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Queues a request; callable from any thread. receiver (may be null) is retained here and released
+    // after its handler has run, so a screen taken off the scene meanwhile stays alive for its reply.
+    // The retain happens on the calling thread: a caller off the main thread must make sure nobody
+    // retains or releases that receiver at the same moment.
+    void send(std::string url, Ref* receiver, Handler handler);
+
+    // Main thread: runs the handler of the oldest completed reply, if any, then releases its receiver.
+    // Returns whether a handler ran.
+    bool dispatchPendingReply();
+    // Replies completed and waiting for dispatchPendingReply().
+    std::size_t readyReplyCount() const;
+
+    // Apply to requests started after the call.
+    void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeoutMs_ = timeout.count(); }
+    void setTimeout(std::chrono::milliseconds timeout) { timeoutMs_ = timeout.count(); }
+    void setMaxBodySize(std::size_t bytes) { maxBodySize_ = bytes; }
+
+private:
+    struct Exchange {
+        std::string url;
+        RefPtr<Ref> receiver;
+        Handler handler;
+        HttpResponse response;
+    };
+
+    void run();
+    HttpResponse perform(const std::string& url);
+
+    std::atomic<long long> connectTimeoutMs_{kDefaultConnectTimeout.count()};
+    std::atomic<long long> timeoutMs_{kDefaultTimeout.count()};
+    std::atomic<std::size_t> maxBodySize_{kDefaultMaxBodySize};
+    std::atomic<bool> stopping_{false};
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Exchange> queued_;
+    std::deque<Exchange> completed_;
+    std::thread worker_; // started by the first send()
+};
+
+} // namespace engine
