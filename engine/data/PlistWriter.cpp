@@ -1,77 +1,33 @@
 #include "engine/data/PlistWriter.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "engine/base/Utf8.h"
 
 namespace engine {
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0 when there is none.
-std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
-    std::uint8_t lead = byte(i);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, min = 0x80, code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, min = 0x800, code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, min = 0x10000, code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3Fu);
-    }
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    // U+FFFE and U+FFFF are not XML characters either.
-    if (code < min || code > 0x10FFFF || surrogate || code == 0xFFFE || code == 0xFFFF) return 0;
-    return length;
-}
-
 void appendEscaped(std::string& out, const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        char c = text[i];
+    for (char32_t c : Utf8::decode(text)) {
         switch (c) {
         case '&':
             out += "&amp;";
-            ++i;
             continue;
         case '<':
             out += "&lt;";
-            ++i;
             continue;
         case '>':
             out += "&gt;";
-            ++i;
             continue;
         case '\r':
             // A raw carriage return would be folded into a line feed by every XML reader.
             out += "&#13;";
-            ++i;
             continue;
         default:
             break;
         }
-        auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x20 && c != '\t' && c != '\n') {
-            ++i;
-            continue;
-        }
-        std::size_t length = utf8SequenceLength(text, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        out.append(text, i, length);
-        i += length;
+        if (c < 0x20 && c != '\t' && c != '\n') continue;
+        // U+FFFE and U+FFFF are not XML characters either.
+        Utf8::append(out, c == 0xFFFE || c == 0xFFFF ? char32_t{0xFFFD} : c);
     }
 }
 
