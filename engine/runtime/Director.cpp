@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/io/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/KeypadDispatcher.h"
@@ -127,7 +128,10 @@ void Director::step(float dt) {
     }
     if (!animating_) return;
     ++totalFrames_;
-    if (!paused_) scheduler_->update(dt);
+    if (!paused_) {
+        scheduler_->update(dt);
+        HttpClient::getInstance().dispatchPendingReply();
+    }
     if (nextScene_) setNextScene();
     if (renderer_ != nullptr) drawScene(*renderer_);
     AutoreleasePool::defaultPool().clear();

@@ -1,6 +1,7 @@
 #include "engine/io/HttpClient.h"
 
 #include "engine/base/Ref.h"
+#include "engine/runtime/Director.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -298,6 +299,27 @@ TEST_F(HttpClientTest, ReceiverLivesUntilItsHandlerHasRun) {
     client_.dispatchPendingReply();
     EXPECT_TRUE(handled);
     EXPECT_EQ(deaths, 1);
+}
+
+TEST(HttpClientFrameLoopTest, TheDirectorHandsOverOneReplyPerFrame) {
+    LoopbackServer server;
+    HttpClient& client = HttpClient::getInstance();
+    std::vector<std::string> delivered;
+    for (const char* path : {"/ok/first", "/ok/second"}) {
+        client.send(server.url(path), nullptr,
+                    [&](const HttpResponse& response) { delivered.push_back(response.body); });
+    }
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (client.readyReplyCount() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(client.readyReplyCount(), 2u);
+    engine::Director* director = engine::Director::getInstance();
+    director->step(1.0f / 60.0f);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"hello first"}));
+    director->step(1.0f / 60.0f);
+    EXPECT_EQ(delivered, (std::vector<std::string>{"hello first", "hello second"}));
+    engine::Director::destroyInstance();
 }
 
 TEST(HttpClientShutdownTest, DestroyingTheClientAbortsAndReleasesEverything) {
