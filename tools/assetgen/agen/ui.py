@@ -1,0 +1,392 @@
+"""Buttons, panels, badges, bars, the coin, the roster cards, the tutorial hand and the localised titles."""
+import math
+
+from PIL import Image
+
+from . import heroes, out, sheet, texts
+from .draw import LATIN_BOLD, OUTLINE, Canvas, rgb, shade, subtract, text_picture, union
+
+GREEN, ORANGE, BLUE, RED, PURPLE, GREY, GOLD, TEAL = (rgb(h) for h in (
+    "#43c463", "#ff9f1c", "#3a86ff", "#ef3e4a", "#8e5bd6", "#8d99ae", "#ffc93c", "#2ec4b6"))
+PANEL = rgb("#fff8ec")
+PANEL_EDGE = rgb("#7a5230")
+WHITE = (255, 255, 255)
+
+
+def button(w, h, col, icon=None, radius=None, pressed=False):
+    c = Canvas(w, h)
+    r = radius if radius is not None else min(w, h) * 0.3
+    dy = 4 if pressed else 0
+    top = shade(col, -0.15) if pressed else col
+    c.fill(c.rrect((4, 10, w - 4, h - 4), r), shade(col, -0.45))  # the button's side
+    c.fill(c.rrect((4, 4 + dy, w - 4, h - 12 + dy), r), ("v", shade(top, 0.3), shade(top, -0.1)), OUTLINE, 4)
+    c.fill(c.rrect((16, 10 + dy, w - 16, (h - 12) * 0.42 + dy), r * 0.6), WHITE, alpha=70)
+    if icon:
+        icon(c, w / 2, (h - 8) / 2 + dy, min(w, h - 12) * 0.32)
+    return c.final()
+
+
+def round_button(d, col, icon):
+    c = Canvas(d, d)
+    c.fill(c.circle(d / 2, d / 2 + 4, d / 2 - 4), shade(col, -0.45))
+    c.fill(c.circle(d / 2, d / 2, d / 2 - 6), ("v", shade(col, 0.3), shade(col, -0.12)), OUTLINE, 4)
+    c.fill(c.ellipse((d * 0.22, d * 0.12, d * 0.78, d * 0.42)), WHITE, alpha=70)
+    icon(c, d / 2, d / 2, d * 0.26)
+    return c.final()
+
+
+def panel(w, h, col=PANEL, edge=PANEL_EDGE, radius=36, header=None):
+    c = Canvas(w, h)
+    c.fill(c.rrect((6, 12, w - 6, h - 4), radius), (0, 0, 0), alpha=60)
+    c.fill(c.rrect((6, 6, w - 6, h - 12), radius), ("v", shade(col, 0.2), shade(col, -0.06)), edge, 5)
+    c.fill(c.rrect((22, 22, w - 22, h - 28), radius * 0.7), shade(col, 0.35), shade(col, -0.15), 2)
+    if header:
+        c.fill(c.rrect((6, 6, w - 6, min(130, h * 0.22)), radius), ("v", shade(header, 0.25), header), edge, 5)
+    return c.final()
+
+
+def ribbon(w, h, col):
+    c = Canvas(w, h)
+    for s in (-1, 1):  # folded tails
+        x = w / 2 + s * (w / 2 - 70)
+        c.fill(c.poly([(x - 60 * s + 0, h * 0.3), (x + 60 * s, h * 0.3), (x + 40 * s, h * 0.62),
+                       (x + 70 * s, h * 0.94), (x - 60 * s, h * 0.94)]), shade(col, -0.3), OUTLINE, 4)
+    c.fill(c.rrect((60, 10, w - 60, h * 0.8), 24), ("v", shade(col, 0.3), shade(col, -0.12)), OUTLINE, 5)
+    c.fill(c.rrect((80, 22, w - 80, h * 0.36), 14), WHITE, alpha=60)
+    return c.final()
+
+
+def bar(w, h, col, edge=OUTLINE, inner=None):
+    c = Canvas(w, h)
+    c.fill(c.rrect((3, 3, w - 3, h - 3), h / 2 - 3), ("v", shade(col, 0.25), shade(col, -0.15)), edge, 3)
+    if inner:
+        c.fill(c.rrect((10, 8, w - 10, h * 0.45), h / 4), WHITE, alpha=inner)
+    return c.final()
+
+
+def badge_text(w, h, col, word, size=None, shape="pill"):
+    c = Canvas(w, h)
+    if shape == "pill":
+        c.fill(c.rrect((3, 3, w - 3, h - 3), h / 2 - 3), ("v", shade(col, 0.3), shade(col, -0.15)), OUTLINE, 3)
+    elif shape == "circle":
+        c.fill(c.circle(w / 2, h / 2, min(w, h) / 2 - 3), ("v", shade(col, 0.3), shade(col, -0.15)), OUTLINE, 3)
+    elif shape == "star":
+        c.fill(c.poly(heroes._star(w / 2, h / 2 + 2, min(w, h) / 2 - 4, min(w, h) / 4, 5)),
+               ("v", shade(col, 0.35), shade(col, -0.15)), OUTLINE, 3)
+    m = c.text_mask(word, LATIN_BOLD, size or h * 0.5, w / 2, h / 2)
+    c.fill(m, WHITE, OUTLINE, 2.5)
+    return c.final()
+
+
+# Icons: drawn in white with a dark outline at (x, y) with size s --------------------------------------------
+
+def i_play(c, x, y, s):
+    c.fill(c.poly([(x - s * 0.6, y - s), (x + s, y), (x - s * 0.6, y + s)]), WHITE, OUTLINE, 3)
+
+
+def i_swords(c, x, y, s):
+    for d in (-1, 1):
+        blade = c.line([(x - d * s, y - s), (x + d * s * 0.7, y + s * 0.7)], s * 0.28)
+        c.fill(blade, WHITE, OUTLINE, 3)
+        c.fill(c.line([(x + d * s * 0.35, y + s * 0.75), (x + d * s * 0.95, y + s * 0.15)], s * 0.22), GOLD, OUTLINE, 2.5)
+
+
+def i_info(c, x, y, s):
+    c.fill(c.circle(x, y - s * 0.75, s * 0.22), WHITE, OUTLINE, 3)
+    c.fill(c.rrect((x - s * 0.2, y - s * 0.35, x + s * 0.2, y + s), s * 0.1), WHITE, OUTLINE, 3)
+
+
+def i_exit(c, x, y, s):
+    ring = subtract(c.circle(x, y + s * 0.1, s * 0.9), c.circle(x, y + s * 0.1, s * 0.6))
+    ring = subtract(ring, c.poly([(x - s * 0.45, y - s * 1.2), (x + s * 0.45, y - s * 1.2), (x, y)]))
+    c.fill(ring, WHITE, OUTLINE, 3)
+    c.fill(c.rrect((x - s * 0.14, y - s * 1.05, x + s * 0.14, y - s * 0.05), s * 0.1), WHITE, OUTLINE, 3)
+
+
+def i_help(c, x, y, s):
+    c.fill(c.text_mask("?", LATIN_BOLD, s * 2.3, x, y), WHITE, OUTLINE, 3)
+
+
+def i_hero(c, x, y, s):
+    img = heroes.draw_hero(1, heroes.Pose())
+    k = s * 2.6 / img.width
+    small = img.resize((int(img.width * k), int(img.height * k)), Image.LANCZOS)
+    big = small.resize((small.width * c.ss, small.height * c.ss), Image.LANCZOS)
+    c.img.alpha_composite(big, (int((x - small.width / 2) * c.ss), int((y - small.height / 2 - s * 0.1) * c.ss)))
+
+
+def i_person(c, x, y, s):
+    c.fill(c.circle(x, y - s * 0.45, s * 0.45), WHITE, OUTLINE, 3)
+    c.fill(c.ellipse((x - s * 0.85, y + s * 0.1, x + s * 0.85, y + s * 1.4)), WHITE, OUTLINE, 3)
+
+
+def i_mail(c, x, y, s):
+    c.fill(c.rrect((x - s, y - s * 0.7, x + s, y + s * 0.7), s * 0.15), WHITE, OUTLINE, 3)
+    c.fill(c.line([(x - s * 0.9, y - s * 0.55), (x, y + s * 0.15), (x + s * 0.9, y - s * 0.55)], s * 0.12), OUTLINE)
+
+
+def i_more(c, x, y, s):
+    for d in (-1, 0, 1):
+        c.fill(c.circle(x + d * s * 0.75, y, s * 0.26), WHITE, OUTLINE, 3)
+
+
+def i_music(c, x, y, s, crossed=False):
+    c.fill(c.ellipse((x - s * 0.9, y + s * 0.35, x - s * 0.1, y + s * 0.95)), WHITE, OUTLINE, 3)
+    c.fill(c.ellipse((x + s * 0.1, y + s * 0.15, x + s * 0.9, y + s * 0.75)), WHITE, OUTLINE, 3)
+    c.fill(c.poly([(x - s * 0.2, y + s * 0.6), (x - s * 0.2, y - s * 0.8), (x + s * 0.8, y - s),
+                   (x + s * 0.8, y + s * 0.4), (x + s * 0.62, y + s * 0.4), (x + s * 0.62, y - s * 0.55),
+                   (x - s * 0.02, y - s * 0.4), (x - s * 0.02, y + s * 0.6)]), WHITE, OUTLINE, 3)
+    if crossed:
+        c.fill(c.line([(x - s, y - s), (x + s, y + s)], s * 0.22), RED, OUTLINE, 3)
+
+
+def i_tasks(c, x, y, s):
+    c.fill(c.rrect((x - s * 0.8, y - s, x + s * 0.8, y + s), s * 0.15), WHITE, OUTLINE, 3)
+    c.fill(c.line([(x - s * 0.45, y), (x - s * 0.1, y + s * 0.4), (x + s * 0.5, y - s * 0.45)], s * 0.2), GREEN)
+
+
+def i_globe(c, x, y, s):
+    c.fill(c.circle(x, y, s), ("v", rgb("#9ee7ff"), rgb("#3aa0e0")), OUTLINE, 3)
+    c.fill(union(c.ellipse((x - s * 0.7, y - s * 0.6, x + s * 0.1, y + s * 0.2)),
+                 c.ellipse((x + 0, y + s * 0.1, x + s * 0.7, y + s * 0.7))), GREEN)
+    ring = subtract(c.circle(x, y, s), c.circle(x, y, s * 0.88))
+    c.fill(ring, OUTLINE)
+
+
+def i_arrow_left(c, x, y, s):
+    c.fill(c.poly([(x - s, y), (x, y - s * 0.9), (x, y - s * 0.35), (x + s, y - s * 0.35), (x + s, y + s * 0.35),
+                   (x, y + s * 0.35), (x, y + s * 0.9)]), WHITE, OUTLINE, 3)
+
+
+def i_home(c, x, y, s):
+    c.fill(c.poly([(x - s, y - s * 0.05), (x, y - s), (x + s, y - s * 0.05)]), WHITE, OUTLINE, 3)
+    c.fill(c.rect((x - s * 0.7, y - s * 0.1, x + s * 0.7, y + s * 0.9)), WHITE, OUTLINE, 3)
+    c.fill(c.rect((x - s * 0.2, y + s * 0.3, x + s * 0.2, y + s * 0.9)), OUTLINE)
+
+
+def i_replay(c, x, y, s):
+    ring = subtract(c.circle(x, y, s), c.circle(x, y, s * 0.62))
+    ring = subtract(ring, c.poly([(x, y), (x + s * 1.2, y - s * 1.2), (x + s * 1.2, y)]))
+    c.fill(ring, WHITE, OUTLINE, 3)
+    c.fill(c.poly([(x + s * 0.45, y - s * 0.2), (x + s * 1.25, y - s * 0.2), (x + s * 0.85, y + s * 0.45)]), WHITE,
+           OUTLINE, 3)
+
+
+def i_trophy(c, x, y, s):
+    c.fill(c.poly([(x - s * 0.8, y - s), (x + s * 0.8, y - s), (x + s * 0.5, y + s * 0.1), (x - s * 0.5, y + s * 0.1)]),
+           ("v", rgb("#fff3a0"), GOLD), OUTLINE, 3)
+    c.fill(c.rect((x - s * 0.15, y + s * 0.1, x + s * 0.15, y + s * 0.6)), GOLD, OUTLINE, 3)
+    c.fill(c.rrect((x - s * 0.6, y + s * 0.55, x + s * 0.6, y + s * 0.95), s * 0.1), GOLD, OUTLINE, 3)
+
+
+def i_star(c, x, y, s):
+    c.fill(c.poly(heroes._star(x, y, s, s * 0.45)), ("v", rgb("#fff3a0"), GOLD), OUTLINE, 3)
+
+
+def i_close(c, x, y, s):
+    c.fill(union(c.line([(x - s * 0.7, y - s * 0.7), (x + s * 0.7, y + s * 0.7)], s * 0.35),
+                 c.line([(x - s * 0.7, y + s * 0.7), (x + s * 0.7, y - s * 0.7)], s * 0.35)), WHITE, OUTLINE, 3)
+
+
+def i_pencil(c, x, y, s):
+    c.fill(c.poly([(x - s, y + s), (x - s * 0.8, y + s * 0.3), (x + s * 0.5, y - s), (x + s, y - s * 0.5),
+                   (x - s * 0.3, y + s * 0.8)]), WHITE, OUTLINE, 3)
+
+
+# Pictures ------------------------------------------------------------------------------------------------
+
+def coin(d=72):
+    c = Canvas(d, d)
+    c.fill(c.circle(d / 2, d / 2, d / 2 - 3), ("v", rgb("#ffe680"), rgb("#f0a500")), rgb("#8a5a00"), 3)
+    c.fill(c.circle(d / 2, d / 2, d / 2 - 12), ("v", rgb("#ffc93c"), rgb("#ffe680")), rgb("#b37400"), 2)
+    c.fill(c.poly(heroes._star(d / 2, d / 2 + 1, d * 0.22, d * 0.1)), rgb("#fff6c8"), rgb("#b37400"), 1.5)
+    c.fill(c.ellipse((d * 0.22, d * 0.14, d * 0.5, d * 0.3)), WHITE, alpha=150)
+    return c.final()
+
+
+def title_bar(w=1080, h=170, col=BLUE):
+    c = Canvas(w, h)
+    c.fill(c.rect((0, 0, w, h - 14)), ("v", shade(col, 0.25), shade(col, -0.1)))
+    c.fill(c.rect((0, h - 18, w, h - 8)), shade(col, -0.4))
+    for i in range(0, w, 90):
+        c.fill(c.circle(i + 45, h - 26, 8), WHITE, alpha=60)
+    return c.final()
+
+
+def loading_circle(d=150):
+    c = Canvas(d, d)
+    for i in range(12):
+        a = i * math.pi / 6
+        r = d * 0.38
+        c.fill(c.circle(d / 2 + math.cos(a) * r, d / 2 + math.sin(a) * r, d * 0.07 * (0.5 + i / 22)), WHITE,
+               alpha=int(60 + 195 * i / 11))
+    return c.final()
+
+
+def tick(d=130):
+    c = Canvas(d, d)
+    c.fill(c.circle(d / 2, d / 2, d / 2 - 4), ("v", shade(GREEN, 0.3), shade(GREEN, -0.1)), OUTLINE, 4)
+    c.fill(c.line([(d * 0.28, d * 0.52), (d * 0.44, d * 0.68), (d * 0.74, d * 0.34)], d * 0.1), WHITE, OUTLINE, 3)
+    return c.final()
+
+
+def exp_cell(d, full):
+    c = Canvas(d, d)
+    if full:
+        c.fill(c.poly(heroes._star(d / 2, d / 2 + 2, d / 2 - 3, d / 4)), ("v", rgb("#fff3a0"), GOLD), OUTLINE, 3)
+    else:
+        c.fill(c.poly(heroes._star(d / 2, d / 2 + 2, d / 2 - 3, d / 4)), rgb("#d9d2c5"), rgb("#8a7d6a"), 3)
+    return c.final()
+
+
+def vs_icon(d=220):
+    c = Canvas(d, d)
+    c.fill(c.poly(heroes._star(d / 2, d / 2, d / 2 - 6, d / 3, 10)), ("v", rgb("#fff07a"), ORANGE), OUTLINE, 4)
+    m = c.text_mask("VS", LATIN_BOLD, d * 0.36, d / 2, d / 2)
+    c.fill(m, ("v", WHITE, rgb("#ffd6d6")), RED, 5)
+    return c.final()
+
+
+def ko_stamp(w=180, h=110):
+    c = Canvas(w, h)
+    c.fill(c.rrect((6, 6, w - 6, h - 6), 20), RED, OUTLINE, 4)
+    c.fill(c.text_mask("KO", LATIN_BOLD, h * 0.6, w / 2, h / 2), WHITE, OUTLINE, 3)
+    return Image.Image.rotate(c.final(), 12, resample=Image.BICUBIC, expand=True)
+
+
+def cover(w, h):
+    c = Canvas(w, h)
+    c.fill(c.rrect((4, 4, w - 4, h - 4), 28), (30, 30, 40), alpha=170)
+    return c.final()
+
+
+def info_panel(w, h, col):
+    c = Canvas(w, h)
+    c.fill(c.rrect((4, 4, w - 4, h - 4), 28), ("v", shade(col, 0.3), shade(col, -0.15)), OUTLINE, 4)
+    c.fill(c.rrect((20, h * 0.5, w * 0.4, h - 16), 18), (0, 0, 0), alpha=70)  # score plate
+    return c.final()
+
+
+def card(w, h, locked, pressed):
+    c = Canvas(w, h)
+    col = rgb("#9aa3b5") if locked else rgb("#ffe9a8")
+    if pressed:
+        col = shade(col, -0.15)
+    c.fill(c.rrect((6, 12, w - 6, h - 4), 30), (0, 0, 0), alpha=60)
+    c.fill(c.rrect((6, 6, w - 6, h - 12), 30), ("v", shade(col, 0.25), shade(col, -0.08)), OUTLINE, 4)
+    c.fill(c.ellipse((w * 0.08, h * 0.58, w * 0.68, h * 0.86)), shade(col, -0.2), alpha=120)  # hero's stage
+    if locked:
+        x, y = w * 0.9, h * 0.2
+        c.fill(c.rrect((x - 20, y - 4, x + 20, y + 26), 6), GOLD, OUTLINE, 3)
+        c.fill(subtract(c.ellipse((x - 14, y - 22, x + 14, y + 8)), c.ellipse((x - 7, y - 15, x + 7, y + 6))), GREY,
+               OUTLINE, 2)
+    return c.final()
+
+
+def hand(pressed):
+    c = Canvas(160, 200)
+    skin = rgb("#ffd9b8")
+    dy = 10 if pressed else 0
+    c.fill(c.rrect((55, 10 + dy, 90, 120 + dy), 17), ("v", skin, shade(skin, -0.08)), OUTLINE, 4)  # finger
+    c.fill(c.rrect((40, 80 + dy, 140, 190), 34), ("v", skin, shade(skin, -0.12)), OUTLINE, 4)
+    for i in range(3):
+        c.fill(c.line([(92 + i * 16, 92 + dy), (92 + i * 16, 116 + dy)], 4), shade(skin, -0.3))
+    if pressed:
+        ring = subtract(c.circle(72, 14, 30), c.circle(72, 14, 22))
+        c.fill(ring, WHITE, OUTLINE, 2, alpha=220)
+    return c.final()
+
+
+def localised_titles():
+    palette = {
+        "index/img_title": (("v", WHITE, rgb("#ffd23f")), 150, 980),
+        "ResultLayer/re_title_over": (("v", WHITE, rgb("#ffd0d0")), 110, 640),
+        "ResultLayer/re_title_timeout": (("v", WHITE, rgb("#ffe6a0")), 110, 640),
+        "ResultLayer/re_title_win": (("v", WHITE, rgb("#fff07a")), 120, 640),
+        "ResultLayer/re_title_draw": (("v", WHITE, rgb("#d0e8ff")), 120, 640),
+        "ResultLayer/re_title_lose": (("v", WHITE, rgb("#d8d8e8")), 120, 640),
+    }
+    for base, words in texts.PICTURE_TITLES.items():
+        fill, size, max_w = palette[base]
+        for lang, word in words.items():
+            img = text_picture(word, size, fill, OUTLINE, 8, max_w=max_w)
+            out.write_png("%s_%s.png" % (base, texts.PICTURE_SUFFIX[lang]), img)
+
+
+def generate():
+    w = out.write_png
+    w("common/btn_back_0.png", button(130, 120, BLUE, i_arrow_left))
+    w("common/num_bg.png", bar(320, 84, rgb("#3d3a5c"), inner=40))
+    w("common/red_btn.png", button(380, 140, RED))
+    w("common/score_bg.png", panel(380, 150, rgb("#3d3a5c"), OUTLINE, 40))
+    w("common/sp_biao.png", coin())
+    w("common/title_bg.png", title_bar())
+    w("index/btn_play.png", button(400, 190, GREEN, i_play))
+    w("index/btn_pvp.png", button(400, 190, ORANGE, i_swords))
+    for name, col, icon in (("about", TEAL, i_info), ("exit", RED, i_exit), ("help", PURPLE, i_help),
+                            ("hero", GOLD, i_hero), ("info", BLUE, i_person), ("message", ORANGE, i_mail),
+                            ("more", GREY, i_more), ("music", GREEN, i_music),
+                            ("music1", GREY, lambda c, x, y, s: i_music(c, x, y, s, True)),
+                            ("tasks", TEAL, i_tasks), ("vs", BLUE, i_globe)):
+        w("index/img_btn_%s.png" % name, round_button(160, col, icon))
+    w("index/shop_tips.png", badge_text(60, 60, RED, "!", shape="circle"))
+    # result screen
+    w("ResultLayer/lv.png", badge_text(100, 100, PURPLE, "Lv", 34, "star"))
+    w("ResultLayer/new.png", badge_text(130, 64, RED, "NEW", 30))
+    w("ResultLayer/re_bg_pvp.png", panel(920, 760, header=rgb("#ffb347")))
+    w("ResultLayer/re_bg_score.png", panel(920, 600, header=rgb("#7ec8ff")))
+    w("ResultLayer/re_draw_bg.png", ribbon(900, 230, rgb("#5b8def")))
+    w("ResultLayer/re_lose_bg.png", ribbon(900, 230, rgb("#8a6fc9")))
+    w("ResultLayer/re_win_bg.png", ribbon(900, 230, rgb("#ff9f1c")))
+    w("ResultLayer/re_exp_bg.png", bar(660, 70, rgb("#5a4a3a"), inner=30))
+    w("ResultLayer/re_exp_full.png", exp_cell(56, True))
+    w("ResultLayer/re_exp_null.png", exp_cell(56, False))
+    w("ResultLayer/re_home_0.png", round_button(190, BLUE, i_home))
+    w("ResultLayer/re_mark_0.png", round_button(190, GOLD, i_star))
+    w("ResultLayer/re_rank_0.png", round_button(190, PURPLE, i_trophy))
+    w("ResultLayer/re_replay_0.png", round_button(190, GREEN, i_replay))
+    # rating prompt and race dialogs: the two buttons together are as wide as the panel
+    w("evaluate/eva_bg.png", panel(880, 640, header=rgb("#7ec8ff")))
+    w("evaluate/eva_later.png", button(440, 156, GREY, radius=40))
+    w("evaluate/eva_now.png", button(440, 156, GREEN, radius=40))
+    # profile
+    w("playerInfo/bg.png", panel(920, 1180, header=rgb("#7ec8ff")))
+    w("playerInfo/btn_close.png", round_button(110, RED, i_close))
+    w("playerInfo/btn_play.png", button(380, 160, GREEN))
+    w("playerInfo/btn_setName.png", button(320, 120, BLUE))
+    w("playerInfo/exp_bg.png", bar(720, 64, rgb("#5a4a3a"), inner=30))
+    w("playerInfo/exp_frame.png", panel(800, 220, rgb("#ffe9c7"), radius=28))
+    w("playerInfo/exp_full.png", exp_cell(54, True))
+    w("playerInfo/exp_null.png", exp_cell(54, False))
+    w("playerInfo/input_bg.png", bar(620, 104, WHITE, rgb("#7a5230")))
+    w("playerInfo/name_frame.png", panel(800, 330, rgb("#ffe9c7"), radius=28))
+    # versus
+    w("pvp/beforepvp_info_bg_blue.png", info_panel(520, 320, BLUE))
+    w("pvp/beforepvp_info_bg_red.png", info_panel(520, 320, RED))
+    w("pvp/btn_startpvp.png", button(400, 170, ORANGE, i_swords))
+    w("pvp/icon_vs.png", vs_icon())
+    w("pvp/info_bg_blue1.png", info_panel(440, 160, BLUE))
+    w("pvp/info_bg_red1.png", info_panel(440, 160, RED))
+    w("pvp/info_cover1.png", cover(440, 160))
+    w("pvp/info_cover_ko.png", ko_stamp())
+    w("pvp/loading_bg.png", panel(420, 420, rgb("#3d3a5c"), OUTLINE, 50))
+    w("pvp/loading_circle.png", loading_circle())
+    w("pvp/lv.png", badge_text(90, 90, PURPLE, "Lv", 30, "star"))
+    # tasks
+    w("tasks/bg_down.png", panel(920, 600, header=rgb("#9be07a")))
+    w("tasks/bg_up.png", panel(920, 320, header=rgb("#ffc36b")))
+    w("tasks/btn_show.png", button(560, 120, TEAL))
+    w("tasks/progress_bg.png", bar(720, 72, rgb("#5a4a3a")))
+    w("tasks/progress_full.png", bar(700, 56, GREEN, shade(GREEN, -0.4), inner=90))
+    w("tasks/title_bg.png", title_bar(col=TEAL))
+    w("tasks/vs_popup_right.png", tick())
+    w("tasks/vs_target_com_notpopup.png", panel(920, 320, header=rgb("#ffc36b")))
+    w("tasks/vs_target_com_popup.png", panel(920, 440, header=rgb("#9be07a")))
+    # roster
+    w("herofamily/new.png", badge_text(110, 60, RED, "NEW", 28))
+    w("herofamily/toast_bg.png", panel(760, 220, rgb("#3d3a5c"), OUTLINE, 40))
+    sheet.write("herofamily/hero_f_img.plist", {
+        "hero_item_bg_0_0.png": card(500, 290, False, False), "hero_item_bg_0_1.png": card(500, 290, False, True),
+        "hero_item_bg_1_0.png": card(500, 290, True, False), "hero_item_bg_1_1.png": card(500, 290, True, True)})
+    sheet.write("common/hands.plist", {"shou0.png": hand(False), "shou1.png": hand(True)})
+    localised_titles()
