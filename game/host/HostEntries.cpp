@@ -1,6 +1,8 @@
 #include "game/host/HostEntries.h"
 
 #include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/KeypadDispatcher.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
 
@@ -91,6 +93,14 @@ void HostEntries::setMusicEnable(int enable) {
     AppState::iMusicEnable.store(enable, kPublish);
 }
 
+void HostEntries::backPressed() {
+    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+}
+
+void HostEntries::quitGame() {
+    engine::Director::getInstance()->end();
+}
+
 bool HostEntries::call(std::string_view name, std::optional<int> arg) {
     struct WithArg {
         const char* name;
@@ -108,9 +118,10 @@ bool HostEntries::call(std::string_view name, std::optional<int> arg) {
         {"setMusicEnable", setMusicEnable},
     };
     static constexpr NoArg noArg[] = {
-        {"goRevenge", goRevenge},   {"reRevenge", reRevenge},
-        {"checkVsMsg", checkVsMsg}, {"updateMessageTag", updateMessageTag},
-        {"SavePic", SavePic},       {"ShowAd", ShowAd},
+        {"goRevenge", goRevenge},     {"reRevenge", reRevenge},
+        {"checkVsMsg", checkVsMsg},   {"updateMessageTag", updateMessageTag},
+        {"SavePic", SavePic},         {"ShowAd", ShowAd},
+        {"backPressed", backPressed}, {"quitGame", quitGame},
     };
     for (const WithArg& e : withArg) {
         if (name != e.name) continue;

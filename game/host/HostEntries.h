@@ -27,6 +27,9 @@ public:
     static void ShowAd();
     // The host's sound switch, 1 = on; read once at start-up.
     static void setMusicEnable(int enable);
+    // These two act at once and must come on the frame thread: the back key, and the end of the game.
+    static void backPressed();
+    static void quitGame();
 
     // Calls an entry by its name, for the test driver. arg is required by the entries that take one and
     // ignored by the others. Returns false for an unknown name or a missing argument.

@@ -89,4 +89,12 @@ JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_SkyLarken_setMusicEnab
     game::HostEntries::setMusicEnable(enable);
 }
 
+JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_SkyLarken_backPressed(JNIEnv*, jclass) {
+    game::HostEntries::backPressed();
+}
+
+JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_SkyLarken_quitGame(JNIEnv*, jclass) {
+    game::HostEntries::quitGame();
+}
+
 } // extern "C"

@@ -2,6 +2,9 @@
 // bridge (creating the app state, making the game's calls into the host) so the JVM test can drive both
 // directions. Linked against the product library, so they share its state.
 #include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/KeypadDelegate.h"
+#include "engine/runtime/KeypadDispatcher.h"
 #include "game/app/AppState.h"
 #include "game/app/AppStateFields.h"
 #include "game/host/HostServices.h"
@@ -16,7 +19,15 @@
 
 namespace {
 
+// Counts the back keys the engine hands to the screens.
+class BackCounter final : public engine::KeypadDelegate {
+public:
+    void keyBackClicked() override { ++count; }
+    int count = 0;
+};
+
 std::unique_ptr<game::AppState> app;
+std::unique_ptr<BackCounter> backCounter;
 std::mutex logMutex;
 std::vector<std::string> logLines;
 
@@ -51,10 +62,22 @@ JNIEXPORT jstring JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_logText
 
 JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_createApp(JNIEnv*, jclass) {
     app = std::make_unique<game::AppState>();
+    backCounter = std::make_unique<BackCounter>();
+    engine::Director::getInstance()->getKeypadDispatcher()->addDelegate(backCounter.get());
 }
 
 JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_destroyApp(JNIEnv*, jclass) {
     app.reset();
+    backCounter.reset();
+}
+
+JNIEXPORT jint JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_backKeys(JNIEnv*, jclass) {
+    return backCounter ? backCounter->count : -1;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_frameEnds(JNIEnv*, jclass) {
+    engine::Director::getInstance()->step(0);
+    return engine::Director::getInstance()->hasEnded() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_state(JNIEnv* env, jclass) {

@@ -1,6 +1,9 @@
 #include "game/host/HostEntries.h"
 
 #include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/KeypadDelegate.h"
+#include "engine/runtime/KeypadDispatcher.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
 
@@ -127,6 +130,29 @@ TEST_F(HostEntriesTest, CallByNameRejectsUnknownNamesAndMissingArguments) {
     EXPECT_FALSE(HostEntries::call("goLeiDaV", std::nullopt));
     EXPECT_FALSE(state.bGoLeiDaMain);
     EXPECT_TRUE(HostEntries::call("ShowAd", std::nullopt));
+}
+
+} // namespace
+
+namespace {
+
+class BackCounter final : public engine::KeypadDelegate {
+public:
+    void keyBackClicked() override { ++count; }
+    int count = 0;
+};
+
+TEST_F(HostEntriesTest, BackAndQuitActOnTheEngineAtOnce) {
+    {
+        BackCounter counter;
+        engine::Director::getInstance()->getKeypadDispatcher()->addDelegate(&counter);
+        EXPECT_TRUE(HostEntries::call("backPressed", std::nullopt));
+        EXPECT_EQ(counter.count, 1);
+        EXPECT_TRUE(HostEntries::call("quitGame", std::nullopt));
+        engine::Director::getInstance()->step(0);
+        EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
+    }
+    engine::Director::destroyInstance();
 }
 
 } // namespace

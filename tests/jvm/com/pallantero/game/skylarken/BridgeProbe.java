@@ -10,6 +10,10 @@ final class BridgeProbe {
     static native String callHost(String name);
     static native void upNameBytes(byte[] bytes);
     static native String callHostFromNativeThread();
+    // Back keys the engine's key dispatcher delivered since createApp.
+    static native int backKeys();
+    // Runs one engine frame and tells whether the engine has ended.
+    static native boolean frameEnds();
 
     private BridgeProbe() {}
 }

@@ -106,6 +106,14 @@ public final class BridgeTest {
         check(BridgeProbe.callHostFromNativeThread().equals("udid-äö-🐦"), "answer on a native thread");
         callsAre(SkyLarken.takeCalls(), "doReactive 2001", "getUDID");
 
+        // The two entries that act at once: the back key reaches the screens, quitGame ends the engine.
+        check(BridgeProbe.backKeys() == 0, "no back key yet");
+        SkyLarken.backPressed();
+        check(BridgeProbe.backKeys() == 1, "back key delivered");
+        check(!BridgeProbe.frameEnds(), "engine runs");
+        SkyLarken.quitGame();
+        check(BridgeProbe.frameEnds(), "quitGame ends the engine");
+
         BridgeProbe.destroyApp();
         SkyLarken.ShowAd();
         check(BridgeProbe.logText().contains("host entry ShowAd before the application exists"),

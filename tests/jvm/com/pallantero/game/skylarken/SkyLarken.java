@@ -55,4 +55,6 @@ public class SkyLarken {
     public static native void SavePic();
     public static native void ShowAd();
     public static native void setMusicEnable(int enable);
+    public static native void backPressed();
+    public static native void quitGame();
 }

@@ -1,0 +1,75 @@
+#include "game/app/TaskTable.h"
+
+#include "engine/base/Log.h"
+#include "engine/data/Value.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kChainFile = "Data/taskdata.plist";
+
+const char* textFile() {
+    switch (engine::Language::current()) {
+    case engine::Language::Kind::Chinese:
+        return "Data/tasks.plist";
+    case engine::Language::Kind::Japanese:
+        return "Data/tasks_ja.plist";
+    default:
+        return "Data/tasks_en.plist";
+    }
+}
+
+} // namespace
+
+TaskTable::Task TaskTable::load(int index) {
+    auto chain = engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(kChainFile);
+    const engine::Value* entry = chain->get("task" + std::to_string(index));
+    if (!entry || !entry->isDictionary()) {
+        ENGINE_LOG("task%d missing from %s", index, kChainFile);
+        return {};
+    }
+    Task task;
+    if (const engine::Value* type = entry->get("task_type")) task.type = type->intValue();
+    if (const engine::Value* total = entry->get("task_total")) task.total = total->intValue();
+    return task;
+}
+
+std::string TaskTable::describe(int type, int total) {
+    const char* file = textFile();
+    auto texts = engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(file);
+    const engine::Value* text = texts->get("type" + std::to_string(type));
+    if (!text || !text->isString()) {
+        ENGINE_LOG("type%d missing from %s", type, file);
+        return {};
+    }
+    return formatCount(text->text(), total);
+}
+
+std::string TaskTable::formatCount(std::string_view format, int value) {
+    std::string out;
+    out.reserve(format.size() + 8);
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            char next = format[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next == 'd' && !filled) {
+                out += std::to_string(value);
+                filled = true;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+} // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// The challenge-task chain as the data files describe it: "Data/taskdata.plist" maps "task%d" of an index
+// to its kind ("task_type") and target ("task_total"); the text file of the device language maps "type%d"
+// of a kind to a description holding one "%d" for the target ("Data/tasks.plist" Chinese,
+// "Data/tasks_ja.plist" Japanese, "Data/tasks_en.plist" any other language).
+class TaskTable {
+public:
+    struct Task {
+        int type = 0;
+        int total = 0;
+    };
+
+    // The task at index; a missing entry reads as kind 0, target 0, with a log line.
+    static Task load(int index);
+    // The description of a task of kind type with target total, in the device language; "" (with a log
+    // line) when the text file has no entry for the kind.
+    static std::string describe(int type, int total);
+    // format with its first "%d" replaced by value and "%%" by "%". The text comes from a data file, so it
+    // is never handed to printf: any other conversion stays as written.
+    static std::string formatCount(std::string_view format, int value);
+};
+
+} // namespace game
