@@ -1,0 +1,96 @@
+#include "game/app/CommFunc.h"
+
+#include "engine/actions/CallFuncN.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/actions/TintTo.h"
+#include "engine/base/Log.h"
+#include "engine/data/Value.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
+#include "engine/scene/Node.h"
+
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+std::string textOf(const char* table, const char* key) {
+    char path[64];
+    std::snprintf(path, sizeof path, "Data/Localizable_%s.plist", table);
+    return engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path)->textForKey(key);
+}
+
+} // namespace
+
+CommFunc::Language CommFunc::getLanguage() {
+    switch (engine::Language::current()) {
+    case engine::Language::Kind::Chinese:
+        return Language::Chinese;
+    case engine::Language::Kind::Japanese:
+        return Language::Japanese;
+    default:
+        return Language::English;
+    }
+}
+
+const CommFunc::LanguageFiles& CommFunc::getLanguageFiles(Language language) {
+    static const LanguageFiles chinese{"zh", "cn", "Data/tasks.plist"};
+    static const LanguageFiles japanese{"ja", "ja", "Data/tasks_ja.plist"};
+    static const LanguageFiles english{"en", "en", "Data/tasks_en.plist"};
+    switch (language) {
+    case Language::Chinese:
+        return chinese;
+    case Language::Japanese:
+        return japanese;
+    default:
+        return english;
+    }
+}
+
+engine::Value* CommFunc::stringSplit(const std::string& text, const char* delim) {
+    engine::Value* pieces = engine::Value::createArray();
+    const std::string separators = delim ? delim : "";
+    std::size_t start = text.find_first_not_of(separators);
+    while (start != std::string::npos) {
+        std::size_t end = text.find_first_of(separators, start);
+        pieces->append(engine::Value::makeString(text.substr(start, end - start)));
+        start = text.find_first_not_of(separators, end);
+    }
+    return pieces;
+}
+
+engine::Value* CommFunc::getLocalizable(const char* key) {
+    if (key == nullptr) key = "";
+    Language language = getLanguage();
+    std::string text = textOf(getLanguageFiles(language).textSuffix, key);
+    if (text.empty() && language != Language::English)
+        text = textOf(getLanguageFiles(Language::English).textSuffix, key);
+    if (text.empty()) text = key;
+    return engine::Value::createString(std::move(text));
+}
+
+std::string CommFunc::getLocalizableFont(const char* name) {
+    return std::string("fonts/") + name;
+}
+
+void CommFunc::doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback) {
+    if (node == nullptr || node->getNumberOfRunningActions() > 0) return;
+    node->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.2f), engine::ScaleTo::create(0.1f, 0.9f),
+                                 engine::ScaleTo::create(0.1f, 1.1f), engine::ScaleTo::create(0.03f, 1.0f),
+                                 engine::CallFuncN::create(std::move(callback))));
+}
+
+void CommFunc::doBlackAnim(engine::Node* node, std::function<void(engine::Node*)> callback,
+                           engine::FiniteTimeAction* extra, float delay) {
+    if (node == nullptr) return;
+    // A null extra is skipped by the sequence.
+    node->runAction(engine::Sequence::create(
+        engine::TintTo::create(0.1f, 150, 150, 150), engine::TintTo::create(0.1f, 255, 255, 255), extra,
+        engine::DelayTime::create(delay), engine::CallFuncN::create(std::move(callback))));
+}
+
+} // namespace game

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class FiniteTimeAction;
+class Node;
+class Value;
+} // namespace engine
+
+namespace game {
+
+// The small services every screen uses: splitting the "|"- and "/"-separated strings of the data files
+// and server replies, storing and comparing calendar days, the texts, fonts and pictures of the player's
+// language, frame animations from sprite-frame names and the two press animations of buttons.
+// Static operations without state of their own (the clock hook aside); engine objects they return are
+// autoreleased, so the caller retains what it keeps. Press animations do not retain the target of their
+// call-back: a screen that may go away first stops the node's actions. Main thread only.
+class CommFunc {
+public:
+    // The device language as the game tells it apart: two languages, everything else counts as English.
+    enum class Language { Chinese, Japanese, English };
+    struct LanguageFiles {
+        const char* textSuffix;    // of "Data/Localizable_%s.plist"
+        const char* pictureSuffix; // of "%s_%s.png" / "%s_%s.jpg"
+        const char* taskTextTable; // the challenge tasks' descriptions
+    };
+    // From the engine's current-language query (the desktop's --lang).
+    static Language getLanguage();
+    static const LanguageFiles& getLanguageFiles(Language language);
+    static const LanguageFiles& getLanguageFiles() { return getLanguageFiles(getLanguage()); }
+
+    // The pieces of text between the characters of delim, in order, as an array of engine strings. Runs
+    // of separators count as one, leading and trailing ones are ignored: never an empty piece, and an
+    // empty text gives an empty array.
+    static engine::Value* stringSplit(const std::string& text, const char* delim);
+
+    // The text of key in the device language's table, else in the English table, else the key itself:
+    // never empty for a non-empty key. Reads the tables from file on every call and keeps nothing, so
+    // call it while a screen is built, not per frame. An engine string.
+    static engine::Value* getLocalizable(const char* key);
+    // "fonts/<name>", the same for every language.
+    static std::string getLocalizableFont(const char* name);
+    // The result screen's press: unless node already runs an action, it scales to 1.2, 0.9, 1.1 (0.1 s
+    // each) and 1.0 (0.03 s), then callback gets the node, 0.33 s after the press.
+    static void doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback);
+    template <typename T>
+    static void doTanAnim(engine::Node* node, T* target, void (T::*callback)(engine::Node*)) {
+        doTanAnim(node, [target, callback](engine::Node* pressed) { (target->*callback)(pressed); });
+    }
+    // The menus' press, even on a busy node: tint to (150, 150, 150) and back to white (0.1 s each), then
+    // extra when given, then delay seconds, then callback gets the node.
+    static void doBlackAnim(engine::Node* node, std::function<void(engine::Node*)> callback,
+                            engine::FiniteTimeAction* extra, float delay);
+    template <typename T>
+    static void doBlackAnim(engine::Node* node, T* target, void (T::*callback)(engine::Node*),
+                            engine::FiniteTimeAction* extra, float delay) {
+        doBlackAnim(
+            node, [target, callback](engine::Node* pressed) { (target->*callback)(pressed); }, extra, delay);
+    }
+};
+
+} // namespace game

@@ -1,0 +1,324 @@
+#include "game/app/CommFunc.h"
+
+#include "engine/actions/DelayTime.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/data/Value.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::CommFunc;
+
+std::vector<std::string> texts(const engine::Value* array) {
+    std::vector<std::string> out;
+    for (const auto& element : array->elements())
+        out.push_back(element->text());
+    return out;
+}
+
+// Language and assets root are process-wide: every test puts back what it changed.
+class CommFuncTest : public ::testing::Test {
+protected:
+    void SetUp() override { savedRoot_ = engine::FileUtils::getInstance().getAssetsRoot(); }
+    void TearDown() override {
+        engine::Language::setOverride("");
+        engine::FileUtils::getInstance().setAssetsRoot(savedRoot_);
+    }
+    static void useAssets(const std::string& root) { engine::FileUtils::getInstance().setAssetsRoot(root); }
+
+    engine::AutoreleasePool pool_;
+
+private:
+    std::string savedRoot_;
+};
+
+// ---- splitting ----
+
+struct SplitCase {
+    const char* text;
+    const char* delim;
+    std::vector<std::string> pieces;
+};
+
+TEST_F(CommFuncTest, SplitNeverMakesAnEmptyPiece) {
+    const SplitCase cases[] = {
+        {"a||b|", "|", {"a", "b"}},
+        {"", "-", {}},
+        {"|||", "|", {}},
+        {"|a", "|", {"a"}},
+        {"2015-03-07", "-", {"2015", "03", "07"}},
+        {"name/7/120|x", "/|", {"name", "7", "120", "x"}},
+        {"abc", "|", {"abc"}},
+        {"abc", "", {"abc"}},
+        {"名字/分数", "/", {"名字", "分数"}},
+    };
+    for (const SplitCase& c : cases) {
+        engine::Value* pieces = CommFunc::stringSplit(c.text, c.delim);
+        ASSERT_NE(pieces, nullptr);
+        EXPECT_TRUE(pieces->isArray());
+        EXPECT_EQ(texts(pieces), c.pieces) << '"' << c.text << "\" on \"" << c.delim << '"';
+    }
+}
+
+// ---- languages ----
+
+struct LanguageCase {
+    const char* code;
+    CommFunc::Language language;
+    const char* textSuffix;
+    const char* pictureSuffix;
+    const char* taskTable;
+};
+
+TEST_F(CommFuncTest, OnlyChineseAndJapaneseAreToldApartFromEnglish) {
+    const LanguageCase cases[] = {
+        {"zh", CommFunc::Language::Chinese, "zh", "cn", "Data/tasks.plist"},
+        {"zh_TW.UTF-8", CommFunc::Language::Chinese, "zh", "cn", "Data/tasks.plist"},
+        {"ja", CommFunc::Language::Japanese, "ja", "ja", "Data/tasks_ja.plist"},
+        {"en", CommFunc::Language::English, "en", "en", "Data/tasks_en.plist"},
+        {"fr", CommFunc::Language::English, "en", "en", "Data/tasks_en.plist"},
+        {"ko", CommFunc::Language::English, "en", "en", "Data/tasks_en.plist"},
+    };
+    for (const LanguageCase& c : cases) {
+        engine::Language::setOverride(c.code);
+        EXPECT_EQ(CommFunc::getLanguage(), c.language) << c.code;
+        const CommFunc::LanguageFiles& files = CommFunc::getLanguageFiles();
+        EXPECT_STREQ(files.textSuffix, c.textSuffix) << c.code;
+        EXPECT_STREQ(files.pictureSuffix, c.pictureSuffix) << c.code;
+        EXPECT_STREQ(files.taskTextTable, c.taskTable) << c.code;
+    }
+}
+
+// ---- texts ----
+
+struct TextCase {
+    const char* code;
+    const char* key;
+    const char* text;
+};
+
+// The tables beside this test: "about" is empty in Japanese, "only_en" exists only in English,
+// "nowhere" in no table, and "blank" is empty everywhere.
+TEST_F(CommFuncTest, TextFallsBackToEnglishThenToTheKey) {
+    useAssets(SKYLARKEN_TEST_DIR "/CommFuncTexts");
+    const TextCase cases[] = {
+        {"fr", "start", "Start"},          {"ja", "start", "スタート"}, {"ja", "about", "About"},
+        {"ja", "only_en", "English only"}, {"zh", "start", "开始"},     {"zh", "only_en", "English only"},
+        {"zh", "nowhere", "nowhere"},      {"en", "blank", "blank"},    {"ja", "blank", "blank"},
+    };
+    for (const TextCase& c : cases) {
+        engine::Language::setOverride(c.code);
+        engine::Value* text = CommFunc::getLocalizable(c.key);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), c.text) << c.code << " " << c.key;
+    }
+}
+
+TEST_F(CommFuncTest, TextTablesAreReadAnewOnEveryCall) {
+    char pattern[] = "/tmp/skylarken-texts-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path root = pattern;
+    std::filesystem::create_directories(root / "Data");
+    auto writeTable = [&](const char* text) {
+        FILE* file = std::fopen((root / "Data/Localizable_en.plist").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "<plist><dict><key>start</key><string>%s</string></dict></plist>", text);
+        std::fclose(file);
+    };
+    useAssets(root.string());
+    engine::Language::setOverride("en");
+    writeTable("Go");
+    EXPECT_EQ(CommFunc::getLocalizable("start")->text(), "Go");
+    writeTable("Run");
+    EXPECT_EQ(CommFunc::getLocalizable("start")->text(), "Run");
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(CommFunc::getLocalizable("start")->text(), "start");
+}
+
+// Every key a screen asks for has a real text in each shipped table.
+TEST_F(CommFuncTest, ShippedTablesHoldEveryKeyTheScreensUse) {
+    useAssets(SKYLARKEN_SOURCE_DIR "/assets");
+    const char* keys[] = {
+        "about",
+        "about1",
+        "about2",
+        "about3",
+        "best",
+        "score",
+        "share",
+        "hero_family",
+        "lessbell",
+        "level_less",
+        "title_challenge0",
+        "challenge_show",
+        "challenge_notshow",
+        "complete_challenge",
+        "completed_challenge",
+        "title_challenge",
+        "evaluate_des",
+        "evaluate_instant",
+        "evaluate_later",
+        "howtoplay",
+        "start",
+        "racebtn_net",
+        "loading",
+        "pklianwan",
+        "macth",
+        "worldrace_des",
+        "worldrace_ok",
+        "worldrace_cancel",
+        "playerinfo",
+        "title_name",
+        "btn_alter",
+        "btn_sure",
+        "name_limit",
+    };
+    for (const char* code : {"zh", "ja", "en"}) {
+        engine::Language::setOverride(code);
+        std::string path = std::string("Data/Localizable_") + code + ".plist";
+        engine::RefPtr<engine::Value> table =
+            engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path);
+        for (const char* key : keys)
+            EXPECT_FALSE(table->textForKey(key).empty()) << path << " " << key;
+    }
+}
+
+TEST_F(CommFuncTest, FontsAreTheSameForEveryLanguage) {
+    for (const char* code : {"zh", "ja", "fr"}) {
+        engine::Language::setOverride(code);
+        EXPECT_EQ(CommFunc::getLocalizableFont("font_6.fnt"), "fonts/font_6.fnt");
+    }
+}
+
+// ---- press animations ----
+
+constexpr float kStep = 0.01f;
+
+// A running scene with one node on it, stepped in frames of kStep seconds.
+class CommFuncPressTest : public CommFuncTest {
+protected:
+    void SetUp() override {
+        CommFuncTest::SetUp();
+        startScene();
+    }
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        CommFuncTest::TearDown();
+    }
+    void startScene() {
+        engine::Director::destroyInstance();
+        director_ = engine::Director::getInstance();
+        engine::Scene* scene = engine::Scene::create();
+        director_->runWithScene(scene);
+        director_->step(0.0f);
+        node_ = engine::Node::create();
+        scene->addChild(node_);
+        now_ = 0.0f;
+        calls_.clear();
+    }
+    // Steps until the time since the press reaches seconds.
+    void runUntil(float seconds) {
+        while (now_ + kStep / 2 < seconds) {
+            director_->step(kStep);
+            now_ += kStep;
+        }
+    }
+    std::function<void(engine::Node*)> recorder() {
+        return [this](engine::Node* pressed) {
+            EXPECT_EQ(pressed, node_);
+            calls_.push_back(now_ + kStep); // runs inside the step that brings the time there
+        };
+    }
+
+    engine::Director* director_ = nullptr;
+    engine::Node* node_ = nullptr; // owned by the scene
+    float now_ = 0.0f;
+    std::vector<float> calls_; // when each call-back ran
+};
+
+TEST_F(CommFuncPressTest, TanScalesThroughItsStepsAndCallsBackAfterAThirdOfASecond) {
+    CommFunc::doTanAnim(node_, recorder());
+    const std::pair<float, float> scales[] = {{0.1f, 1.2f}, {0.2f, 0.9f}, {0.3f, 1.1f}, {0.33f, 1.0f}};
+    for (auto [at, scale] : scales) {
+        runUntil(at);
+        EXPECT_NEAR(node_->getScale(), scale, 1e-4) << "at " << at;
+    }
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_NEAR(calls_[0], 0.33f, kStep / 2);
+    runUntil(1.0f);
+    EXPECT_EQ(calls_.size(), 1u);
+}
+
+TEST_F(CommFuncPressTest, TanIgnoresAPressWhileTheNodeIsBusy) {
+    CommFunc::doTanAnim(node_, recorder());
+    runUntil(0.15f);
+    CommFunc::doTanAnim(node_, recorder());
+    runUntil(1.0f);
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_NEAR(calls_[0], 0.33f, kStep / 2);
+    // Once it is done, a new press runs again.
+    CommFunc::doTanAnim(node_, recorder());
+    runUntil(1.5f);
+    EXPECT_EQ(calls_.size(), 2u);
+}
+
+struct BlackCase {
+    float extra; // duration of the extra action; negative: none
+    float delay;
+    float callAt;
+};
+
+TEST_F(CommFuncPressTest, BlackTintsAndCallsBackAfterExtraAndDelay) {
+    const BlackCase cases[] = {
+        {-1.0f, 0.0f, 0.2f}, {-1.0f, 0.3f, 0.5f}, {0.5f, 0.25f, 0.95f}, {0.0f, 0.1f, 0.3f}};
+    for (const BlackCase& c : cases) {
+        startScene();
+        engine::FiniteTimeAction* extra = c.extra < 0 ? nullptr : engine::DelayTime::create(c.extra);
+        CommFunc::doBlackAnim(node_, recorder(), extra, c.delay);
+        runUntil(0.1f);
+        EXPECT_EQ(node_->getColor(), (engine::Color3B{150, 150, 150}));
+        runUntil(0.2f);
+        EXPECT_EQ(node_->getColor(), (engine::Color3B{255, 255, 255}));
+        runUntil(c.callAt + 0.5f);
+        ASSERT_EQ(calls_.size(), 1u) << "extra " << c.extra << " delay " << c.delay;
+        EXPECT_NEAR(calls_[0], c.callAt, kStep / 2) << "extra " << c.extra << " delay " << c.delay;
+    }
+}
+
+TEST_F(CommFuncPressTest, BlackRunsEvenOnABusyNode) {
+    CommFunc::doTanAnim(node_, recorder());
+    CommFunc::doBlackAnim(node_, recorder(), nullptr, 0.0f);
+    runUntil(1.0f);
+    ASSERT_EQ(calls_.size(), 2u);
+    EXPECT_NEAR(calls_[0], 0.2f, kStep / 2);
+    EXPECT_NEAR(calls_[1], 0.33f, kStep / 2);
+}
+
+class Button : public engine::Node {
+public:
+    static Button* create() { return finishCreate(new Button, true); }
+    void pressed(engine::Node* sender) { senders.push_back(sender); }
+    std::vector<engine::Node*> senders;
+};
+
+TEST_F(CommFuncPressTest, MemberCallBacksGetThePressedNode) {
+    Button* screen = Button::create();
+    node_->addChild(screen);
+    CommFunc::doTanAnim(node_, screen, &Button::pressed);
+    runUntil(0.4f);
+    CommFunc::doBlackAnim(screen, screen, &Button::pressed, nullptr, 0.0f);
+    runUntil(0.7f);
+    EXPECT_EQ(screen->senders, (std::vector<engine::Node*>{node_, screen}));
+}
+
+} // namespace
