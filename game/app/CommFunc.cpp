@@ -10,12 +10,29 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Language.h"
 #include "engine/scene/Node.h"
+#include "game/app/UserDefault.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace game {
 
 namespace {
+
+// What a stored day that cannot be read counts as: long past, so never today.
+constexpr CommFunc::Day kFallbackDay{2000, 2, 21};
+
+CommFunc::Clock& clockHook() {
+    static CommFunc::Clock clock;
+    return clock;
+}
+
+CommFunc::Day localToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
 
 std::string textOf(const char* table, const char* key) {
     char path[64];
@@ -50,6 +67,14 @@ const CommFunc::LanguageFiles& CommFunc::getLanguageFiles(Language language) {
     }
 }
 
+void CommFunc::setClock(Clock clock) {
+    clockHook() = std::move(clock);
+}
+
+CommFunc::Day CommFunc::today() {
+    return clockHook() ? clockHook()() : localToday();
+}
+
 engine::Value* CommFunc::stringSplit(const std::string& text, const char* delim) {
     engine::Value* pieces = engine::Value::createArray();
     const std::string separators = delim ? delim : "";
@@ -60,6 +85,30 @@ engine::Value* CommFunc::stringSplit(const std::string& text, const char* delim)
         start = text.find_first_not_of(separators, end);
     }
     return pieces;
+}
+
+const char* CommFunc::saveCurData(const char* key) {
+    Day now = today();
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", now.year, now.month, now.day);
+    UserDefault::saveDataByKeyValue(key, text);
+    return key;
+}
+
+bool CommFunc::isTheSameDay(const char* key, bool save) {
+    Day stored = kFallbackDay;
+    if (engine::Value* value = UserDefault::getDataByKey(key)) {
+        engine::Value* parts = stringSplit(value->text(), "-");
+        if (parts->size() >= 3)
+            stored = {parts->at(0)->intValue(), parts->at(1)->intValue(), parts->at(2)->intValue()};
+    }
+    if (stored == today()) {
+        ENGINE_LOG("同一天");
+        return true;
+    }
+    ENGINE_LOG("不同天");
+    if (save) saveCurData(key);
+    return false;
 }
 
 engine::Value* CommFunc::getLocalizable(const char* key) {

@@ -31,10 +31,28 @@ public:
     static const LanguageFiles& getLanguageFiles(Language language);
     static const LanguageFiles& getLanguageFiles() { return getLanguageFiles(getLanguage()); }
 
+    // A local calendar day; month 1-12.
+    struct Day {
+        int year;
+        int month;
+        int day;
+        bool operator==(const Day&) const = default;
+    };
+    // Today as the day helpers see it; a null clock returns to the local clock. For tests.
+    using Clock = std::function<Day()>;
+    static void setClock(Clock clock);
+    static Day today();
+
     // The pieces of text between the characters of delim, in order, as an array of engine strings. Runs
     // of separators count as one, leading and trailing ones are ignored: never an empty piece, and an
     // empty text gives an empty array.
     static engine::Value* stringSplit(const std::string& text, const char* delim);
+
+    // Stores today through the protected settings as "%d-%02d-%02d" (2015-03-07); returns key.
+    static const char* saveCurData(const char* key);
+    // True (log "同一天") when the day stored under key is today. Otherwise logs "不同天", stores today
+    // when save is set and answers false. An absent, tampered or malformed value counts as 2000-02-21.
+    static bool isTheSameDay(const char* key, bool save);
 
     // The text of key in the device language's table, else in the English table, else the key itself:
     // never empty for a non-empty key. Reads the tables from file on every call and keeps nothing, so

@@ -2,11 +2,14 @@
 
 #include "engine/actions/DelayTime.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Language.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/app/UserDefault.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +29,24 @@ std::vector<std::string> texts(const engine::Value* array) {
     return out;
 }
 
+// Captures the engine log for the life of the object.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = engine::Log::setSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~LogCapture() { engine::Log::setSink(previous_); }
+    bool saw(const std::string& line) const {
+        for (const std::string& seen : lines)
+            if (seen == line) return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+
+private:
+    engine::Log::Sink previous_;
+};
+
 // Language and assets root are process-wide: every test puts back what it changed.
 class CommFuncTest : public ::testing::Test {
 protected:
@@ -33,6 +54,7 @@ protected:
     void TearDown() override {
         engine::Language::setOverride("");
         engine::FileUtils::getInstance().setAssetsRoot(savedRoot_);
+        CommFunc::setClock(nullptr);
     }
     static void useAssets(const std::string& root) { engine::FileUtils::getInstance().setAssetsRoot(root); }
 
@@ -319,6 +341,115 @@ TEST_F(CommFuncPressTest, MemberCallBacksGetThePressedNode) {
     CommFunc::doBlackAnim(screen, screen, &Button::pressed, nullptr, 0.0f);
     runUntil(0.7f);
     EXPECT_EQ(screen->senders, (std::vector<engine::Node*>{node_, screen}));
+}
+
+// ---- calendar days ----
+
+// The store lives in a directory of this process, removed at exit: another suite of this program may
+// have made the store first, and it keeps the location it was made with.
+class CommFuncDayTest : public CommFuncTest {
+protected:
+    static void SetUpTestSuite() {
+        struct Directory {
+            Directory() {
+                char pattern[] = "/tmp/skylarken-commfunc-XXXXXX";
+                if (mkdtemp(pattern)) path = pattern;
+            }
+            ~Directory() {
+                if (!path.empty()) std::filesystem::remove_all(path);
+            }
+            std::string path;
+        };
+        static Directory directory;
+        if (!directory.path.empty()) engine::FileUtils::getInstance().setWritablePath(directory.path);
+    }
+    void SetUp() override {
+        CommFuncTest::SetUp();
+        forget();
+    }
+    static void forget() {
+        engine::SettingsStore& store = engine::SettingsStore::getInstance();
+        store.remove(kKey);
+        store.remove(game::UserDefault::digestKey(kKey));
+    }
+    static void setToday(CommFunc::Day day) {
+        CommFunc::setClock([day] { return day; });
+    }
+    static std::string stored() { return game::UserDefault::getStrCfgByKey(kKey); }
+
+    static constexpr const char* kKey = "year_month_day";
+};
+
+TEST_F(CommFuncDayTest, NothingStoredIsAnotherDayAndSavingMakesItToday) {
+    setToday({2015, 3, 7});
+    {
+        LogCapture log;
+        EXPECT_FALSE(CommFunc::isTheSameDay(kKey, true));
+        EXPECT_TRUE(log.saw("不同天"));
+        EXPECT_FALSE(log.saw("同一天"));
+    }
+    EXPECT_EQ(stored(), "2015-03-07");
+    LogCapture log;
+    EXPECT_TRUE(CommFunc::isTheSameDay(kKey, true));
+    EXPECT_TRUE(log.saw("同一天"));
+    EXPECT_FALSE(log.saw("不同天"));
+
+    setToday({2015, 3, 8});
+    EXPECT_FALSE(CommFunc::isTheSameDay(kKey, false));
+    EXPECT_EQ(stored(), "2015-03-07") << "not saved without the flag";
+}
+
+struct StoredDayCase {
+    const char* value; // through the protected store; nullptr: nothing stored
+    CommFunc::Day today;
+    bool same;
+};
+
+TEST_F(CommFuncDayTest, StoredDayIsComparedByItsNumbers) {
+    const StoredDayCase cases[] = {
+        {"2015-03-07", {2015, 3, 7}, true},
+        {"2015-3-7", {2015, 3, 7}, true},
+        {"2015-03-07", {2016, 3, 7}, false},
+        {"2015-03-07", {2015, 4, 7}, false},
+        {"2015-03-07", {2015, 3, 6}, false},
+        {"2015-03", {2015, 3, 1}, false},
+        {"garbage", {2015, 3, 7}, false},
+        // Unreadable days count as 2000-02-21.
+        {"2015-03", {2000, 2, 21}, true},
+        {nullptr, {2000, 2, 21}, true},
+    };
+    for (const StoredDayCase& c : cases) {
+        forget();
+        if (c.value) game::UserDefault::saveDataByKeyValue(kKey, c.value);
+        setToday(c.today);
+        EXPECT_EQ(CommFunc::isTheSameDay(kKey, false), c.same) << (c.value ? c.value : "(none)");
+    }
+}
+
+TEST_F(CommFuncDayTest, TamperedDayCountsAsLongAgoAndIsReplaced) {
+    setToday({2015, 3, 7});
+    CommFunc::saveCurData(kKey);
+    engine::SettingsStore::getInstance().setStringForKey(kKey, "2015-03-08");
+    setToday({2015, 3, 8});
+    EXPECT_FALSE(CommFunc::isTheSameDay(kKey, true));
+    EXPECT_EQ(stored(), "2015-03-08");
+    EXPECT_TRUE(CommFunc::isTheSameDay(kKey, false));
+}
+
+TEST_F(CommFuncDayTest, SaveReturnsTheKeyAndPadsMonthAndDay) {
+    setToday({2031, 12, 1});
+    EXPECT_STREQ(CommFunc::saveCurData(kKey), kKey);
+    EXPECT_EQ(stored(), "2031-12-01");
+}
+
+TEST_F(CommFuncDayTest, WithoutAClockHookTodayIsTheLocalDate) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    CommFunc::Day today = CommFunc::today();
+    // Tolerates the date turning over between the two reads.
+    if (today.day != local.tm_mday) return;
+    EXPECT_EQ(today, (CommFunc::Day{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}));
 }
 
 } // namespace
