@@ -2,14 +2,13 @@
 
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
+#include "engine/base/TextAlignment.h"
 #include "engine/scene/BMFontConfiguration.h"
 
 #include <string_view>
 #include <vector>
 
 namespace engine {
-
-enum class TextAlignment { Left, Center, Right };
 
 // Where each glyph of a bitmap-font text goes: the layout maths of LabelBMFont, kept apart from the node
 // so that it can be tested and measured on its own.
