@@ -1,6 +1,7 @@
 #include "engine/scene/BMFontConfiguration.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
 #include <charconv>
 #include <optional>
@@ -83,6 +84,11 @@ std::string_view findText(const std::vector<Attribute>& attributes, std::string_
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::map<std::string, std::shared_ptr<const BMFontConfiguration>>& cache() {
+    static std::map<std::string, std::shared_ptr<const BMFontConfiguration>> fonts;
+    return fonts;
 }
 
 } // namespace
@@ -175,5 +181,20 @@ int BMFontConfiguration::getKerning(char32_t first, char32_t second) const {
     const auto it = kernings_.find({first, second});
     return it == kernings_.end() ? 0 : it->second;
 }
+
+std::shared_ptr<const BMFontConfiguration> BMFontConfiguration::load(const std::string& fontPath) {
+    auto& fonts = cache();
+    if (const auto it = fonts.find(fontPath); it != fonts.end()) return it->second;
+    const std::optional<std::string> data = FileUtils::getInstance().getFileData(fontPath);
+    if (!data) {
+        ENGINE_LOG("BMFont %s: file missing", fontPath.c_str());
+        return nullptr;
+    }
+    auto font = parse(*data, fontPath);
+    if (font) fonts[fontPath] = font;
+    return font;
+}
+
+void BMFontConfiguration::purgeCache() { cache().clear(); }
 
 } // namespace engine

@@ -35,6 +35,12 @@ public:
     static std::shared_ptr<const BMFontConfiguration> parse(std::string_view text,
                                                             const std::string& fontPath);
 
+    // The font read through FileUtils, cached by path: later calls share one configuration. nullptr (and a
+    // log line) when the file is missing or malformed; such a failure is not cached, so a later call
+    // retries.
+    static std::shared_ptr<const BMFontConfiguration> load(const std::string& fontPath);
+    static void purgeCache();
+
     int getLineHeight() const { return lineHeight_; }
     int getBase() const { return base_; }
     // Page picture paths by page id, resolved against the font file's folder; empty where a page id has
