@@ -35,13 +35,14 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, const Color4B& displayed) {
     if (displayed.a == 0) return;
     const Size& size = getContentSize();
-    const Point corners[4] = {
-        {0.0f, 0.0f}, {size.width, 0.0f}, {size.width, size.height}, {0.0f, size.height}};
-    Vertex quad[4];
-    for (int i = 0; i < 4; ++i) {
-        Point p = transform.apply(corners[i]);
-        quad[i] = {p.x, p.y, 0.0f, 0.0f, displayed};
-    }
+    const AffineTransform& t = transform;
+    // The corners of (0, 0, width, height) through the transform; the fourth closes the parallelogram.
+    float rightX = t.a * size.width, rightY = t.b * size.width;
+    float upX = t.c * size.height, upY = t.d * size.height;
+    const Vertex quad[4] = {{t.tx, t.ty, 0.0f, 0.0f, displayed},
+                            {t.tx + rightX, t.ty + rightY, 0.0f, 0.0f, displayed},
+                            {t.tx + rightX + upX, t.ty + rightY + upY, 0.0f, 0.0f, displayed},
+                            {t.tx + upX, t.ty + upY, 0.0f, 0.0f, displayed}};
     renderer.drawQuad(nullptr, quad, blendMode_);
 }
 
