@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/base/Color4B.h"
+#include "engine/base/Size.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+#include <memory>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+// Draws quads (in output pixels) with SDL_RenderGeometry: consecutive quads that share a texture and a
+// blend mode go out as one call, and quads that are fully transparent or wholly outside the output are
+// dropped. Main thread only.
+class SdlRenderer : public Renderer {
+public:
+    // An accelerated renderer for the window (SDL's software one when none is available); nullptr and a
+    // log line on failure. The window must outlive the renderer.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window);
+    // A software renderer over a surface of width x height pixels: needs no display.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Output size in pixels (a window's drawable size may change between frames).
+    Size getOutputSize() const;
+    // What beginFrame clears to (black unless set): the letterbox bars and the empty scene.
+    void setClearColor(Color4B color) { clearColor_ = color; }
+
+    void beginFrame() override;
+    void drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode blend) override;
+    // Sends the last batch; the frame is complete after this (read it with readPixels).
+    void endFrame() override;
+    unsigned getDrawCallCount() const override { return lastFrameDrawCalls_; }
+    // Shows the frame in the window (nothing for an offscreen renderer).
+    void present();
+    // The output's pixels as they are now; false with a log line on failure.
+    bool readPixels(Image& out) const;
+
+    bool isSoftware() const { return software_; }
+
+private:
+    struct Context;
+    class TextureData;
+
+    SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software);
+    SDL_Texture* textureFor(Texture* texture);
+    void flush();
+
+    std::shared_ptr<Context> context_;
+    SDL_Surface* surface_ = nullptr; // owned; offscreen only
+    bool software_ = false;
+    std::uint32_t textureFormat_ = 0;
+    Color4B clearColor_{0, 0, 0, 255};
+    float outputWidth_ = 0.0f;
+    float outputHeight_ = 0.0f;
+    unsigned drawCalls_ = 0;
+    unsigned lastFrameDrawCalls_ = 0;
+
+    // The batch being built lives in context_ (it holds SDL types).
+    SDL_Texture* batchTexture_ = nullptr;
+    int batchBlend_ = -1;
+};
+
+} // namespace engine

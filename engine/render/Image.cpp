@@ -1,0 +1,120 @@
+#include "engine/render/Image.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+std::unique_ptr<Image::Codec>& installedCodec() {
+    static std::unique_ptr<Image::Codec> codec;
+    return codec;
+}
+} // namespace
+
+std::unique_ptr<Image::Codec> Image::setCodec(std::unique_ptr<Codec> codec) {
+    std::swap(installedCodec(), codec);
+    return codec;
+}
+
+bool Image::hasCodec() {
+    return installedCodec() != nullptr;
+}
+
+bool Image::initWithImageFile(const std::string& path) {
+    std::vector<std::uint8_t> bytes = FileUtils::getInstance().getFileData(path);
+    if (bytes.empty()) {
+        ENGINE_LOG("Image: cannot read \"%s\"", path.c_str());
+        *this = Image();
+        return false;
+    }
+    if (!initWithImageData(bytes.data(), bytes.size())) {
+        ENGINE_LOG("Image: cannot decode \"%s\"", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithImageData(const std::uint8_t* bytes, std::size_t length) {
+    *this = Image();
+    if (!installedCodec()) {
+        ENGINE_LOG("Image: no image codec installed");
+        return false;
+    }
+    if (bytes == nullptr || length == 0) return false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+    if (!installedCodec()->decode(bytes, length, width, height, rgba) || width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(rgba);
+    return true;
+}
+
+bool Image::initWithRawData(const std::uint8_t* rgba, int width, int height) {
+    *this = Image();
+    if (rgba == nullptr || width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    return true;
+}
+
+bool Image::initWithColor(int width, int height, Color4B color) {
+    *this = Image();
+    if (width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+        pixels_[i] = color.r;
+        pixels_[i + 1] = color.g;
+        pixels_[i + 2] = color.b;
+        pixels_[i + 3] = color.a;
+    }
+    return true;
+}
+
+bool Image::saveToFile(const std::string& path) const {
+    if (isEmpty()) {
+        ENGINE_LOG("Image: nothing to save to \"%s\"", path.c_str());
+        return false;
+    }
+    if (!installedCodec()) {
+        ENGINE_LOG("Image: no image codec installed");
+        return false;
+    }
+    if (!installedCodec()->savePng(*this, path)) {
+        ENGINE_LOG("Image: cannot write \"%s\"", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+Color4B Image::getPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                      static_cast<std::size_t>(x)) *
+                                     4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void Image::setPixel(int x, int y, Color4B color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                static_cast<std::size_t>(x)) *
+                               4];
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    p[3] = color.a;
+}
+
+} // namespace engine

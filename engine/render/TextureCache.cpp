@@ -1,0 +1,63 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::addImage(const std::string& path) {
+    if (Texture* cached = getTextureForKey(path)) return cached;
+    Image image;
+    if (!image.initWithImageFile(path)) {
+        ENGINE_LOG("TextureCache: cannot load \"%s\"", path.c_str());
+        return nullptr;
+    }
+    RefPtr<Texture> texture = Texture::createWithImage(std::move(image));
+    texture->setPath(path);
+    textures_[path] = texture;
+    return texture.get();
+}
+
+void TextureCache::addTexture(const std::string& key, Texture* texture) {
+    if (texture == nullptr) return;
+    textures_[key] = texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& path) const {
+    auto it = textures_.find(path);
+    return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeTexture(Texture* texture) {
+    if (texture == nullptr) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        it = it->second == texture ? textures_.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& path) {
+    textures_.erase(path);
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
+
+int TextureCache::reloadAllTextures() {
+    int reloaded = 0;
+    for (auto& [key, texture] : textures_) {
+        if (texture->getPath().empty()) continue;
+        Image image;
+        // A picture that vanished keeps its old pixels rather than turning into nothing.
+        if (image.initWithImageFile(texture->getPath()) && texture->initWithImage(std::move(image))) {
+            ++reloaded;
+        }
+    }
+    return reloaded;
+}
+
+} // namespace engine

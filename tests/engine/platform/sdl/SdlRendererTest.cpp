@@ -1,0 +1,163 @@
+#include "engine/platform/sdl/SdlRenderer.h"
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+// A quad from (x0, y0) to (x1, y1) in output pixels (y down), whole texture, one colour.
+void quadAt(Vertex (&q)[4], float x0, float y0, float x1, float y1, Color4B color) {
+    q[0] = {x0, y1, 0.0f, 1.0f, color}; // lower left
+    q[1] = {x1, y1, 1.0f, 1.0f, color};
+    q[2] = {x1, y0, 1.0f, 0.0f, color};
+    q[3] = {x0, y0, 0.0f, 0.0f, color};
+}
+
+RefPtr<Texture> solid(Color4B color, int width = 4, int height = 4) {
+    Image image;
+    image.initWithColor(width, height, color);
+    return Texture::createWithImage(std::move(image));
+}
+
+void expectNear(Color4B actual, Color4B expected, int tolerance, const char* what) {
+    EXPECT_LE(std::abs(actual.r - expected.r), tolerance) << what << " r " << int(actual.r);
+    EXPECT_LE(std::abs(actual.g - expected.g), tolerance) << what << " g " << int(actual.g);
+    EXPECT_LE(std::abs(actual.b - expected.b), tolerance) << what << " b " << int(actual.b);
+}
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer_ = SdlRenderer::createOffscreen(40, 20);
+        ASSERT_NE(renderer_, nullptr);
+        renderer_->setClearColor({0, 0, 255, 255});
+    }
+
+    Image frame() {
+        Image image;
+        EXPECT_TRUE(renderer_->readPixels(image));
+        return image;
+    }
+
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+TEST_F(SdlRendererTest, BlendModesGiveTheirColours) {
+    struct Case {
+        const char* what;
+        Color4B texel;
+        Color4B vertex;
+        BlendMode blend;
+        Color4B expected; // over the blue clear colour
+    };
+    const Case cases[] = {
+        {"opaque", {255, 255, 255, 255}, {255, 0, 0, 255}, BlendMode::Normal, {255, 0, 0, 255}},
+        {"tint multiplies", {200, 100, 255, 255}, {255, 128, 0, 255}, BlendMode::Normal, {200, 50, 0, 255}},
+        {"half opacity", {255, 255, 255, 255}, {255, 0, 0, 128}, BlendMode::Normal, {128, 0, 127, 255}},
+        {"half-transparent texel",
+         {0, 255, 0, 128},
+         {255, 255, 255, 255},
+         BlendMode::Normal,
+         {0, 128, 127, 255}},
+        {"additive", {255, 0, 0, 255}, {255, 255, 255, 128}, BlendMode::Additive, {128, 0, 255, 255}},
+        {"silhouette opaque",
+         {255, 255, 255, 255},
+         {255, 255, 255, 255},
+         BlendMode::Silhouette,
+         {0, 0, 0, 255}},
+        {"silhouette half",
+         {255, 255, 255, 128},
+         {255, 255, 255, 255},
+         BlendMode::Silhouette,
+         {0, 0, 127, 255}},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Texture> texture = solid(c.texel);
+        renderer_->beginFrame();
+        Vertex q[4];
+        quadAt(q, 10, 5, 30, 15, c.vertex);
+        renderer_->drawQuad(texture.get(), q, c.blend);
+        renderer_->endFrame();
+        const Image image = frame();
+        expectNear(image.getPixel(20, 10), c.expected, 2, c.what);
+        expectNear(image.getPixel(5, 10), {0, 0, 255, 255}, 0, c.what);
+    }
+}
+
+TEST_F(SdlRendererTest, UntexturedQuadFillsWithItsColour) {
+    renderer_->beginFrame();
+    Vertex q[4];
+    quadAt(q, 0, 0, 20, 20, {0, 255, 0, 255});
+    renderer_->drawQuad(nullptr, q, BlendMode::Normal);
+    renderer_->endFrame();
+    const Image image = frame();
+    expectNear(image.getPixel(10, 10), {0, 255, 0, 255}, 0, "inside");
+    expectNear(image.getPixel(30, 10), {0, 0, 255, 255}, 0, "outside");
+}
+
+TEST_F(SdlRendererTest, RotatedQuadCoversItsDiamond) {
+    RefPtr<Texture> texture = solid({255, 255, 255, 255});
+    renderer_->beginFrame();
+    // A square turned 45 degrees around (20, 10), corners 8 pixels from the centre.
+    Vertex q[4] = {{20, 18, 0, 1, {255, 0, 0, 255}},
+                   {28, 10, 1, 1, {255, 0, 0, 255}},
+                   {20, 2, 1, 0, {255, 0, 0, 255}},
+                   {12, 10, 0, 0, {255, 0, 0, 255}}};
+    renderer_->drawQuad(texture.get(), q, BlendMode::Normal);
+    renderer_->endFrame();
+    const Image image = frame();
+    expectNear(image.getPixel(20, 10), {255, 0, 0, 255}, 0, "centre");
+    expectNear(image.getPixel(13, 3), {0, 0, 255, 255}, 0, "outside the diamond, inside its box");
+}
+
+TEST_F(SdlRendererTest, BatchesByTextureAndSkipsWhatCannotShow) {
+    RefPtr<Texture> a = solid({255, 0, 0, 255});
+    RefPtr<Texture> b = solid({0, 255, 0, 255});
+    struct Case {
+        const char* what;
+        std::vector<int> textures; // 0 = a, 1 = b, 2 = invisible quad, 3 = off-screen quad
+        unsigned drawCalls;
+    };
+    const Case cases[] = {
+        {"one texture", {0, 0, 0, 0}, 1}, {"alternating", {0, 1, 0}, 3},
+        {"runs", {0, 0, 1, 1}, 2},        {"skipped quads do not break a run", {0, 2, 3, 0}, 1},
+        {"nothing visible", {2, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        renderer_->beginFrame();
+        for (int kind : c.textures) {
+            Vertex q[4];
+            const Color4B color{255, 255, 255, static_cast<std::uint8_t>(kind == 2 ? 0 : 255)};
+            if (kind == 3) {
+                quadAt(q, 50, 0, 60, 10, color);
+            } else {
+                quadAt(q, 0, 0, 10, 10, color);
+            }
+            renderer_->drawQuad(kind == 1 ? b.get() : a.get(), q, BlendMode::Normal);
+        }
+        renderer_->endFrame();
+        EXPECT_EQ(renderer_->getDrawCallCount(), c.drawCalls) << c.what;
+    }
+}
+
+TEST(SdlRendererLifetime, TexturesOutliveTheirRendererAndMoveToANewOne) {
+    RefPtr<Texture> texture = solid({255, 0, 0, 255});
+    for (int round = 0; round < 2; ++round) {
+        auto renderer = SdlRenderer::createOffscreen(8, 8);
+        renderer->beginFrame();
+        Vertex q[4];
+        quadAt(q, 0, 0, 8, 8, {255, 255, 255, 255});
+        renderer->drawQuad(texture.get(), q, BlendMode::Normal);
+        renderer->endFrame();
+        Image image;
+        ASSERT_TRUE(renderer->readPixels(image));
+        EXPECT_EQ(image.getPixel(4, 4), Color4B(255, 0, 0, 255)) << round;
+    }
+}
+
+} // namespace
+} // namespace engine

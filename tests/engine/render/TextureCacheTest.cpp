@@ -1,0 +1,95 @@
+#include "engine/render/TextureCache.h"
+
+#include "engine/platform/sdl/SdlImageCodec.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TextureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlImageCodec::install();
+        dir_ = fs::temp_directory_path() / ("texture-cache-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        TextureCache::getInstance().removeAllTextures();
+        fs::remove_all(dir_);
+    }
+
+    std::string writePicture(const std::string& name, Color4B color, int width = 4, int height = 2) {
+        Image image;
+        image.initWithColor(width, height, color);
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(image.saveToFile(path));
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TextureCacheTest, LoadsEachPathOnce) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string a = writePicture("a.png", {255, 0, 0, 255});
+    const std::string b = writePicture("b.png", {0, 0, 255, 128});
+    Texture* first = cache.addImage(a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache.addImage(a), first);
+    EXPECT_EQ(first->getPath(), a);
+    EXPECT_EQ(first->getContentSize(), Size(4, 2));
+    EXPECT_FALSE(first->hasAlpha());
+    Texture* second = cache.addImage(b);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->hasAlpha());
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.addImage((dir_ / "absent.png").string()), nullptr);
+    EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST_F(TextureCacheTest, RemovalLetsGoButHoldersKeepTheTexture) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string a = writePicture("a.png", {255, 0, 0, 255});
+    RefPtr<Texture> held = cache.addImage(a);
+    cache.removeTexture(held.get());
+    EXPECT_EQ(cache.getTextureForKey(a), nullptr);
+    EXPECT_EQ(held->getPixelsWide(), 4);
+    // Loading again makes a new texture, not the removed one.
+    EXPECT_NE(cache.addImage(a), held.get());
+    cache.removeTextureForKey(a);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(TextureCacheTest, ReloadKeepsTheObjectsAndTakesTheNewPixels) {
+    TextureCache& cache = TextureCache::getInstance();
+    const std::string a = writePicture("a.png", {255, 0, 0, 255});
+    Texture* texture = cache.addImage(a);
+    ASSERT_NE(texture, nullptr);
+    writePicture("a.png", {0, 255, 0, 255}, 3, 3);
+    RefPtr<Texture> fromMemory = Texture::createWithImage([] {
+        Image image;
+        image.initWithColor(1, 1, {1, 1, 1, 1});
+        return image;
+    }());
+    cache.addTexture("memory", fromMemory.get());
+
+    EXPECT_EQ(cache.reloadAllTextures(), 1);
+    EXPECT_EQ(cache.getTextureForKey(a), texture);
+    EXPECT_EQ(texture->getPixelsWide(), 3);
+    EXPECT_EQ(texture->getImage().getPixel(1, 1), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(cache.getTextureForKey("memory"), fromMemory.get());
+
+    // A file gone since keeps the pixels it had.
+    fs::remove(a);
+    EXPECT_EQ(cache.reloadAllTextures(), 0);
+    EXPECT_EQ(texture->getPixelsWide(), 3);
+}
+
+} // namespace
+} // namespace engine
