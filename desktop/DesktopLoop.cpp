@@ -1,0 +1,265 @@
+#include "desktop/DesktopLoop.h"
+
+#include "desktop/SceneDump.h"
+#include "desktop/TestDriver.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/headless/SilentAudioEngine.h"
+#include "engine/platform/sdl/SdlAudioEngine.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/KeypadDispatcher.h"
+#include "engine/runtime/TextInputDispatcher.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+namespace desktop {
+
+namespace {
+constexpr int kMouseTouchId = 0;
+constexpr float kDesignWidth = 1080.0f;
+constexpr float kDesignHeight = 1920.0f;
+// A window dragged or stopped in a debugger must not make the game jump ahead.
+constexpr float kLongestWindowStep = 0.1f;
+} // namespace
+
+DesktopLoop::DesktopLoop(const DesktopOptions& options, DesktopGame& game) : options_(options), game_(game) {}
+
+DesktopLoop::~DesktopLoop() {
+    shutDown();
+}
+
+bool DesktopLoop::start() {
+    if (options_.headless) {
+        // No display and no sound device are needed, and none is touched.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    engine::SdlImageCodec::install();
+    if (options_.seed) engine::Random::seed(*options_.seed);
+
+    if (options_.headless) {
+        const int width = std::max(1, static_cast<int>(std::lround(kDesignWidth * options_.renderScale)));
+        const int height = std::max(1, static_cast<int>(std::lround(kDesignHeight * options_.renderScale)));
+        renderer_ = engine::SdlRenderer::createOffscreen(width, height);
+        engine::AudioEngine::setInstance(std::make_unique<engine::SilentAudioEngine>());
+    } else {
+        window_ = engine::SdlWindow::create("Sky Larken", kWindowWidth, kWindowHeight);
+        if (!window_) {
+            std::cerr << "skylarken: no display; run with --headless\n";
+            return false;
+        }
+        renderer_ = engine::SdlRenderer::createForWindow(window_->get());
+        engine::AudioEngine::setInstance(engine::SdlAudioEngine::createOrSilent());
+    }
+    if (!renderer_) return false;
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(renderer_->getOutputSize());
+    director->setRenderer(window_ || options_.drawEveryFrame ? renderer_.get() : nullptr);
+
+    game_.configure(options_);
+    application_ = game_.createApplication();
+    if (!application_ || !application_->applicationDidFinishLaunching()) {
+        std::cerr << "skylarken: the application did not start\n";
+        return false;
+    }
+    return true;
+}
+
+void DesktopLoop::shutDown() {
+    if (renderer_ == nullptr && application_ == nullptr) return;
+    engine::Director::destroyInstance();
+    application_.reset();
+    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::AutoreleasePool::defaultPool().clear();
+    engine::AudioEngine::setInstance(nullptr);
+    renderer_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+int DesktopLoop::run() {
+    if (!start()) return 1;
+    int status = 0;
+    if (!options_.scriptFile.empty()) {
+        status = runScript();
+    } else if (options_.frames) {
+        runFrames(*options_.frames);
+    } else if (window_) {
+        runWindow();
+    } else {
+        while (!engine::Director::getInstance()->hasEnded())
+            runFrames(1);
+    }
+    if (status == 0 && !options_.screenshot.empty()) {
+        std::string error;
+        if (!screenshot(options_.screenshot, error)) {
+            std::cerr << "skylarken: " << error << "\n";
+            status = 1;
+        }
+    }
+    shutDown();
+    return status;
+}
+
+int DesktopLoop::runScript() {
+    TestDriver driver(*this, std::cout);
+    if (options_.scriptFile == "-") return driver.run(std::cin);
+    std::ifstream script(options_.scriptFile);
+    if (!script) {
+        std::cout << "ERROR cannot read script " << options_.scriptFile << std::endl;
+        return 1;
+    }
+    return driver.run(script);
+}
+
+void DesktopLoop::frame(float dt) {
+    engine::Director* director = engine::Director::getInstance();
+    if (window_) {
+        window_->pollEvents(*this);
+        director->setFrameSize(renderer_->getOutputSize());
+    }
+    director->step(dt);
+    if (window_) renderer_->present();
+}
+
+void DesktopLoop::runFrames(long count) {
+    for (long i = 0; i < count && !quitRequested_ && !engine::Director::getInstance()->hasEnded(); ++i) {
+        frame(kFixedStep);
+    }
+}
+
+void DesktopLoop::runWindow() {
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quitRequested_ && !engine::Director::getInstance()->hasEnded()) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float dt = std::min(kLongestWindowStep,
+                                  static_cast<float>(static_cast<double>(now - last) / ticksPerSecond));
+        last = now;
+        frame(dt);
+        const double interval = engine::Director::getInstance()->getAnimationInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+        if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+}
+
+void DesktopLoop::touch(TouchPhase phase, float x, float y) {
+    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
+    const engine::Point location{x, y};
+    switch (phase) {
+    case TouchPhase::Down:
+        touches->touchBegan(kMouseTouchId, location);
+        break;
+    case TouchPhase::Move:
+        touches->touchMoved(kMouseTouchId, location);
+        break;
+    case TouchPhase::Up:
+        touches->touchEnded(kMouseTouchId, location);
+        break;
+    }
+}
+
+void DesktopLoop::touchDown(engine::Point pixel) {
+    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
+    touch(TouchPhase::Down, p.x, p.y);
+}
+
+void DesktopLoop::touchMove(engine::Point pixel) {
+    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
+    touch(TouchPhase::Move, p.x, p.y);
+}
+
+void DesktopLoop::touchUp(engine::Point pixel) {
+    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
+    touch(TouchPhase::Up, p.x, p.y);
+}
+
+void DesktopLoop::backKey() {
+    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+}
+
+void DesktopLoop::enterBackground() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    application_->applicationDidEnterBackground();
+}
+
+void DesktopLoop::enterForeground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    application_->applicationWillEnterForeground();
+}
+
+void DesktopLoop::typeText(const std::string& text) {
+    engine::TextInputDispatcher::getInstance().insertText(text);
+}
+
+void DesktopLoop::keyReturn() {
+    engine::TextInputDispatcher::getInstance().returnPressed();
+}
+
+bool DesktopLoop::screenshot(const std::string& file, std::string& error) {
+    engine::Director::getInstance()->drawScene(*renderer_);
+    engine::Image image;
+    if (!renderer_->readPixels(image) || !image.saveToFile(file)) {
+        error = "cannot write screenshot " + file;
+        return false;
+    }
+    return true;
+}
+
+std::string DesktopLoop::dumpScene() {
+    return SceneDump::toJson(engine::Director::getInstance()->getRunningScene());
+}
+
+bool DesktopLoop::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {
+    return game_.hostCall(name, argument, error);
+}
+
+void DesktopLoop::setHostReply(const std::string& name, const std::string& text) {
+    game_.setHostReply(name, text);
+}
+
+bool DesktopLoop::setStateField(const std::string& field, const std::string& value, std::string& error) {
+    return game_.setStateField(field, value, error);
+}
+
+bool DesktopLoop::storeValue(const std::string& key, const std::string& value, std::string& error) {
+    return game_.storeValue(key, value, error);
+}
+
+std::string DesktopLoop::stateJson() {
+    return game_.stateJson();
+}
+
+std::string DesktopLoop::settingsJson() {
+    return game_.settingsJson();
+}
+
+int runDesktop(int argc, const char* const* argv, DesktopGame& game) {
+    DesktopOptions options;
+    std::string error;
+    if (!DesktopOptions::parse(argc, argv, options, error)) {
+        std::cerr << "skylarken: " << error << "\n" << DesktopOptions::usage();
+        return 2;
+    }
+    DesktopLoop loop(options, game);
+    return loop.run();
+}
+
+} // namespace desktop

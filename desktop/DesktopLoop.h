@@ -1,0 +1,78 @@
+#pragma once
+
+#include "desktop/DesktopGame.h"
+#include "desktop/DesktopOptions.h"
+#include "desktop/DriverTarget.h"
+#include "engine/platform/sdl/SdlWindow.h"
+
+#include <memory>
+
+namespace engine {
+class Application;
+class SdlRenderer;
+} // namespace engine
+
+namespace desktop {
+
+// Runs the game's application on the desktop. With a window: 1080 x 1920 design space shown whole in
+// a 540 x 960 window of any later size, 60 frames per second, mouse as touch, Escape as back,
+// minimise/restore as background/foreground, quit on close. Headless: an offscreen software surface of
+// the design size times the render scale, a fixed step of 1/60 s as fast as the CPU allows, drawing only
+// when a picture is asked for (or every frame with --draw-every-frame), silent audio.
+// Then: a driver script, or --frames N (or, with a window, until it closes; headless, until the app
+// ends), then the --screenshot.
+class DesktopLoop : public DriverTarget, private engine::SdlWindow::Listener {
+public:
+    static constexpr float kFixedStep = 1.0f / 60.0f;
+    static constexpr int kWindowWidth = 540;
+    static constexpr int kWindowHeight = 960;
+
+    DesktopLoop(const DesktopOptions& options, DesktopGame& game);
+    ~DesktopLoop() override;
+
+    // The whole program: exit status 0, or 1 on a failed start, a bad script or a failed screenshot.
+    int run();
+
+    // DriverTarget
+    void runFrames(long count) override;
+    void touch(TouchPhase phase, float x, float y) override;
+    void backKey() override;
+    void enterBackground() override;
+    void enterForeground() override;
+    void typeText(const std::string& text) override;
+    void keyReturn() override;
+    bool screenshot(const std::string& file, std::string& error) override;
+    std::string dumpScene() override;
+    bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
+    void setHostReply(const std::string& name, const std::string& text) override;
+    bool setStateField(const std::string& field, const std::string& value, std::string& error) override;
+    bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
+    std::string stateJson() override;
+    std::string settingsJson() override;
+
+private:
+    bool start();
+    void shutDown();
+    void frame(float dt);
+    int runScript();
+    void runWindow();
+
+    // SdlWindow::Listener: pixels are output pixels.
+    void touchDown(engine::Point pixel) override;
+    void touchMove(engine::Point pixel) override;
+    void touchUp(engine::Point pixel) override;
+    void quit() override { quitRequested_ = true; }
+
+    DesktopOptions options_;
+    DesktopGame& game_;
+    std::unique_ptr<engine::SdlWindow> window_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::Application> application_;
+    bool quitRequested_ = false;
+    bool inBackground_ = false;
+};
+
+// main() of a desktop program: parses the flags (usage and status 2 on a bad one) and runs game.
+int runDesktop(int argc, const char* const* argv, DesktopGame& game);
+
+} // namespace desktop
