@@ -5,9 +5,83 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
+
+namespace {
+// A copy that SDL_RenderCopyEx can make of an axis-aligned, one-coloured quad whose picture is turned or
+// mirrored: SDL's software renderer draws such geometry wrongly (its blit shortcut ignores the turn and
+// its triangle filler samples unevenly, SDL 2.26). False for anything else, upright pictures included.
+struct TurnedCopy {
+    SDL_Rect source;
+    SDL_FRect destination;
+    double angle;
+    SDL_RendererFlip flip;
+};
+
+bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& out) {
+    // Screen corners of an axis-aligned quad, y down.
+    float left = q[0].position.x, right = q[0].position.x, top = q[0].position.y, bottom = q[0].position.y;
+    float uMin = q[0].tex_coord.x, uMax = uMin, vMin = q[0].tex_coord.y, vMax = vMin;
+    for (const SDL_Vertex& v : q) {
+        left = std::min(left, v.position.x);
+        right = std::max(right, v.position.x);
+        top = std::min(top, v.position.y);
+        bottom = std::max(bottom, v.position.y);
+        uMin = std::min(uMin, v.tex_coord.x);
+        uMax = std::max(uMax, v.tex_coord.x);
+        vMin = std::min(vMin, v.tex_coord.y);
+        vMax = std::max(vMax, v.tex_coord.y);
+        const bool onCorner = (v.position.x == left || v.position.x == right) &&
+                              (v.position.y == top || v.position.y == bottom);
+        if (!onCorner || std::memcmp(&v.color, &q[0].color, sizeof v.color) != 0) return false;
+    }
+    // The eight ways a picture can sit in an axis-aligned rectangle: turned 0 or 90 degrees clockwise,
+    // then mirrored or not on each axis. Find the one these texture coordinates describe.
+    for (int turned = 0; turned < 2; ++turned) {
+        for (int flip = 0; flip < 4; ++flip) {
+            bool matches = true;
+            for (const SDL_Vertex& v : q) {
+                const float sx = v.position.x == left ? 0.0f : 1.0f;
+                const float sy = v.position.y == top ? 0.0f : 1.0f;
+                float ix = turned != 0 ? sy : sx;
+                float iy = turned != 0 ? 1.0f - sx : sy;
+                if ((flip & 1) != 0) ix = 1.0f - ix;
+                if ((flip & 2) != 0) iy = 1.0f - iy;
+                const float u = uMin + ix * (uMax - uMin);
+                const float vv = vMin + iy * (vMax - vMin);
+                if (std::fabs(u - v.tex_coord.x) > 1e-6f || std::fabs(vv - v.tex_coord.y) > 1e-6f) {
+                    matches = false;
+                    break;
+                }
+            }
+            if (!matches) continue;
+            if (turned == 0 && flip == 0) return false; // upright: batched as geometry
+            int width = 0;
+            int height = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+            const SDL_Rect source{static_cast<int>(std::lround(uMin * static_cast<float>(width))),
+                                  static_cast<int>(std::lround(vMin * static_cast<float>(height))),
+                                  static_cast<int>(std::lround((uMax - uMin) * static_cast<float>(width))),
+                                  static_cast<int>(std::lround((vMax - vMin) * static_cast<float>(height)))};
+            const float centreX = (left + right) * 0.5f;
+            const float centreY = (top + bottom) * 0.5f;
+            // SDL turns the destination rectangle about its centre, so a quarter turn swaps its sides.
+            const float w = turned != 0 ? bottom - top : right - left;
+            const float h = turned != 0 ? right - left : bottom - top;
+            const SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
+            const auto flipFlags = static_cast<SDL_RendererFlip>(((flip & 1) != 0 ? SDL_FLIP_HORIZONTAL : 0) |
+                                                                 ((flip & 2) != 0 ? SDL_FLIP_VERTICAL : 0));
+            out = {source, destination, turned != 0 ? 90.0 : 0.0, flipFlags};
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 struct SdlRenderer::Context {
     SDL_Renderer* renderer = nullptr;
@@ -180,6 +254,19 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         sdlBlend = SDL_BLENDMODE_NONE;
     }
 
+    TurnedCopy copy;
+    if (software_ && sdlTexture != nullptr && findTurnedCopy(mapped, sdlTexture, copy)) {
+        flush();
+        SDL_SetTextureBlendMode(sdlTexture, sdlBlend);
+        SDL_SetTextureColorMod(sdlTexture, mapped[0].color.r, mapped[0].color.g, mapped[0].color.b);
+        SDL_SetTextureAlphaMod(sdlTexture, mapped[0].color.a);
+        SDL_RenderCopyExF(context_->renderer, sdlTexture, &copy.source, &copy.destination, copy.angle,
+                          nullptr, copy.flip);
+        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdlTexture, 255);
+        ++drawCalls_;
+        return;
+    }
     if (sdlTexture != batchTexture_ || static_cast<int>(sdlBlend) != batchBlend_) {
         flush();
         batchTexture_ = sdlTexture;
@@ -187,8 +274,9 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
     }
     const int base = static_cast<int>(context_->vertices.size());
     context_->vertices.insert(context_->vertices.end(), std::begin(mapped), std::end(mapped));
-    // Two triangles sharing the diagonal: SDL's software path turns such an axis-aligned pair into a blit.
-    const int corners[6] = {0, 1, 2, 0, 2, 3};
+    // Two triangles sharing the diagonal, starting at the upper left: SDL's software path turns such an
+    // axis-aligned pair into a blit, and samples the texture unevenly for other orders (SDL 2.26).
+    const int corners[6] = {3, 0, 1, 3, 1, 2};
     for (int corner : corners)
         context_->indices.push_back(base + corner);
 }
