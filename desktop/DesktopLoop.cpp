@@ -6,6 +6,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -22,6 +24,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -33,6 +36,13 @@ constexpr float kDesignWidth = 1080.0f;
 constexpr float kDesignHeight = 1920.0f;
 // A window dragged or stopped in a debugger must not make the game jump ahead.
 constexpr float kLongestWindowStep = 0.1f;
+
+// The assets of the source tree the program was built from, else "assets" in the current directory.
+std::string defaultAssetsDir() {
+    const std::filesystem::path built = std::filesystem::path(SKYLARKEN_SOURCE_DIR) / "assets";
+    std::error_code error;
+    return std::filesystem::is_directory(built, error) ? built.string() : std::string("assets");
+}
 } // namespace
 
 DesktopLoop::DesktopLoop(const DesktopOptions& options, DesktopGame& game) : options_(options), game_(game) {}
@@ -49,6 +59,10 @@ bool DesktopLoop::start() {
     }
     engine::SdlImageCodec::install();
     if (options_.seed) engine::Random::seed(*options_.seed);
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    files.setAssetsRoot(options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir);
+    if (!options_.dataDir.empty()) files.setWritablePath(options_.dataDir);
+    if (!options_.language.empty()) engine::Language::setOverride(options_.language);
 
     if (options_.headless) {
         const int width = std::max(1, static_cast<int>(std::lround(kDesignWidth * options_.renderScale)));

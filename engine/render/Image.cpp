@@ -25,13 +25,12 @@ bool Image::hasCodec() {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    std::vector<std::uint8_t> bytes = FileUtils::getInstance().getFileData(path);
-    if (bytes.empty()) {
-        ENGINE_LOG("Image: cannot read \"%s\"", path.c_str());
+    const std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
+    if (!bytes) {
         *this = Image();
         return false;
     }
-    if (!initWithImageData(bytes.data(), bytes.size())) {
+    if (!initWithImageData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())) {
         ENGINE_LOG("Image: cannot decode \"%s\"", path.c_str());
         return false;
     }

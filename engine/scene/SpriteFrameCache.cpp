@@ -1,7 +1,6 @@
 #include "engine/scene/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
-#include "engine/data/PlistReader.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -71,14 +70,8 @@ std::string folderOf(const std::string& path) {
 }
 
 RefPtr<Value> readSheet(const std::string& plist) {
-    const std::vector<std::uint8_t> bytes = FileUtils::getInstance().getFileData(plist);
-    if (bytes.empty()) {
-        ENGINE_LOG("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
-        return nullptr;
-    }
-    RefPtr<Value> root = PlistReader::parse(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), plist);
-    if (!root || !root->isDictionary() || root->get("frames") == nullptr) {
+    RefPtr<Value> root = FileUtils::getInstance().createDictionaryWithContentsOfFile(plist);
+    if (root->get("frames") == nullptr) {
         ENGINE_LOG("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
         return nullptr;
     }

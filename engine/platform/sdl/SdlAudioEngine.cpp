@@ -18,7 +18,7 @@ int mixerVolume(float volume) {
     return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME));
 }
 
-SDL_RWops* openBytes(const std::vector<std::uint8_t>& bytes) {
+SDL_RWops* openBytes(const std::string& bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
     return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
@@ -59,7 +59,9 @@ SdlAudioEngine::~SdlAudioEngine() {
 
 bool SdlAudioEngine::loadMusic(const std::string& path) {
     auto music = std::make_unique<Music>();
-    music->bytes = FileUtils::getInstance().getFileData(path);
+    std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
+    if (!bytes) return false;
+    music->bytes = std::move(*bytes);
     SDL_RWops* stream = openBytes(music->bytes);
     if (stream == nullptr) return false;
     music->music = Mix_LoadMUS_RW(stream, 1);
@@ -101,8 +103,9 @@ void SdlAudioEngine::applyMusicVolume(float volume) {
 }
 
 bool SdlAudioEngine::loadEffect(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = FileUtils::getInstance().getFileData(path);
-    SDL_RWops* stream = openBytes(bytes);
+    const std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
+    if (!bytes) return false;
+    SDL_RWops* stream = openBytes(*bytes);
     if (stream == nullptr) return false;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (chunk == nullptr) {

@@ -44,7 +44,7 @@ private:
     SdlAudioEngine() = default;
 
     struct Music {
-        std::vector<std::uint8_t> bytes; // streamed from while it plays
+        std::string bytes; // streamed from while it plays
         _Mix_Music* music = nullptr;
     };
     std::map<std::string, std::unique_ptr<Music>> music_;
