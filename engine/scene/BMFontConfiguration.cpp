@@ -195,6 +195,8 @@ std::shared_ptr<const BMFontConfiguration> BMFontConfiguration::load(const std::
     return font;
 }
 
-void BMFontConfiguration::purgeCache() { cache().clear(); }
+void BMFontConfiguration::purgeCache() {
+    cache().clear();
+}
 
 } // namespace engine

@@ -19,38 +19,37 @@ namespace engine {
 // found by tag through getChildByTag.
 class Menu : public Layer {
 public:
-  static constexpr int kDefaultTouchPriority = -128;
+    static constexpr int kDefaultTouchPriority = -128;
 
-  static Menu *create();
-  static Menu *create(std::initializer_list<MenuItem *> items);
-  static Menu *createWithItem(MenuItem *item) { return create({item}); }
+    static Menu* create();
+    static Menu* create(std::initializer_list<MenuItem*> items);
+    static Menu* createWithItem(MenuItem* item) { return create({item}); }
 
-  bool init() override;
-  void registerWithTouchDispatcher() override;
+    bool init() override;
+    void registerWithTouchDispatcher() override;
 
-  // A disabled menu claims no touch.
-  void setEnabled(bool enabled) { enabled_ = enabled; }
-  bool isEnabled() const { return enabled_; }
-  // The item being pressed, if any.
-  MenuItem *getSelectedItem() const { return selectedItem_.get(); }
+    // A disabled menu claims no touch.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+    // The item being pressed, if any.
+    MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
-  bool ccTouchBegan(Touch *touch, Event *event) override;
-  void ccTouchMoved(Touch *touch, Event *event) override;
-  void ccTouchEnded(Touch *touch, Event *event) override;
-  void ccTouchCancelled(Touch *touch, Event *event) override;
-  void onExit() override;
+    bool ccTouchBegan(Touch* touch, Event* event) override;
+    void ccTouchMoved(Touch* touch, Event* event) override;
+    void ccTouchEnded(Touch* touch, Event* event) override;
+    void ccTouchCancelled(Touch* touch, Event* event) override;
+    void onExit() override;
 
 protected:
-  Menu() = default;
+    Menu() = default;
 
 private:
-  MenuItem *itemForTouch(const Touch *touch) const;
-  bool isShown() const;
+    MenuItem* itemForTouch(const Touch* touch) const;
+    bool isShown() const;
 
-  bool enabled_ = true;
-  bool tracking_ = false;
-  RefPtr<MenuItem>
-      selectedItem_; // kept while pressed: a callback may remove it
+    bool enabled_ = true;
+    bool tracking_ = false;
+    RefPtr<MenuItem> selectedItem_; // kept while pressed: a callback may remove it
 };
 
 } // namespace engine

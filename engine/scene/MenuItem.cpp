@@ -2,40 +2,41 @@
 
 namespace engine {
 
-MenuItem *MenuItem::create() { return create(nullptr); }
+MenuItem* MenuItem::create() {
+    return create(nullptr);
+}
 
-MenuItem *MenuItem::create(Callback callback) {
-  auto *item = new MenuItem();
-  return finishCreate(item, item->initWithCallback(std::move(callback)));
+MenuItem* MenuItem::create(Callback callback) {
+    auto* item = new MenuItem();
+    return finishCreate(item, item->initWithCallback(std::move(callback)));
 }
 
 bool MenuItem::initWithCallback(Callback callback) {
-  setAnchorPoint({0.5f, 0.5f});
-  callback_ = std::move(callback);
-  return true;
+    setAnchorPoint({0.5f, 0.5f});
+    callback_ = std::move(callback);
+    return true;
 }
 
 void MenuItem::activate() {
-  if (!enabled_ || !callback_)
-    return;
-  // The callback may remove the item (and with it the last reference to it) or
-  // replace its callback.
-  RefPtr<MenuItem> keep(this);
-  Callback callback = callback_;
-  callback(this);
+    if (!enabled_ || !callback_) return;
+    // The callback may remove the item (and with it the last reference to it) or
+    // replace its callback.
+    RefPtr<MenuItem> keep(this);
+    Callback callback = callback_;
+    callback(this);
 }
 
 Rect MenuItem::rect() const {
-  const Size &size = getContentSize();
-  const Point origin = getPosition() - Point(size.width * getAnchorPoint().x,
-                                             size.height * getAnchorPoint().y);
-  return {origin, size};
+    const Size& size = getContentSize();
+    const Point origin =
+        getPosition() - Point(size.width * getAnchorPoint().x, size.height * getAnchorPoint().y);
+    return {origin, size};
 }
 
-bool MenuItem::containsWorldPoint(const Point &worldPoint) const {
-  const Point local = convertToNodeSpace(worldPoint);
-  const Size &size = getContentSize();
-  return Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local);
+bool MenuItem::containsWorldPoint(const Point& worldPoint) const {
+    const Point local = convertToNodeSpace(worldPoint);
+    const Size& size = getContentSize();
+    return Rect(0.0f, 0.0f, size.width, size.height).containsPoint(local);
 }
 
 } // namespace engine

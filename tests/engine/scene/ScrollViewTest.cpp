@@ -84,7 +84,8 @@ TEST_F(ScrollViewTest, TouchOutsideTheViewIsNotClaimedAndOthersStillSeeTouchesIn
         }
         // Cards in a list claim without swallowing.
         void registerWithTouchDispatcher() override {
-            Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
+            Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(),
+                                                                               false);
         }
     };
     auto* card = new Card();

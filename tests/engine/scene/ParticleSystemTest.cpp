@@ -1,0 +1,51 @@
+#include "engine/scene/ParticleSystem.h"
+
+#include "../EngineTest.h"
+#include "engine/base/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+class ParticleSystemTest : public enginetest::EngineTest {};
+
+TEST_F(ParticleSystemTest, RemovesItselfWhenFinished) {
+    ParticleConfig config;
+    config.maxParticles = 4;
+    config.life = 0.5f;
+    config.duration = 0.25f;
+    config.sourcePosition = {30, 40};
+    ParticleSystem* system = ParticleSystem::createWithConfig(config, nullptr);
+    system->setAutoRemoveOnFinish(true);
+    EXPECT_EQ(system->getPosition(), Point(30, 40));
+    scene->addChild(system);
+    frames(1, 0.125f);
+    EXPECT_EQ(system->getParticleCount(), 1u);
+    frames(2, 0.125f);
+    EXPECT_FALSE(system->isActive()); // 0.375 s is past the 0.25 s duration
+    EXPECT_EQ(system->getParticleCount(), 3u);
+    frames(6, 0.125f);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(ParticleSystemTest, MissingFileGivesAnEmptyFinishedSystem) {
+    std::vector<std::string> lines;
+    auto previous = Log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+    ParticleSystem* system = ParticleSystem::create("lizi/none.plist");
+    Log::setSink(previous);
+    ASSERT_TRUE(system);
+    EXPECT_TRUE(system->isFinished());
+    EXPECT_EQ(system->getParticleCount(), 0u);
+    bool named = false;
+    for (const auto& l : lines)
+        named = named || l.find("lizi/none.plist") != std::string::npos;
+    EXPECT_TRUE(named);
+    system->setAutoRemoveOnFinish(true);
+    scene->addChild(system);
+    frames(1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+} // namespace
+} // namespace engine
