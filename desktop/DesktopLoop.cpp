@@ -11,7 +11,9 @@
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
@@ -58,6 +60,8 @@ bool DesktopLoop::start() {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     engine::SdlImageCodec::install();
+    engine::SdlOffscreenRenderer::install();
+    engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
     if (options_.seed) engine::Random::seed(*options_.seed);
     engine::FileUtils& files = engine::FileUtils::getInstance();
     files.setAssetsRoot(options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir);
@@ -101,6 +105,8 @@ void DesktopLoop::shutDown() {
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::defaultPool().clear();
     engine::AudioEngine::setInstance(nullptr);
+    engine::TextRasterizer::setInstance(nullptr);
+    engine::OffscreenRenderer::setFactory(nullptr);
     renderer_.reset();
     window_.reset();
     SDL_Quit();

@@ -1,5 +1,6 @@
 #include "desktop/SceneDump.h"
 
+#include "engine/scene/LabelProtocol.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 
@@ -34,6 +35,8 @@ nlohmann::json describe(const engine::Node& node) {
     };
     if (const auto* sprite = dynamic_cast<const engine::Sprite*>(&node))
         json["frame"] = sprite->getFrameName();
+    if (const auto* label = dynamic_cast<const engine::LabelProtocol*>(&node))
+        json["text"] = label->getString();
     nlohmann::json children = nlohmann::json::array();
     for (const engine::Node* child : node.getChildren())
         children.push_back(describe(*child));
