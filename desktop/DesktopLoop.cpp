@@ -72,6 +72,7 @@ bool DesktopLoop::start() {
         const int width = std::max(1, static_cast<int>(std::lround(kDesignWidth * options_.renderScale)));
         const int height = std::max(1, static_cast<int>(std::lround(kDesignHeight * options_.renderScale)));
         renderer_ = engine::SdlRenderer::createOffscreen(width, height);
+        if (renderer_) renderer_->setTextureScale(options_.renderScale);
         engine::AudioEngine::setInstance(std::make_unique<engine::SilentAudioEngine>());
     } else {
         window_ = engine::SdlWindow::create("Sky Larken", kWindowWidth, kWindowHeight);

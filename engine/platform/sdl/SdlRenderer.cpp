@@ -198,22 +198,40 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     if (data != nullptr && data->belongsTo(context_)) return data->get();
 
     const Image& image = texture->getImage();
-    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                                image.getWidth(), image.getHeight());
+    // SDL only reads through this pointer.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.getData()),
+                                                             image.getWidth(), image.getHeight(), 32,
+                                                             image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* converted =
+        source != nullptr ? SDL_ConvertSurfaceFormat(source, textureFormat_, 0) : nullptr;
+    SDL_FreeSurface(source);
+    if (converted != nullptr && textureScale_ < 1.0f) {
+        // Pictures made smaller once here are then copied 1:1, which is many times cheaper than a scaled
+        // copy.
+        const int width =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getWidth()) * textureScale_)));
+        const int height =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getHeight()) * textureScale_)));
+        SDL_Surface* smaller = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, textureFormat_);
+        if (smaller != nullptr && SDL_SoftStretchLinear(converted, nullptr, smaller, nullptr) == 0) {
+            SDL_FreeSurface(converted);
+            converted = smaller;
+        } else {
+            SDL_FreeSurface(smaller);
+        }
+    }
+    SDL_Texture* sdlTexture = converted != nullptr
+                                  ? SDL_CreateTexture(context_->renderer, textureFormat_,
+                                                      SDL_TEXTUREACCESS_STATIC, converted->w, converted->h)
+                                  : nullptr;
     if (sdlTexture == nullptr) {
         ENGINE_LOG("Renderer: cannot make a texture of %dx%d: %s", image.getWidth(), image.getHeight(),
                    SDL_GetError());
+        SDL_FreeSurface(converted);
         return nullptr;
     }
-    const int pitch = image.getWidth() * 4;
-    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(sdlTexture, nullptr, image.getData(), pitch);
-    } else {
-        std::vector<std::uint8_t> converted(image.getDataLength());
-        SDL_ConvertPixels(image.getWidth(), image.getHeight(), SDL_PIXELFORMAT_RGBA32, image.getData(), pitch,
-                          textureFormat_, converted.data(), pitch);
-        SDL_UpdateTexture(sdlTexture, nullptr, converted.data(), pitch);
-    }
+    SDL_UpdateTexture(sdlTexture, nullptr, converted->pixels, converted->pitch);
+    SDL_FreeSurface(converted);
     SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     texture->setBackendData(std::make_unique<TextureData>(context_, sdlTexture));
     return sdlTexture;

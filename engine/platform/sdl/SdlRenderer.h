@@ -34,6 +34,11 @@ public:
     // What beginFrame clears to (black unless set): the letterbox bars and the empty scene.
     void setClearColor(Color4B color) { clearColor_ = color; }
 
+    // Textures are uploaded at this fraction of their size (0 < scale <= 1): a renderer drawing the
+    // design space smaller than 1:1 then copies pictures without scaling them each frame. Takes effect
+    // for textures uploaded afterwards.
+    void setTextureScale(float scale) { textureScale_ = scale > 0.0f && scale < 1.0f ? scale : 1.0f; }
+
     void beginFrame() override;
     void drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode blend) override;
     // Sends the last batch; the frame is complete after this (read it with readPixels).
@@ -59,6 +64,7 @@ private:
     bool software_ = false;
     std::uint32_t textureFormat_ = 0;
     Color4B clearColor_{0, 0, 0, 255};
+    float textureScale_ = 1.0f;
     float outputWidth_ = 0.0f;
     float outputHeight_ = 0.0f;
     unsigned drawCalls_ = 0;
