@@ -94,6 +94,14 @@ TEST_F(ActionTimingTest, CompositeTimingTable) {
          [](auto&) { return Repeat::create(DelayTime::create(0.01f), 36); },
          22,
          {}},
+        {"0.36 s as one delay", [](auto&) { return DelayTime::create(0.36f); }, 22, {}},
+        {"0.36 s as 0.1 + 0.08 + 0.06 + 0.12 with calls between",
+         [mk](auto& t) {
+             return Sequence::create(DelayTime::create(0.1f), mk(t), DelayTime::create(0.08f), mk(t),
+                                     DelayTime::create(0.06f), mk(t), DelayTime::create(0.12f), mk(t));
+         },
+         22,
+         {6, 11, 15, 22}},
         {"repeat 0 ends at once", [](auto&) { return Repeat::create(DelayTime::create(1.0f), 0); }, 1, {}},
         {"empty sequence ends at once", [](auto&) { return Sequence::create(nullptr); }, 1, {}},
     };
