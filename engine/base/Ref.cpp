@@ -9,13 +9,14 @@ namespace engine {
 Ref::~Ref() = default;
 
 void Ref::retain() {
-    assert(referenceCount_ > 0 && "retain on a destroyed object");
-    ++referenceCount_;
+    [[maybe_unused]] unsigned before = referenceCount_.fetch_add(1, std::memory_order_relaxed);
+    assert(before > 0 && "retain on a destroyed object");
 }
 
 void Ref::release() {
-    assert(referenceCount_ > 0 && "release on a destroyed object");
-    if (--referenceCount_ == 0) delete this;
+    unsigned before = referenceCount_.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0 && "release on a destroyed object");
+    if (before == 1) delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace engine {
 
 // Intrusive reference count shared by every engine object.
@@ -16,13 +18,13 @@ public:
     void release();
     // Hands one reference to the current pool, which releases it when it is drained.
     Ref* autorelease();
-    unsigned getReferenceCount() const { return referenceCount_; }
+    unsigned getReferenceCount() const { return referenceCount_.load(std::memory_order_relaxed); }
 
 protected:
     Ref() = default;
 
 private:
-    unsigned referenceCount_ = 1;
+    std::atomic<unsigned> referenceCount_{1};
 };
 
 } // namespace engine

@@ -42,8 +42,8 @@ public:
 
     // Queues a request; callable from any thread. receiver (may be null) is retained here and released
     // after its handler has run, so a screen taken off the scene meanwhile stays alive for its reply.
-    // The retain happens on the calling thread: a caller off the main thread must make sure nobody
-    // retains or releases that receiver at the same moment.
+    // The caller must keep the receiver alive until send() returns (reference counts are atomic, so the
+    // retain may happen on any thread).
     void send(std::string url, Ref* receiver, Handler handler);
 
     // Main thread: runs the handler of the oldest completed reply, if any, then releases its receiver.
