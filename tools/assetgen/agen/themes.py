@@ -13,8 +13,10 @@ from . import out, sheet
 from .draw import OUTLINE, Canvas, rgb, shade, subtract, union, mix
 
 W, H = 1080, 1920
-NEAR_H = 340  # near strip height; springs stand on its ground line
-GROUND_Y = NEAR_H - 48  # ground line in the strip, from its top
+NEAR_H = 460  # near strip height
+# Ground line in the strip, from its top: 300 points above the screen's bottom, where the springs stand
+# (their base is at 0.1 of the height plus half a spring).
+GROUND_Y = NEAR_H - 300
 
 # (body w, h), part A, B, C sizes, B x, C x, armature drop: the hit boxes the pillar art must fill.
 BODY = {
@@ -188,7 +190,7 @@ def near_strip(slot):
     c = Canvas(W, NEAR_H, ss=1)
     g0, g1 = rgb(p["ground"][0]), rgb(p["ground"][1])
     edge = shade(g1, -0.45)
-    surface = lambda x: GROUND_Y - 10 - 8 * math.sin(2 * math.pi * 3 * x / W) - 6 * math.sin(2 * math.pi * 7 * x / W + 1)
+    surface = lambda x: GROUND_Y - 4 * math.sin(2 * math.pi * 3 * x / W) - 3 * math.sin(2 * math.pi * 7 * x / W + 1)
     pts = [(x, surface(x)) for x in range(0, W + 6, 6)]
     m = c.poly(pts + [(W, NEAR_H), (0, NEAR_H)])
     if slot == 0:
