@@ -9,7 +9,11 @@
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Language.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/UserDefault.h"
 
 #include <cstdio>
@@ -125,6 +129,15 @@ std::string CommFunc::getLocalizableFont(const char* name) {
     return std::string("fonts/") + name;
 }
 
+std::string CommFunc::GetLanFileName(const char* base) {
+    const char* suffix = getLanguageFiles().pictureSuffix;
+    for (const char* extension : {"png", "jpg"}) {
+        std::string name = std::string(base) + "_" + suffix + "." + extension;
+        if (engine::Sprite::create(name)) return name;
+    }
+    return std::string(base) + "_en.png";
+}
+
 void CommFunc::doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback) {
     if (node == nullptr || node->getNumberOfRunningActions() > 0) return;
     node->runAction(
@@ -140,6 +153,18 @@ void CommFunc::doBlackAnim(engine::Node* node, std::function<void(engine::Node*)
     node->runAction(engine::Sequence::create(
         engine::TintTo::create(0.1f, 150, 150, 150), engine::TintTo::create(0.1f, 255, 255, 255), extra,
         engine::DelayTime::create(delay), engine::CallFuncN::create(std::move(callback))));
+}
+
+engine::Menu* CommFunc::createBackgroundTarget() {
+    engine::Size window = engine::Director::getInstance()->getWinSize();
+    engine::Sprite* cover = engine::Sprite::create();
+    cover->setTextureRect(engine::Rect(0, 0, window.width, window.height));
+    cover->setOpacity(0);
+    engine::MenuItemSprite* item = engine::MenuItemSprite::create(cover);
+    item->setPosition(engine::Point(window.width / 2, window.height / 2));
+    engine::Menu* menu = engine::Menu::createWithItem(item);
+    menu->setPosition(engine::Point(0, 0));
+    return menu;
 }
 
 } // namespace game

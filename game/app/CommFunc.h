@@ -5,6 +5,7 @@
 
 namespace engine {
 class FiniteTimeAction;
+class Menu;
 class Node;
 class Value;
 } // namespace engine
@@ -60,6 +61,10 @@ public:
     static engine::Value* getLocalizable(const char* key);
     // "fonts/<name>", the same for every language.
     static std::string getLocalizableFont(const char* name);
+    // The picture of base in the device language: "<base>_<suffix>.png" when a sprite can be made from
+    // it, else the ".jpg" of the same, else "<base>_en.png" untried (that one must exist).
+    static std::string GetLanFileName(const char* base);
+
     // The result screen's press: unless node already runs an action, it scales to 1.2, 0.9, 1.1 (0.1 s
     // each) and 1.0 (0.03 s), then callback gets the node, 0.33 s after the press.
     static void doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback);
@@ -77,6 +82,9 @@ public:
         doBlackAnim(
             node, [target, callback](engine::Node* pressed) { (target->*callback)(pressed); }, extra, delay);
     }
+    // A menu at (0, 0) holding one invisible item of the window's size at the window's centre, without
+    // action: added under a dialog it swallows the touches aimed at what lies below.
+    static engine::Menu* createBackgroundTarget();
 };
 
 } // namespace game

@@ -7,7 +7,12 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
 #include "game/app/UserDefault.h"
 
@@ -222,6 +227,33 @@ TEST_F(CommFuncTest, FontsAreTheSameForEveryLanguage) {
     }
 }
 
+// ---- pictures ----
+
+struct PictureCase {
+    const char* folder; // below CommFuncPictures
+    const char* code;
+    const char* expected;
+};
+
+// A picture counts only when it loads: the "broken" folder has a cn.png that is text, not a picture.
+TEST_F(CommFuncTest, PictureFallsBackFromPngToJpgToEnglish) {
+    engine::SdlImageCodec::install();
+    const PictureCase cases[] = {
+        {"png", "zh", "index/img_title_cn.png"},    {"jpg", "zh", "index/img_title_cn.jpg"},
+        {"broken", "zh", "index/img_title_cn.jpg"}, {"none", "zh", "index/img_title_en.png"},
+        {"ja", "ja", "index/img_title_ja.jpg"},     {"ja", "fr", "index/img_title_en.png"},
+        {"png", "en", "index/img_title_en.png"},
+    };
+    for (const PictureCase& c : cases) {
+        // The texture cache keys pictures by name; a name must be looked up afresh in each folder.
+        engine::TextureCache::getInstance().removeAllTextures();
+        useAssets(std::string(SKYLARKEN_TEST_DIR "/CommFuncPictures/") + c.folder);
+        engine::Language::setOverride(c.code);
+        EXPECT_EQ(CommFunc::GetLanFileName("index/img_title"), c.expected) << c.folder << " " << c.code;
+    }
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+
 // ---- press animations ----
 
 constexpr float kStep = 0.01f;
@@ -341,6 +373,70 @@ TEST_F(CommFuncPressTest, MemberCallBacksGetThePressedNode) {
     CommFunc::doBlackAnim(screen, screen, &Button::pressed, nullptr, 0.0f);
     runUntil(0.7f);
     EXPECT_EQ(screen->senders, (std::vector<engine::Node*>{node_, screen}));
+}
+
+// Every localised picture the screens name ships in each language, so none falls back.
+TEST_F(CommFuncTest, ShippedPicturesExistInEachLanguage) {
+    engine::SdlImageCodec::install();
+    useAssets(SKYLARKEN_SOURCE_DIR "/assets");
+    const char* bases[] = {
+        "index/img_title",          "ResultLayer/re_title_over", "ResultLayer/re_title_timeout",
+        "ResultLayer/re_title_win", "ResultLayer/re_title_draw", "ResultLayer/re_title_lose"};
+    for (const char* code : {"zh", "ja", "en"}) {
+        engine::Language::setOverride(code);
+        std::string suffix = CommFunc::getLanguageFiles().pictureSuffix;
+        for (const char* base : bases)
+            EXPECT_EQ(CommFunc::GetLanFileName(base), std::string(base) + "_" + suffix + ".png") << code;
+    }
+    engine::TextureCache::getInstance().removeAllTextures();
+}
+
+// ---- background target ----
+
+// What lies under a dialog: claims every touch that reaches it.
+class Underneath : public engine::Layer {
+public:
+    static Underneath* create() {
+        auto* layer = new Underneath;
+        return finishCreate(layer, layer->init());
+    }
+    bool init() override {
+        if (!Layer::init()) return false;
+        setTouchEnabled(true);
+        return true;
+    }
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+TEST_F(CommFuncPressTest, BackgroundTargetSwallowsTouchesAnywhereOnTheWindow) {
+    director_->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
+    Underneath* below = Underneath::create();
+    node_->addChild(below);
+    engine::TouchDispatcher* touches = director_->getTouchDispatcher();
+    touches->touchBegan(1, {540, 960});
+    touches->touchEnded(1, {540, 960});
+    ASSERT_EQ(below->touches, 1) << "the layer below takes touches";
+
+    engine::Menu* cover = CommFunc::createBackgroundTarget();
+    node_->addChild(cover);
+    EXPECT_EQ(cover->getPosition(), engine::Point(0, 0));
+    ASSERT_EQ(cover->getChildrenCount(), 1u);
+    engine::Node* item = cover->getChildren()[0];
+    EXPECT_EQ(item->getPosition(), engine::Point(540, 960));
+    EXPECT_EQ(item->getContentSize(), engine::Size(1080, 1920));
+    const engine::Point points[] = {{540, 960}, {1, 1}, {1079, 1919}, {1, 1919}, {1079, 1}};
+    for (const engine::Point& at : points) {
+        touches->touchBegan(2, at);
+        touches->touchEnded(2, at);
+        EXPECT_EQ(below->touches, 1) << at.x << ", " << at.y;
+    }
+    // Invisible: nothing of it is drawn over what lies below.
+    for (engine::Node* part = item; !part->getChildren().empty(); part = part->getChildren()[0])
+        EXPECT_EQ(part->getChildren()[0]->getOpacity(), 0);
 }
 
 // ---- calendar days ----
