@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "game/app/SharedText.h"
+#include "game/play/WallInfo.h"
 
 #include <atomic>
 #include <string>
@@ -55,6 +57,9 @@ public:
     int iIncrementId;
     int iRoundEnd;
     int iCourseCursor;
+    // Upcoming course rows, filled by the game scene; the wall and spring layers read rows 0 to 2.
+    // Left alone by resetToInitialValues: the game scene owns its content.
+    std::vector<engine::RefPtr<WallInfo>> arrWallInfos;
     // Description text of the current challenge task.
     std::vector<std::string> arrTaskText;
     int iTaskCurCount;
