@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+// The desktop program's configuration: a JSON object in "config.json" of the data directory (or the
+// --config file), every key optional:
+//   "game_server", "filter_server"   base addresses of the game and name-filter servers
+//   "app_key"   what the host answers when the game asks for the app key
+//   "analytics_key", "analytics_channel"   what the analytics client is started with
+//   "music_enable"   the host's sound switch handed to the game before it starts (1 = sound on, the default)
+//   "device_id"   generated once (16 lower-case hex digits) and written back, so it stays the same
+// A file that is not a JSON object is logged and left untouched; the defaults apply and a generated
+// device id then lives only for this run.
+struct DesktopConfig {
+    static constexpr const char* kFileName = "config.json";
+
+    std::string gameServer = "http://127.0.0.1:8680";
+    std::string filterServer = "http://127.0.0.1:8681";
+    std::string appKey = "skylarken-desktop";
+    std::string analyticsKey = "000000000000000000000000";
+    std::string analyticsChannel = "desktop";
+    int musicEnable = 1;
+    std::string deviceId;
+
+    // Reads file (missing: defaults) and makes sure a device id exists, writing the file when one was made.
+    static DesktopConfig load(const std::string& file);
+};
+
+} // namespace desktop

@@ -1,0 +1,88 @@
+#include "desktop/DesktopHost.h"
+
+#include <cstdio>
+
+namespace desktop {
+
+DesktopHost::DesktopHost(std::string deviceId, std::string appKey)
+    : deviceId_(std::move(deviceId)), appKey_(std::move(appKey)) {}
+
+void DesktopHost::setReply(const std::string& name, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_[name] = text;
+}
+
+void DesktopHost::setToastSink(ToastSink sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    toast_ = std::move(sink);
+}
+
+void DesktopHost::print(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::fprintf(stdout, "HOST %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string DesktopHost::answer(const char* name, const std::string& fallback) {
+    print(name);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto reply = replies_.find(name);
+    return reply != replies_.end() ? reply->second : fallback;
+}
+
+std::string DesktopHost::getUDID() {
+    return answer("getUDID", deviceId_);
+}
+std::string DesktopHost::getAPPKEY() {
+    return answer("getAPPKEY", appKey_);
+}
+std::string DesktopHost::getEnemyInfos() {
+    return answer("getEnemyInfos", {});
+}
+
+void DesktopHost::doReactive(int code) {
+    print("doReactive " + std::to_string(code));
+}
+
+void DesktopHost::doReactiveToast(const std::string& text) {
+    print("doReactiveToast " + text);
+    ToastSink sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = toast_;
+    }
+    if (sink) sink(text);
+}
+
+void DesktopHost::doOpenMessage(int from) {
+    print("doOpenMessage " + std::to_string(from));
+}
+void DesktopHost::doOpenMessageVS(int coins, int from) {
+    print("doOpenMessageVS " + std::to_string(coins) + " " + std::to_string(from));
+}
+void DesktopHost::upName(const std::string& name) {
+    print("upName " + name);
+}
+void DesktopHost::doRanking(int bestScore, const std::string& name) {
+    print("doRanking " + std::to_string(bestScore) + " " + name);
+}
+void DesktopHost::doPKRanking(int level, const std::string& name) {
+    print("doPKRanking " + std::to_string(level) + " " + name);
+}
+void DesktopHost::doOpenUrl() {
+    print("doOpenUrl");
+}
+void DesktopHost::doOpenPKRank() {
+    print("doOpenPKRank");
+}
+void DesktopHost::doOpenVSRank() {
+    print("doOpenVSRank");
+}
+void DesktopHost::showShare() {
+    print("showShare");
+}
+void DesktopHost::toQuitGame() {
+    print("toQuitGame");
+}
+
+} // namespace desktop

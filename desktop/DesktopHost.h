@@ -1,0 +1,56 @@
+#pragma once
+
+#include "game/host/HostServices.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace desktop {
+
+// The host layer of the desktop program. Every call prints one line "HOST name args..." on standard
+// output (the test driver reads them); the questions are answered from the replies the driver set, else
+// from what the desktop knows: the device id (the --device-id value, else the configuration's), the app key
+// of the configuration, no opponent record. Callable from any thread.
+class DesktopHost final : public game::HostServices {
+public:
+    using ToastSink = std::function<void(const std::string& text)>;
+
+    DesktopHost(std::string deviceId, std::string appKey);
+
+    // `host-reply NAME TEXT`: from now on the answer to NAME (getUDID, getAPPKEY, getEnemyInfos).
+    void setReply(const std::string& name, const std::string& text);
+    // Where doReactiveToast shows its text; the sink runs on the caller's thread (the screens' toasts come
+    // from the main thread).
+    void setToastSink(ToastSink sink);
+    const std::string& deviceId() const { return deviceId_; }
+
+    std::string getUDID() override;
+    std::string getAPPKEY() override;
+    void doReactive(int code) override;
+    void doReactiveToast(const std::string& text) override;
+    void doOpenMessage(int from) override;
+    void doOpenMessageVS(int coins, int from) override;
+    std::string getEnemyInfos() override;
+    void upName(const std::string& name) override;
+    void doRanking(int bestScore, const std::string& name) override;
+    void doPKRanking(int level, const std::string& name) override;
+    void doOpenUrl() override;
+    void doOpenPKRank() override;
+    void doOpenVSRank() override;
+    void showShare() override;
+    void toQuitGame() override;
+
+private:
+    void print(const std::string& line);
+    std::string answer(const char* name, const std::string& fallback);
+
+    std::string deviceId_;
+    std::string appKey_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> replies_;
+    ToastSink toast_;
+};
+
+} // namespace desktop

@@ -1,0 +1,78 @@
+#include "desktop/SkyLarkenGame.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/data/Value.h"
+#include "engine/io/FileUtils.h"
+#include "game/app/AppStateFields.h"
+#include "game/app/GameApplication.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+#include "game/host/HostEntries.h"
+
+#include <nlohmann/json.hpp>
+
+namespace desktop {
+
+SkyLarkenGame::~SkyLarkenGame() {
+    game::HostServices::install(nullptr);
+}
+
+void SkyLarkenGame::configure(const DesktopOptions& options) {
+    std::string file = options.configFile.empty()
+                           ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
+                           : options.configFile;
+    config_ = DesktopConfig::load(file);
+    host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
+                                          config_.appKey);
+    game::HostServices::install(host_.get());
+    game::HostEntries::setMusicEnable(config_.musicEnable);
+}
+
+std::unique_ptr<engine::Application> SkyLarkenGame::createApplication() {
+    return std::make_unique<game::GameApplication>(analytics_, config_.analyticsKey,
+                                                   config_.analyticsChannel);
+}
+
+bool SkyLarkenGame::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {
+    if (game::HostEntries::call(name, argument)) return true;
+    error = "unknown host entry or missing argument: " + name;
+    return false;
+}
+
+void SkyLarkenGame::setHostReply(const std::string& name, const std::string& text) {
+    DesktopGame::setHostReply(name, text);
+    if (host_) host_->setReply(name, text);
+}
+
+bool SkyLarkenGame::setStateField(const std::string& field, const std::string& value, std::string& error) {
+    game::GameApplication* app = game::GameApplication::getInstance();
+    if (!app) {
+        error = "no application object";
+        return false;
+    }
+    if (game::AppStateFields::set(*app, field, value)) return true;
+    error = "unknown app-state field or bad value: " + field + " " + value;
+    return false;
+}
+
+bool SkyLarkenGame::storeValue(const std::string& key, const std::string& value, std::string&) {
+    game::UserDefault::saveDataByKeyValue(key.c_str(), value.c_str());
+    return true;
+}
+
+std::string SkyLarkenGame::stateJson() {
+    game::GameApplication* app = game::GameApplication::getInstance();
+    return app ? game::AppStateFields::toJson(*app) : "{}";
+}
+
+std::string SkyLarkenGame::settingsJson() {
+    engine::AutoreleasePool pool;
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (const std::string& key : game::SettingsKeys::all()) {
+        engine::Value* value = game::UserDefault::getDataByKey(key.c_str());
+        out[key] = value ? nlohmann::ordered_json(value->text()) : nlohmann::ordered_json();
+    }
+    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace desktop

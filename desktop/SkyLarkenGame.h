@@ -1,0 +1,38 @@
+#pragma once
+
+#include "desktop/DesktopConfig.h"
+#include "desktop/DesktopGame.h"
+#include "desktop/DesktopHost.h"
+#include "game/app/LoggingAnalytics.h"
+
+#include <memory>
+
+namespace desktop {
+
+// Sky Larken on the desktop: the game's application object with the desktop host and a logging analytics
+// client, and the game's side of the test driver (host entries by name, app-state fields by name, the
+// protected store's logical keys).
+class SkyLarkenGame final : public DesktopGame {
+public:
+    SkyLarkenGame() = default;
+    ~SkyLarkenGame() override;
+
+    // Loads the configuration, installs the desktop host and hands the configured sound switch to the
+    // game, all before the application is created.
+    void configure(const DesktopOptions& options) override;
+    std::unique_ptr<engine::Application> createApplication() override;
+
+    bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
+    void setHostReply(const std::string& name, const std::string& text) override;
+    bool setStateField(const std::string& field, const std::string& value, std::string& error) override;
+    bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
+    std::string stateJson() override;
+    std::string settingsJson() override;
+
+private:
+    DesktopConfig config_;
+    std::unique_ptr<DesktopHost> host_;
+    game::LoggingAnalytics analytics_;
+};
+
+} // namespace desktop

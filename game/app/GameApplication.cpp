@@ -1,0 +1,174 @@
+#include "game/app/GameApplication.h"
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Utf8.h"
+#include "engine/runtime/Director.h"
+#include "game/app/Analytics.h"
+#include "game/app/HeroRoster.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/TaskTable.h"
+#include "game/app/UserDefault.h"
+#include "game/app/WelcomScene.h"
+#include "game/host/HostServices.h"
+#include "game/resources/SoundManager.h"
+
+#include <set>
+
+namespace game {
+
+namespace {
+
+using Keys = SettingsKeys;
+
+constexpr std::size_t kPlayerNameLength = 12;
+constexpr int kSoundOn = 1;
+constexpr const char* kNoPendingReport = "-1";
+
+void setHeroFlags(int hero, bool value) {
+    UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), value);
+    UserDefault::saveBoolCf(Keys::heroNew(hero).c_str(), value);
+}
+
+} // namespace
+
+GameApplication::GameApplication(Analytics& analytics, std::string appKey, std::string channel)
+    : analytics_(analytics), appKey_(std::move(appKey)), channel_(std::move(channel)) {}
+
+GameApplication::~GameApplication() {
+    analytics_.end();
+}
+
+GameApplication* GameApplication::getInstance() {
+    return dynamic_cast<GameApplication*>(engine::Application::getInstance());
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    director->setAnimationInterval(kFrameInterval);
+    director->setDesignResolutionSize({kDesignWidth, kDesignHeight}, engine::ResolutionPolicy::ShowAll);
+    analytics_.start(appKey_, channel_);
+    HostServices::get().doReactive(HostServices::kEventStartUp);
+    director->runWithScene(WelcomScene::scene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    if (pSoundManager) pSoundManager->pauseBgMusic();
+    analytics_.enterBackground();
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, iTaskCurCount);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, iTaskIndex);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    analytics_.enterForeground();
+    if (pSoundManager && pSoundManager->isMusicEnabled()) {
+        pSoundManager->resumeBgMusic();
+        engine::AudioEngine::getInstance().resumeAllEffects();
+    }
+}
+
+void GameApplication::initSys() {
+    if (!UserDefault::getBoolCfgByKey(Keys::USER_KEY_FIRST, false)) {
+        seedFirstStart();
+    } else {
+        int heroCount = UserDefault::getIntCfgByKey(Keys::HERO_COUNT, 0);
+        if (heroCount < HeroRoster::kHeroCount) upgradeHeroes(heroCount);
+    }
+
+    resetToInitialValues();
+
+    bool soundOn = iMusicEnable.load(std::memory_order_acquire) == kSoundOn;
+    UserDefault::saveBoolCf(Keys::KEY_MUSIC, soundOn);
+    UserDefault::saveBoolCf(Keys::KEY_EFFECT, soundOn);
+    pSoundManager = SoundManager::create();
+    pSoundManager->initMusic(soundOn, soundOn);
+
+    // Anything but a non-zero number (an address of an unsent report included) means nothing is pending.
+    if (UserDefault::getIntCfgByKey(Keys::KEY_TIJIAO, 0) == 0) {
+        UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, kNoPendingReport);
+    }
+
+    loadCurrentTask();
+}
+
+void GameApplication::seedFirstStart() {
+    UserDefault::saveBoolCf(Keys::USER_KEY_FIRST, true);
+    UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, true);
+    UserDefault::saveIntCf(Keys::USER_CURHERO, 1);
+    UserDefault::saveIntCf(Keys::KEY_HERO_LV, 1);
+    UserDefault::saveIntCf(Keys::KEY_HERO_EXP, 0);
+    UserDefault::saveIntCf(Keys::HERO_COUNT, HeroRoster::kHeroCount);
+    UserDefault::saveBoolCf(Keys::KEY_LOCKHERO_BYRESID, true);
+    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
+    UserDefault::saveBoolCf(Keys::USER_KEY_HAS_EVALUTE, false);
+    for (const HeroRoster::Row& row : HeroRoster::rows()) {
+        UserDefault::saveBoolCf(Keys::heroLock(row.hero).c_str(), row.hero == 1);
+    }
+    UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 0);
+    std::string deviceId = HostServices::get().getUDID();
+    // Cut by characters, so a multi-byte id never ends in half a character.
+    std::string name(engine::Utf8::prefix(deviceId, kPlayerNameLength));
+    UserDefault::saveDataByKeyValue(Keys::KEY_NAME, name.c_str());
+    for (const HeroRoster::Row& row : HeroRoster::rows()) {
+        UserDefault::saveBoolCf(Keys::heroNew(row.hero).c_str(), false);
+    }
+    UserDefault::saveBoolCf(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 0);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 0);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_NEED, 0);
+}
+
+void GameApplication::upgradeHeroes(int oldHeroCount) {
+    // Heroes the renumbering moved a flag to; they keep it even when they lie beyond the old count.
+    std::set<int> moved;
+    if (!UserDefault::getBoolCfgByKey(Keys::KEY_LOCKHERO_BYRESID, false)) {
+        // Older stores numbered heroes differently: 0..9 move up by one, 10 becomes 13. Going downwards
+        // keeps a flag that moved from being moved again.
+        constexpr int kOldHighest = 12;
+        constexpr int kOldMovedToThirteen = 10;
+        constexpr int kThirteen = 13;
+        for (int n = kOldHighest; n >= 0; --n) {
+            if (!UserDefault::getBoolCfgByKey(Keys::heroLock(n).c_str(), false)) continue;
+            if (n <= 9) {
+                setHeroFlags(n, false);
+                setHeroFlags(n + 1, true);
+                moved.insert(n + 1);
+            } else if (n == kOldMovedToThirteen) {
+                setHeroFlags(n, false);
+                setHeroFlags(kThirteen, true);
+                moved.insert(kThirteen);
+            }
+        }
+        UserDefault::saveBoolCf(Keys::KEY_LOCKHERO_BYRESID, true);
+    }
+
+    int level = UserDefault::getIntCfgByKey(Keys::KEY_HERO_LV, 0);
+    int taskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
+    for (int hero = oldHeroCount + 1; hero <= HeroRoster::kHeroCount; ++hero) {
+        if (moved.count(hero)) continue;
+        UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), hero == 1);
+        const HeroRoster::Row* row = HeroRoster::find(hero);
+        bool earned = row && ((row->type == HERO_TYPE_LEVEL && level >= row->need) ||
+                              (row->type == HERO_TYPE_TASK && taskIndex >= row->need));
+        if (earned) {
+            setHeroFlags(hero, true);
+        } else {
+            UserDefault::saveBoolCf(Keys::heroNew(hero).c_str(), false);
+        }
+    }
+    UserDefault::saveIntCf(Keys::HERO_COUNT, HeroRoster::kHeroCount);
+}
+
+void GameApplication::loadCurrentTask() {
+    bTaskAllCompleted = UserDefault::getBoolCfgByKey(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
+    iTaskCurCount = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_CUR_COUNT, 0);
+    iTaskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
+    TaskTable::Task task = TaskTable::load(iTaskIndex);
+    iTaskType = task.type;
+    iTaskTotal = task.total;
+    arrTaskText.push_back(TaskTable::describe(iTaskType, iTaskTotal));
+}
+
+} // namespace game

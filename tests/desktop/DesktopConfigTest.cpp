@@ -1,0 +1,76 @@
+#include "desktop/DesktopConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using desktop::DesktopConfig;
+
+class DesktopConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/skylarken-config-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory = pattern;
+        file = directory + "/config.json";
+    }
+    void TearDown() override { std::system(("rm -rf '" + directory + "'").c_str()); }
+
+    void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    std::string read() {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string directory;
+    std::string file;
+};
+
+TEST_F(DesktopConfigTest, DeviceIdIsGeneratedOnceAndKept) {
+    DesktopConfig first = DesktopConfig::load(file);
+    EXPECT_EQ(first.deviceId.size(), 16u);
+    EXPECT_EQ(first.deviceId.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(first.musicEnable, 1);
+    DesktopConfig second = DesktopConfig::load(file);
+    EXPECT_EQ(second.deviceId, first.deviceId);
+}
+
+TEST_F(DesktopConfigTest, ValuesComeFromTheFileAndOtherKeysSurviveTheDeviceId) {
+    write(R"({"analytics_key": "0123456789abcdef01234567", "analytics_channel": "ci", "app_key": "k",
+              "game_server": "http://127.0.0.1:9000", "music_enable": 0, "extra": 5})");
+    DesktopConfig config = DesktopConfig::load(file);
+    EXPECT_EQ(config.analyticsKey, "0123456789abcdef01234567");
+    EXPECT_EQ(config.analyticsChannel, "ci");
+    EXPECT_EQ(config.appKey, "k");
+    EXPECT_EQ(config.gameServer, "http://127.0.0.1:9000");
+    EXPECT_EQ(config.filterServer, DesktopConfig().filterServer);
+    EXPECT_EQ(config.musicEnable, 0);
+    EXPECT_NE(read().find("\"extra\": 5"), std::string::npos);
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, config.deviceId);
+}
+
+TEST_F(DesktopConfigTest, BrokenFileIsLeftAloneAndDefaultsApply) {
+    const std::string broken = "{\"device_id\": \"abc\",";
+    write(broken);
+    DesktopConfig config = DesktopConfig::load(file);
+    EXPECT_EQ(config.analyticsChannel, "desktop");
+    EXPECT_EQ(config.deviceId.size(), 16u);
+    EXPECT_EQ(read(), broken);
+}
+
+TEST_F(DesktopConfigTest, WrongTypesAreIgnored) {
+    write(R"({"analytics_channel": 7, "music_enable": "0", "device_id": "kept-id"})");
+    DesktopConfig config = DesktopConfig::load(file);
+    EXPECT_EQ(config.analyticsChannel, "desktop");
+    EXPECT_EQ(config.musicEnable, 1);
+    EXPECT_EQ(config.deviceId, "kept-id");
+}
+
+} // namespace
