@@ -147,17 +147,35 @@ std::string FileUtils::getWritablePath() const {
 }
 
 std::optional<std::string> FileUtils::getFileData(std::string_view name) const {
+    return readThroughHook(name, false);
+}
+
+std::optional<std::string> FileUtils::getFileDataFromPackage(std::string_view name) const {
+    return readThroughHook(name, true);
+}
+
+std::optional<std::string> FileUtils::readThroughHook(std::string_view name, bool packageRead) const {
     std::shared_ptr<ReadHook> reader = hook();
     if (reader && !name.empty()) {
         if (auto bytes = reader->read(name)) return bytes;
     }
     std::optional<std::string> bytes;
-    if (!name.empty()) bytes = readRegularFile(fullPathForFilename(name));
+    std::string path;
+    if (!name.empty()) {
+        path = fullPathForFilename(name);
+        bytes = readRegularFile(path);
+    }
     if (!bytes) {
-        ENGINE_LOG("1 Get data from file(%.*s) failed!", static_cast<int>(name.size()), name.data());
+        int length = static_cast<int>(name.size());
+        if (packageRead) {
+            ENGINE_LOG("2 Get data from file(%.*s) failed!", length, name.data());
+        } else {
+            ENGINE_LOG("1 Get data from file(%.*s) failed!", length, name.data());
+        }
         return std::nullopt;
     }
-    if (reader) reader->afterDiskRead(name, *bytes);
+    bool inPackage = packageRead && path.starts_with(getAssetsRoot());
+    if (reader && !inPackage) reader->afterDiskRead(name, *bytes);
     return bytes;
 }
 

@@ -65,6 +65,11 @@ public:
     // file gives nullopt and the log line "1 Get data from file(<name>) failed!". An empty file gives
     // an empty buffer.
     std::optional<std::string> getFileData(std::string_view name) const;
+    // The read of a phone build, where the assets root is the app package: the hook first; then a file
+    // found inside the assets root is returned as stored, while a plain file elsewhere (an absolute name,
+    // an absolute search path) passes through the hook's afterDiskRead like every generic read. A miss
+    // logs "2 Get data from file(<name>) failed!".
+    std::optional<std::string> getFileDataFromPackage(std::string_view name) const;
 
     // A property-list file read through getFileData whose root is a dictionary. A missing file, a
     // malformed document or another root gives an empty dictionary (the reasons are logged), never null.
@@ -76,6 +81,8 @@ public:
 
 private:
     std::shared_ptr<ReadHook> hook() const;
+    // The shared body of both reads.
+    std::optional<std::string> readThroughHook(std::string_view name, bool packageRead) const;
 
     mutable std::mutex mutex_;
     std::string assetsRoot_;
