@@ -1,5 +1,6 @@
 #include "desktop/SkyLarkenGame.h"
 
+#include "desktop/DesktopToast.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
@@ -24,6 +25,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
     config_ = DesktopConfig::load(file);
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);
+    host_->setToastSink(&DesktopToast::show);
     game::HostServices::install(host_.get());
     game::HostEntries::setMusicEnable(config_.musicEnable);
 }

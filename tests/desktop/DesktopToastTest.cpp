@@ -1,0 +1,66 @@
+#include "desktop/DesktopToast.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/runtime/Director.h"
+#include "engine/scene/LabelProtocol.h"
+#include "engine/scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using desktop::DesktopToast;
+
+const engine::LabelProtocol* toastLabel(engine::Scene* scene) {
+    engine::Node* box = scene->getChildByTag(DesktopToast::kTag);
+    if (!box || box->getChildren().empty()) return nullptr;
+    return dynamic_cast<const engine::LabelProtocol*>(box->getChildren()[0]);
+}
+
+class DesktopToastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director = engine::Director::getInstance();
+        director->runWithScene(engine::Scene::create());
+        director->step(0);
+    }
+    void TearDown() override { engine::Director::destroyInstance(); }
+
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60.0f)
+            director->step(1.0f / 60.0f);
+    }
+
+    engine::Director* director = nullptr;
+};
+
+TEST_F(DesktopToastTest, ShowsTheTextForTwoSeconds) {
+    DesktopToast::show("lessbell 云雀");
+    engine::Scene* scene = director->getRunningScene();
+    ASSERT_NE(toastLabel(scene), nullptr);
+    EXPECT_EQ(toastLabel(scene)->getString(), "lessbell 云雀");
+    run(1.9f);
+    EXPECT_NE(scene->getChildByTag(DesktopToast::kTag), nullptr);
+    run(0.2f);
+    EXPECT_EQ(scene->getChildByTag(DesktopToast::kTag), nullptr);
+}
+
+TEST_F(DesktopToastTest, ANewToastReplacesTheOneShowing) {
+    DesktopToast::show("first");
+    run(1.5f);
+    DesktopToast::show("second");
+    engine::Scene* scene = director->getRunningScene();
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(toastLabel(scene)->getString(), "second");
+    run(1.0f);
+    EXPECT_NE(scene->getChildByTag(DesktopToast::kTag), nullptr)
+        << "the second toast has its own two seconds";
+}
+
+TEST(DesktopToastNoSceneTest, WithoutARunningSceneNothingHappens) {
+    DesktopToast::show("nowhere");
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), nullptr);
+    engine::Director::destroyInstance();
+}
+
+} // namespace
