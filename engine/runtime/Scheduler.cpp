@@ -141,6 +141,8 @@ void Scheduler::call(Entry& entry, float dt) {
 void Scheduler::update(float dt) {
     assert(!updating_ && "Scheduler::update is not reentrant");
     updating_ = true;
+    // Counted now: a timer scheduled by an update below waits for the next frame too.
+    const std::size_t timerCount = timers_.size();
 
     // Entries are held by pointer, so the lists may grow during a callback without moving a running one.
     for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
@@ -148,7 +150,7 @@ void Scheduler::update(float dt) {
         if (!entry.dead && !entry.paused) call(entry, dt);
     }
 
-    for (std::size_t i = 0, n = timers_.size(); i < n; ++i) {
+    for (std::size_t i = 0; i < timerCount; ++i) {
         Entry& entry = *timers_[i];
         if (entry.dead || entry.paused) continue;
         entry.elapsed += dt;

@@ -145,6 +145,19 @@ TEST_F(SchedulerTest, ChangesFromInsideCallbacksAreSafe) {
     EXPECT_EQ(calls, (std::vector<const char*>{"a", "late"}));
 }
 
+TEST_F(SchedulerTest, ScheduledFromAnUpdateStartsNextFrame) {
+    Node* node = addNode();
+    int calls = 0;
+    director->getScheduler()->scheduleUpdate(node, 0, [&](float) {
+        node->unscheduleUpdate();
+        node->schedule("timer", [&calls](float) { ++calls; });
+    });
+    frames(1);
+    EXPECT_EQ(calls, 0);
+    frames(1);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SchedulerTest, NodeRemovingItselfFromItsOwnCallbackIsSafe) {
     Node* node = addNode();
     frames(1); // the pool lets go: the scene holds the only reference
