@@ -1,5 +1,7 @@
 #include "game/app/CommFunc.h"
 
+#include "engine/actions/Animate.h"
+#include "engine/actions/Animation.h"
 #include "engine/actions/CallFuncN.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/ScaleTo.h"
@@ -14,10 +16,13 @@
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/app/UserDefault.h"
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <vector>
 
 namespace game {
 
@@ -38,10 +43,24 @@ CommFunc::Day localToday() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// 2^32 - 1 runs are years of play at any frame delay: an endless frame animation that is still an Animate.
+constexpr unsigned kLoopsWithoutEnd = std::numeric_limits<unsigned>::max();
+
 std::string textOf(const char* table, const char* key) {
     char path[64];
     std::snprintf(path, sizeof path, "Data/Localizable_%s.plist", table);
     return engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path)->textForKey(key);
+}
+
+engine::Animate* animateFrames(const std::vector<std::string>& names, float delay, bool loop, bool restore) {
+    engine::Animation* animation = engine::Animation::create();
+    engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
+    for (const std::string& name : names)
+        animation->addSpriteFrame(cache.getSpriteFrameByName(name));
+    animation->setDelayPerUnit(delay);
+    animation->setLoops(loop ? kLoopsWithoutEnd : 1);
+    animation->setRestoreOriginalFrame(restore);
+    return engine::Animate::create(animation);
 }
 
 } // namespace
@@ -136,6 +155,27 @@ std::string CommFunc::GetLanFileName(const char* base) {
         if (engine::Sprite::create(name)) return name;
     }
     return std::string(base) + "_en.png";
+}
+
+engine::Animate* CommFunc::createAnimate(const char* prefix, int count, float delay, bool loop) {
+    std::vector<std::string> names;
+    char name[256];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(name, sizeof name, "%s_%d.png", prefix, i);
+        names.emplace_back(name);
+    }
+    return animateFrames(names, delay, loop, false);
+}
+
+engine::Animate* CommFunc::createAnimateWithFrameName1(const char* prefix, int count, float delay, bool loop,
+                                                       int first) {
+    std::vector<std::string> names;
+    char name[256];
+    for (int i = first; i < first + count; ++i) {
+        std::snprintf(name, sizeof name, "%s%d.png", prefix, i);
+        names.emplace_back(name);
+    }
+    return animateFrames(names, delay, loop, true);
 }
 
 void CommFunc::doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback) {

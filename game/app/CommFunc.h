@@ -4,6 +4,7 @@
 #include <string>
 
 namespace engine {
+class Animate;
 class FiniteTimeAction;
 class Menu;
 class Node;
@@ -64,6 +65,14 @@ public:
     // The picture of base in the device language: "<base>_<suffix>.png" when a sprite can be made from
     // it, else the ".jpg" of the same, else "<base>_en.png" untried (that one must exist).
     static std::string GetLanFileName(const char* base);
+
+    // Plays the cached sprite frames "<prefix>_1.png" .. "<prefix>_<count>.png", delay seconds each, once
+    // or (loop) without end. Every frame must be in the sprite-frame cache.
+    static engine::Animate* createAnimate(const char* prefix, int count, float delay, bool loop);
+    // Plays "<prefix><first>.png" .. "<prefix><first + count - 1>.png" as above; when it stops, the
+    // sprite shows again the frame it showed before.
+    static engine::Animate* createAnimateWithFrameName1(const char* prefix, int count, float delay, bool loop,
+                                                        int first);
 
     // The result screen's press: unless node already runs an action, it scales to 1.2, 0.9, 1.1 (0.1 s
     // each) and 1.0 (0.03 s), then callback gets the node, 0.33 s after the press.

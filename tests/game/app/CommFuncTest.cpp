@@ -1,5 +1,6 @@
 #include "game/app/CommFunc.h"
 
+#include "engine/actions/Animate.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -8,12 +9,17 @@
 #include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Layer.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/app/UserDefault.h"
 
 #include <cstdio>
@@ -259,7 +265,7 @@ TEST_F(CommFuncTest, PictureFallsBackFromPngToJpgToEnglish) {
 constexpr float kStep = 0.01f;
 
 // A running scene with one node on it, stepped in frames of kStep seconds.
-class CommFuncPressTest : public CommFuncTest {
+class CommFuncSceneTest : public CommFuncTest {
 protected:
     void SetUp() override {
         CommFuncTest::SetUp();
@@ -300,7 +306,7 @@ protected:
     std::vector<float> calls_; // when each call-back ran
 };
 
-TEST_F(CommFuncPressTest, TanScalesThroughItsStepsAndCallsBackAfterAThirdOfASecond) {
+TEST_F(CommFuncSceneTest, TanScalesThroughItsStepsAndCallsBackAfterAThirdOfASecond) {
     CommFunc::doTanAnim(node_, recorder());
     const std::pair<float, float> scales[] = {{0.1f, 1.2f}, {0.2f, 0.9f}, {0.3f, 1.1f}, {0.33f, 1.0f}};
     for (auto [at, scale] : scales) {
@@ -313,7 +319,7 @@ TEST_F(CommFuncPressTest, TanScalesThroughItsStepsAndCallsBackAfterAThirdOfASeco
     EXPECT_EQ(calls_.size(), 1u);
 }
 
-TEST_F(CommFuncPressTest, TanIgnoresAPressWhileTheNodeIsBusy) {
+TEST_F(CommFuncSceneTest, TanIgnoresAPressWhileTheNodeIsBusy) {
     CommFunc::doTanAnim(node_, recorder());
     runUntil(0.15f);
     CommFunc::doTanAnim(node_, recorder());
@@ -332,7 +338,7 @@ struct BlackCase {
     float callAt;
 };
 
-TEST_F(CommFuncPressTest, BlackTintsAndCallsBackAfterExtraAndDelay) {
+TEST_F(CommFuncSceneTest, BlackTintsAndCallsBackAfterExtraAndDelay) {
     const BlackCase cases[] = {
         {-1.0f, 0.0f, 0.2f}, {-1.0f, 0.3f, 0.5f}, {0.5f, 0.25f, 0.95f}, {0.0f, 0.1f, 0.3f}};
     for (const BlackCase& c : cases) {
@@ -349,7 +355,7 @@ TEST_F(CommFuncPressTest, BlackTintsAndCallsBackAfterExtraAndDelay) {
     }
 }
 
-TEST_F(CommFuncPressTest, BlackRunsEvenOnABusyNode) {
+TEST_F(CommFuncSceneTest, BlackRunsEvenOnABusyNode) {
     CommFunc::doTanAnim(node_, recorder());
     CommFunc::doBlackAnim(node_, recorder(), nullptr, 0.0f);
     runUntil(1.0f);
@@ -365,7 +371,7 @@ public:
     std::vector<engine::Node*> senders;
 };
 
-TEST_F(CommFuncPressTest, MemberCallBacksGetThePressedNode) {
+TEST_F(CommFuncSceneTest, MemberCallBacksGetThePressedNode) {
     Button* screen = Button::create();
     node_->addChild(screen);
     CommFunc::doTanAnim(node_, screen, &Button::pressed);
@@ -391,6 +397,78 @@ TEST_F(CommFuncTest, ShippedPicturesExistInEachLanguage) {
     engine::TextureCache::getInstance().removeAllTextures();
 }
 
+// ---- frame animations ----
+
+// Frames of one small picture under the names the builders make, removed again afterwards.
+class CommFuncAnimationTest : public CommFuncSceneTest {
+protected:
+    void SetUp() override {
+        CommFuncSceneTest::SetUp();
+        engine::Image image;
+        ASSERT_TRUE(image.initWithColor(8, 8, {255, 255, 255, 255}));
+        engine::Texture* texture = engine::Texture::createWithImage(std::move(image));
+        for (const char* name : {"still.png", "hero_1.png", "hero_2.png", "hero_3.png", "num4.png",
+                                 "num5.png", "num6.png", "num7.png"}) {
+            engine::SpriteFrameCache::getInstance().addSpriteFrame(
+                engine::SpriteFrame::create(texture, engine::Rect(0, 0, 8, 8)), name);
+            names_.push_back(name);
+        }
+        sprite_ = engine::Sprite::createWithSpriteFrameName("still.png");
+        node_->addChild(sprite_);
+    }
+    void TearDown() override {
+        for (const std::string& name : names_)
+            engine::SpriteFrameCache::getInstance().removeSpriteFrameByName(name);
+        CommFuncSceneTest::TearDown();
+    }
+    // The name of the frame the sprite shows.
+    std::string shown() const {
+        for (const std::string& name : names_)
+            if (sprite_->isFrameDisplayed(engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name)))
+                return name;
+        return "?";
+    }
+
+    engine::Sprite* sprite_ = nullptr;
+    std::vector<std::string> names_;
+};
+
+struct AnimationCase {
+    bool numbered; // createAnimateWithFrameName1("num", 3, ..., first 4) rather than createAnimate("hero", 3)
+    bool loop;
+    float at;
+    const char* frame;
+    bool running;
+};
+
+TEST_F(CommFuncAnimationTest, FramesPlayInOrderOnceOrWithoutEnd) {
+    const AnimationCase cases[] = {
+        {false, false, 0.05f, "hero_1.png", true},
+        {false, false, 0.15f, "hero_2.png", true},
+        {false, false, 0.25f, "hero_3.png", true},
+        {false, false, 0.5f, "hero_3.png", false}, // the last frame stays
+        {false, true, 0.35f, "hero_1.png", true},
+        {false, true, 60.15f, "hero_2.png", true},
+        {true, false, 0.05f, "num4.png", true},
+        {true, false, 0.25f, "num6.png", true},
+        {true, false, 0.5f, "still.png", false}, // the frame before comes back
+        {true, true, 0.45f, "num5.png", true},
+    };
+    for (const AnimationCase& c : cases) {
+        TearDown();
+        SetUp();
+        engine::Animate* animate = c.numbered
+                                       ? CommFunc::createAnimateWithFrameName1("num", 3, 0.1f, c.loop, 4)
+                                       : CommFunc::createAnimate("hero", 3, 0.1f, c.loop);
+        ASSERT_NE(animate, nullptr);
+        sprite_->runAction(animate);
+        runUntil(c.at);
+        const char* builder = c.numbered ? "numbered" : "plain";
+        EXPECT_EQ(shown(), c.frame) << builder << (c.loop ? " loop" : " once") << " at " << c.at;
+        EXPECT_EQ(sprite_->getNumberOfRunningActions() > 0, c.running) << builder << " at " << c.at;
+    }
+}
+
 // ---- background target ----
 
 // What lies under a dialog: claims every touch that reaches it.
@@ -412,7 +490,7 @@ public:
     int touches = 0;
 };
 
-TEST_F(CommFuncPressTest, BackgroundTargetSwallowsTouchesAnywhereOnTheWindow) {
+TEST_F(CommFuncSceneTest, BackgroundTargetSwallowsTouchesAnywhereOnTheWindow) {
     director_->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
     Underneath* below = Underneath::create();
     node_->addChild(below);
