@@ -9,16 +9,41 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostEntries.h"
+#include "game/resources/ResPackMgr.h"
+#include "game/resources/ResPackReadHook.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 namespace desktop {
 
 SkyLarkenGame::~SkyLarkenGame() {
     game::HostServices::install(nullptr);
+    engine::FileUtils::getInstance().setReadHook(nullptr);
+    game::ResPackMgr::purgeSharedMgr();
 }
 
+namespace {
+// The build puts the resource pack beside the program. Its folder goes first on the search path, so the
+// pack's files are found there while loose assets still answer for names the pack lacks.
+void usePackBesideProgram() {
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return;
+    std::filesystem::path folder = program.parent_path();
+    if (!std::filesystem::is_regular_file(folder / "RES_INFO", error)) return;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files.getSearchPaths();
+    paths.insert(paths.begin(), folder.string());
+    files.setSearchPaths(std::move(paths));
+    game::ResPackReadHook::install();
+}
+} // namespace
+
 void SkyLarkenGame::configure(const DesktopOptions& options) {
+    // Art given with --assets is shown as it is on disk, never shadowed by the built pack.
+    if (options.assetsDir.empty()) usePackBesideProgram();
     std::string file = options.configFile.empty()
                            ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
                            : options.configFile;

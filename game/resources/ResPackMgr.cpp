@@ -78,6 +78,7 @@ void ResPackMgr::init() {
     copyData(kDataName);
     m_strDataPath = files.getWritablePath() + kDataName;
     dataSize_ = fileLength(m_strDataPath);
+    if (m_pResInfo) ENGINE_LOG("res : %zu assets in the pack", m_pResInfo->size());
 }
 
 void ResPackMgr::copyData(std::string_view name) {
