@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 struct PackFolder {
     PackFolder() {
         engine::Log::setSink([](std::string_view) {});
-        root = fs::temp_directory_path() / "respack-bench";
+        root = fs::temp_directory_path() / ("respack-bench-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "package" / "loose");
         fs::create_directories(root / "writable");

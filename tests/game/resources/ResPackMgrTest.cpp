@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,8 +40,10 @@ std::string pattern(std::size_t n) {
 class ResPackMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Unique per process: several builds of the suites may run at once on one machine.
         root_ = fs::temp_directory_path() /
-                ("respack-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("respack-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         package_ = root_ / "package";
         writable_ = root_ / "writable";
