@@ -3,24 +3,13 @@
 #include "engine/base/Log.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/Language.h"
+#include "game/app/CommFunc.h"
 
 namespace game {
 
 namespace {
 
 constexpr const char* kChainFile = "Data/taskdata.plist";
-
-const char* textFile() {
-    switch (engine::Language::current()) {
-    case engine::Language::Kind::Chinese:
-        return "Data/tasks.plist";
-    case engine::Language::Kind::Japanese:
-        return "Data/tasks_ja.plist";
-    default:
-        return "Data/tasks_en.plist";
-    }
-}
 
 } // namespace
 
@@ -38,7 +27,7 @@ TaskTable::Task TaskTable::load(int index) {
 }
 
 std::string TaskTable::describe(int type, int total) {
-    const char* file = textFile();
+    const char* file = CommFunc::getLanguageFiles().taskTextTable;
     auto texts = engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(file);
     const engine::Value* text = texts->get("type" + std::to_string(type));
     if (!text || !text->isString()) {
