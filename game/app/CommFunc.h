@@ -67,33 +67,42 @@ public:
     static std::string GetLanFileName(const char* base);
 
     // Plays the cached sprite frames "<prefix>_1.png" .. "<prefix>_<count>.png", delay seconds each, once
-    // or (loop) without end. Every frame must be in the sprite-frame cache.
+    // or (loop) without end. Every frame should be in the sprite-frame cache; one that is not is logged
+    // and left out.
     static engine::Animate* createAnimate(const char* prefix, int count, float delay, bool loop);
-    // Plays "<prefix><first>.png" .. "<prefix><first + count - 1>.png" as above; when it stops, the
-    // sprite shows again the frame it showed before.
+    // Plays "<prefix><first>.png" .. "<prefix><first + count - 1>.png" as above; when it has played
+    // to its end, the sprite shows again the frame it showed before.
     static engine::Animate* createAnimateWithFrameName1(const char* prefix, int count, float delay, bool loop,
                                                         int first);
 
     // The result screen's press: unless node already runs an action, it scales to 1.2, 0.9, 1.1 (0.1 s
     // each) and 1.0 (0.03 s), then callback gets the node, 0.33 s after the press.
     static void doTanAnim(engine::Node* node, std::function<void(engine::Node*)> callback);
-    template <typename T>
-    static void doTanAnim(engine::Node* node, T* target, void (T::*callback)(engine::Node*)) {
-        doTanAnim(node, [target, callback](engine::Node* pressed) { (target->*callback)(pressed); });
+    // A member of target as the call-back, taking the node as whatever sender type it declares.
+    template <typename T, typename Sender>
+    static void doTanAnim(engine::Node* node, T* target, void (T::*callback)(Sender*)) {
+        doTanAnim(node, member(target, callback));
     }
     // The menus' press, even on a busy node: tint to (150, 150, 150) and back to white (0.1 s each), then
     // extra when given, then delay seconds, then callback gets the node.
     static void doBlackAnim(engine::Node* node, std::function<void(engine::Node*)> callback,
                             engine::FiniteTimeAction* extra, float delay);
-    template <typename T>
-    static void doBlackAnim(engine::Node* node, T* target, void (T::*callback)(engine::Node*),
+    template <typename T, typename Sender>
+    static void doBlackAnim(engine::Node* node, T* target, void (T::*callback)(Sender*),
                             engine::FiniteTimeAction* extra, float delay) {
-        doBlackAnim(
-            node, [target, callback](engine::Node* pressed) { (target->*callback)(pressed); }, extra, delay);
+        doBlackAnim(node, member(target, callback), extra, delay);
     }
+
     // A menu at (0, 0) holding one invisible item of the window's size at the window's centre, without
     // action: added under a dialog it swallows the touches aimed at what lies below.
     static engine::Menu* createBackgroundTarget();
+
+private:
+    template <typename T, typename Sender>
+    static std::function<void(engine::Node*)> member(T* target, void (T::*callback)(Sender*)) {
+        return
+            [target, callback](engine::Node* pressed) { (target->*callback)(static_cast<Sender*>(pressed)); };
+    }
 };
 
 } // namespace game

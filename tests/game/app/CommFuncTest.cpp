@@ -368,6 +368,7 @@ class Button : public engine::Node {
 public:
     static Button* create() { return finishCreate(new Button, true); }
     void pressed(engine::Node* sender) { senders.push_back(sender); }
+    void pressedAsRef(engine::Ref* sender) { senders.push_back(dynamic_cast<engine::Node*>(sender)); }
     std::vector<engine::Node*> senders;
 };
 
@@ -376,7 +377,7 @@ TEST_F(CommFuncSceneTest, MemberCallBacksGetThePressedNode) {
     node_->addChild(screen);
     CommFunc::doTanAnim(node_, screen, &Button::pressed);
     runUntil(0.4f);
-    CommFunc::doBlackAnim(screen, screen, &Button::pressed, nullptr, 0.0f);
+    CommFunc::doBlackAnim(screen, screen, &Button::pressedAsRef, nullptr, 0.0f);
     runUntil(0.7f);
     EXPECT_EQ(screen->senders, (std::vector<engine::Node*>{node_, screen}));
 }
