@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Color4B.h"
+#include "engine/base/Rect.h"
 
 namespace engine {
 
@@ -31,6 +32,11 @@ public:
     // texture may be null: the quad is filled with its vertex colours.
     virtual void drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode blend) = 0;
     virtual void endFrame() = 0;
+    // Limits what later quads may touch to a rectangle in frame pixels (origin upper left), intersected
+    // with the clip already in force; popClip() restores the previous one. Renderers that cannot clip
+    // draw everything.
+    virtual void pushClip(const Rect& /*framePixels*/) {}
+    virtual void popClip() {}
     // Draw calls issued during the last completed frame (after batching).
     virtual unsigned getDrawCallCount() const = 0;
 };

@@ -162,7 +162,7 @@ public:
     // Draws the subtree: children with negative z, then the node itself, then the rest. Invisible
     // subtrees are skipped. parentToFrame maps the parent's space to frame pixels; inherited is what the
     // parent passes down of its displayed colour and opacity (white and 255 when it does not cascade).
-    void visit(Renderer& renderer, const AffineTransform& parentToFrame, const Color4B& inherited);
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToFrame, const Color4B& inherited);
     // Draws only this node. transform maps node space to frame pixels; displayed is the colour and
     // opacity to draw with.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, const Color4B& displayed);

@@ -1,5 +1,6 @@
 #include "engine/scene/ScrollView.h"
 
+#include "engine/render/Renderer.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/Touch.h"
 #include "engine/runtime/TouchDispatcher.h"
@@ -144,6 +145,14 @@ void ScrollView::onExit() {
     touchId_ = -1;
     dragging_ = false;
     Layer::onExit();
+}
+
+void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToFrame, const Color4B& inherited) {
+    if (!isVisible()) return;
+    const AffineTransform toFrame = nodeToParentTransform().concat(parentToFrame);
+    renderer.pushClip(toFrame.apply(Rect{Point{}, viewSize_}));
+    Layer::visit(renderer, parentToFrame, inherited);
+    renderer.popClip();
 }
 
 } // namespace engine

@@ -26,8 +26,7 @@ public:
 // Dragged past an end, the content moves at half the speed of the finger and,
 // on release, slides back to the nearest end over kBounceDuration seconds.
 //
-// The view does not clip what it draws: what lies outside its rectangle must be
-// covered by the screen around it.
+// Drawing is clipped to the view's rectangle (where the renderer can clip).
 class ScrollView : public Layer {
 public:
     enum class Direction { Vertical };
@@ -69,6 +68,7 @@ public:
     void ccTouchCancelled(Touch* touch, Event* event) override;
     void update(float dt) override;
     void onExit() override;
+    void visit(Renderer& renderer, const AffineTransform& parentToFrame, const Color4B& inherited) override;
 
     // The visible rectangle in world space.
     Rect getViewRectInWorld() const;

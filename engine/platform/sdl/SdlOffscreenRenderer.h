@@ -21,6 +21,8 @@ public:
         renderer_->drawQuad(texture, quad, blend);
     }
     void endFrame() override { renderer_->endFrame(); }
+    void pushClip(const Rect& framePixels) override { renderer_->pushClip(framePixels); }
+    void popClip() override { renderer_->popClip(); }
     unsigned getDrawCallCount() const override { return renderer_->getDrawCallCount(); }
     bool readPixels(Image& out) const override { return renderer_->readPixels(out); }
 

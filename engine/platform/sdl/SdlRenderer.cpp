@@ -187,6 +187,8 @@ void SdlRenderer::beginFrame() {
     batchTexture_ = nullptr;
     batchBlend_ = -1;
     SDL_Renderer* renderer = context_->renderer;
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderClear(renderer);
@@ -326,6 +328,44 @@ void SdlRenderer::endFrame() {
     if (surface_ == nullptr) return;
     // The software renderer queues commands until it is asked for its pixels or to present.
     SDL_RenderFlush(context_->renderer);
+}
+
+void SdlRenderer::pushClip(const Rect& framePixels) {
+    flush();
+    Clip clip{static_cast<int>(std::floor(framePixels.getMinX())),
+              static_cast<int>(std::floor(framePixels.getMinY())), 0, 0};
+    clip.w = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxX())) - clip.x);
+    clip.h = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxY())) - clip.y);
+    if (!clips_.empty()) {
+        const Clip& outer = clips_.back();
+        const int left = std::max(clip.x, outer.x);
+        const int top = std::max(clip.y, outer.y);
+        const int right = std::min(clip.x + clip.w, outer.x + outer.w);
+        const int bottom = std::min(clip.y + clip.h, outer.y + outer.h);
+        clip = Clip{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    clips_.push_back(clip);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() const {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(context_->renderer, nullptr);
+        return;
+    }
+    const Clip& clip = clips_.back();
+    // A clip that hides everything is set one pixel outside the output, so that no backend can take an
+    // empty rectangle for "no clip".
+    const SDL_Rect rect =
+        clip.w > 0 && clip.h > 0 ? SDL_Rect{clip.x, clip.y, clip.w, clip.h} : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(context_->renderer, &rect);
 }
 
 void SdlRenderer::present() {

@@ -43,6 +43,8 @@ public:
     void drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode blend) override;
     // Sends the last batch; the frame is complete after this (read it with readPixels).
     void endFrame() override;
+    void pushClip(const Rect& framePixels) override;
+    void popClip() override;
     unsigned getDrawCallCount() const override { return lastFrameDrawCalls_; }
     // Shows the frame in the window (nothing for an offscreen renderer).
     void present();
@@ -69,6 +71,11 @@ private:
     float outputHeight_ = 0.0f;
     unsigned drawCalls_ = 0;
     unsigned lastFrameDrawCalls_ = 0;
+    struct Clip {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    std::vector<Clip> clips_; // innermost last; empty: the whole output
+    void applyClip() const;
 
     // The batch being built lives in context_ (it holds SDL types).
     SDL_Texture* batchTexture_ = nullptr;

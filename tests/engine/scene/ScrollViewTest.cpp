@@ -1,9 +1,13 @@
 #include "engine/scene/ScrollView.h"
 
 #include "../EngineTest.h"
+#include "engine/render/Renderer.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/LayerColor.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -34,6 +38,40 @@ protected:
     ScrollView* view = nullptr;
     CountingDelegate delegate;
 };
+
+// Records the order of clips and quads.
+struct ClipRecorder : Renderer {
+    std::vector<std::string> events;
+    std::vector<Rect> clips;
+    void beginFrame() override {}
+    void drawQuad(Texture*, const Vertex (&)[4], BlendMode) override { events.emplace_back("quad"); }
+    void endFrame() override {}
+    unsigned getDrawCallCount() const override { return 0; }
+    void pushClip(const Rect& r) override {
+        events.emplace_back("push");
+        clips.push_back(r);
+    }
+    void popClip() override { events.emplace_back("pop"); }
+};
+
+TEST_F(ScrollViewTest, ContentIsDrawnInsideTheViewClip) {
+    view->setPosition(100, 200);
+    view->getContainer()->addChild(LayerColor::create({255, 0, 0, 255}, 1080, 3000));
+    ClipRecorder recorder;
+    // Half-size frame, y down: the view's rectangle lands at x 50..590, y 960-100-500..960-100.
+    const AffineTransform designToFrame{0.5f, 0, 0, -0.5f, 0, 960};
+    view->visit(recorder, designToFrame, {255, 255, 255, 255});
+    ASSERT_EQ(recorder.events, (std::vector<std::string>{"push", "quad", "pop"}));
+    const Rect clip = recorder.clips[0];
+    EXPECT_FLOAT_EQ(clip.getMinX(), 50);
+    EXPECT_FLOAT_EQ(clip.getMaxX(), 590);
+    EXPECT_FLOAT_EQ(clip.getMinY(), 360);
+    EXPECT_FLOAT_EQ(clip.getMaxY(), 860);
+    view->setVisible(false);
+    recorder.events.clear();
+    view->visit(recorder, designToFrame, {255, 255, 255, 255});
+    EXPECT_TRUE(recorder.events.empty());
+}
 
 TEST_F(ScrollViewTest, LimitsFollowViewAndContent) {
     EXPECT_EQ(view->getContentSizeOfContainer(), Size(1080, 3000));

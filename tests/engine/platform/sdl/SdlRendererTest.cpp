@@ -99,6 +99,41 @@ TEST_F(SdlRendererTest, UntexturedQuadFillsWithItsColour) {
     expectNear(image.getPixel(30, 10), {0, 0, 255, 255}, 0, "outside");
 }
 
+// Nested clips intersect, popping restores the outer one, and a new frame starts unclipped.
+TEST_F(SdlRendererTest, ClipsLimitWhatQuadsTouch) {
+    renderer_->beginFrame();
+    Vertex q[4];
+    quadAt(q, 0, 0, 40, 20, {0, 255, 0, 255});
+    renderer_->pushClip(Rect{10, 0, 20, 20});
+    renderer_->pushClip(Rect{0, 5, 15, 10});
+    renderer_->drawQuad(nullptr, q, BlendMode::Normal); // only x 10..15, y 5..15
+    renderer_->popClip();
+    quadAt(q, 0, 0, 40, 2, {255, 0, 0, 255});
+    renderer_->drawQuad(nullptr, q, BlendMode::Normal); // only x 10..30
+    renderer_->pushClip(Rect{35, 0, 0, 20});            // empty: hides everything
+    renderer_->drawQuad(nullptr, q, BlendMode::Normal);
+    renderer_->popClip();
+    renderer_->popClip();
+    renderer_->endFrame();
+    Image image = frame();
+    expectNear(image.getPixel(12, 10), {0, 255, 0, 255}, 0, "inside both clips");
+    expectNear(image.getPixel(17, 10), {0, 0, 255, 255}, 0, "outside the inner clip");
+    expectNear(image.getPixel(5, 10), {0, 0, 255, 255}, 0, "outside the outer clip");
+    expectNear(image.getPixel(12, 3), {0, 0, 255, 255}, 0, "above the inner clip");
+    expectNear(image.getPixel(25, 1), {255, 0, 0, 255}, 0, "outer clip restored");
+    expectNear(image.getPixel(5, 1), {0, 0, 255, 255}, 0, "left of the outer clip");
+    expectNear(image.getPixel(36, 1), {0, 0, 255, 255}, 0, "empty clip hides");
+
+    renderer_->pushClip(Rect{0, 0, 1, 1}); // left open: the next frame must not inherit it
+    renderer_->endFrame();
+    renderer_->beginFrame();
+    quadAt(q, 0, 0, 40, 20, {0, 255, 0, 255});
+    renderer_->drawQuad(nullptr, q, BlendMode::Normal);
+    renderer_->endFrame();
+    image = frame();
+    expectNear(image.getPixel(30, 15), {0, 255, 0, 255}, 0, "unclipped next frame");
+}
+
 TEST_F(SdlRendererTest, RotatedQuadCoversItsDiamond) {
     RefPtr<Texture> texture = solid({255, 255, 255, 255});
     renderer_->beginFrame();
