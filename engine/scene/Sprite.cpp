@@ -14,11 +14,8 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& file) {
-    Texture* texture = TextureCache::getInstance().addImage(file);
-    if (texture == nullptr) return nullptr;
-    Sprite* sprite = createWithTexture(texture);
-    sprite->frameName_ = file;
-    return sprite;
+    auto* sprite = new Sprite();
+    return finishCreate(sprite, sprite->initWithFile(file));
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
@@ -57,6 +54,14 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect, bool rotated) {
     texture_ = texture;
     frame_ = nullptr;
     setTextureRect(rect, rotated, rect.size);
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    Texture* texture = TextureCache::getInstance().addImage(file);
+    if (texture == nullptr) return false;
+    initWithTexture(texture, Rect({}, texture->getContentSize()));
+    frameName_ = file;
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     bool init() override;
     bool initWithTexture(Texture* texture, const Rect& rect, bool rotated = false);
     bool initWithSpriteFrame(SpriteFrame* frame);
+    // The whole picture loaded through TextureCache; false (and a log line) when it cannot be loaded.
+    bool initWithFile(const std::string& file);
 
     Texture* getTexture() const { return texture_.get(); }
     // Keeps the texture rectangle; a sprite without texture that gets one shows it whole.

@@ -1,0 +1,279 @@
+#include "game/play/Wall.h"
+
+#include "engine/actions/CallFuncN.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/ParticleSystem.h"
+#include "game/app/GameApplication.h"
+#include "game/app/NotificationNames.h"
+#include "game/play/Coin.h"
+#include "game/play/Fire.h"
+#include "game/resources/SoundManager.h"
+
+#include <array>
+
+namespace game {
+
+namespace {
+
+// The speed rises at the wall counters kFirstStep, +kStepEvery, ... up to kFirstStep + kStepSpan.
+constexpr int kFirstStep = 11;
+constexpr int kStepSpan = 45;
+constexpr int kStepEvery = 5;
+constexpr float kBaseSpeedShare = 1.0f / 6.0f; // of H per second
+constexpr float kStepShare = 1.0f / 30.0f;     // of H per second, per step
+// Type 2: lowest point of the opening's lower edge, as a share of the window height.
+constexpr float kSlideLowShare = 0.4375f;
+// Tutorial: the sliding opening stays below the title bar, 300 of the 1920 design points.
+constexpr float kHelpTopBar = 300.0f / 1920.0f;
+// Type 3: each half travels this share of the opening, at this share of the speed.
+constexpr float kCloseShare = 0.5f;
+constexpr float kHelpCloseShare = 0.25f;
+constexpr float kCloseSpeedShare = 0.5f;
+
+// Coin slots down the opening: slot 0 counts as slot 1, slot 5 rests on the lower half.
+constexpr int kCoinSlotSteps = 5;
+constexpr unsigned kCoinDraws = 11;
+constexpr std::array<int, 6> kCoinSlotWeights = {250, 125, 125, 125, 125, 250};
+constexpr unsigned kCoinSlotTotal = 1000;
+constexpr float kHelpCoinHeightShare = 0.6f;
+// Coin pick-up: the coin counts a tenth larger than its picture.
+constexpr double kCoinReach = 0.5 * 1.1;
+constexpr const char* kCoinParticles = "lizi/getcoin.plist";
+constexpr float kCoinParticlesLife = 0.2f;
+constexpr const char* kCoinSound = "Music/snd_getbiao.mp3";
+
+float visibleHeight() {
+    return engine::Director::getInstance()->getVisibleSize().height;
+}
+
+float windowHeight() {
+    return engine::Director::getInstance()->getWinSize().height;
+}
+
+AppState& app() {
+    return *AppState::current();
+}
+
+void playEffect(const char* file) {
+    GameApplication* application = GameApplication::getInstance();
+    if (application != nullptr && application->pSoundManager) application->pSoundManager->playEffect(file);
+}
+
+} // namespace
+
+float Wall::f_Speed = 0.0f;
+int Wall::i_Index = 0;
+
+Wall* Wall::createWithType(float fHoleTop, float fHoleSize, float fCoinRate, int iWallType) {
+    auto* wall = new Wall();
+    wall->store(fHoleTop, fHoleSize, fCoinRate, iWallType);
+    Wall* created = finishCreate(wall, wall->init());
+    if (created != nullptr) ++i_Index;
+    return created;
+}
+
+void Wall::clearData() {
+    i_Index = 0;
+    f_Speed = visibleHeight() * kBaseSpeedShare;
+}
+
+void Wall::store(float holeTop, float holeSize, float coinRate, int wallType) {
+    fHoleTop = holeTop;
+    fHoleSize = holeSize;
+    fCoinRate = coinRate;
+    iWallType = wallType;
+}
+
+bool Wall::init() {
+    if (!Sprite::init()) return false;
+    f_Speed = visibleHeight() * kBaseSpeedShare;
+    initData();
+    initSprite();
+    initCoin();
+    return true;
+}
+
+float Wall::topHeight() const {
+    if (pTopFire != nullptr) return pTopFire->getContentSize().height;
+    return Fire::BODY_SIZE[Fire::themeSlot(app().iThemeIndex)].height;
+}
+
+void Wall::initData() {
+    const float h = visibleHeight();
+    const int step = i_Index - kFirstStep;
+    if (step >= 0 && step <= kStepSpan && step % kStepEvery == 0 && !app().bInHelp) f_Speed += h * kStepShare;
+
+    const float topH = topHeight();
+    if (iWallType == 2) {
+        fBottomLowY = windowHeight() * kSlideLowShare;
+        fTopHighY = h + topH;
+        if (app().bInHelp) fTopHighY -= windowHeight() * kHelpTopBar;
+        fBottomHighY = fTopHighY - h * fHoleSize - topH;
+        fTopLowY = fBottomLowY + h * fHoleSize + topH;
+        fTopTime = fBottomTime = (fTopHighY - fTopLowY) / f_Speed;
+    } else if (iWallType == 3) {
+        fTopShift = fBottomShift = h * kCloseShare * fHoleSize;
+        fTopTime = fBottomTime = fTopShift / (f_Speed * kCloseSpeedShare);
+    }
+}
+
+void Wall::placeHalves() {
+    const float h = visibleHeight();
+    const float topH = topHeight();
+    const float topY = (1.0f - fHoleTop) * h + topH;
+    pTopFire->setPositionY(topY);
+    pBottomFire->setPositionY(topY - h * fHoleSize - topH);
+}
+
+void Wall::initSprite() {
+    pTopFire = Fire::create(0);
+    pBottomFire = Fire::create(0);
+    pTopFire->setRotation(180.0f);
+    addChild(pTopFire, kHalfZ);
+    addChild(pBottomFire, kHalfZ);
+    pTopFire->setAnchorPoint({0.5f, 0.0f});
+    pBottomFire->setAnchorPoint({0.5f, 1.0f});
+    const float x = pTopFire->getContentSize().width / 2;
+    pTopFire->setPositionX(x);
+    pBottomFire->setPositionX(x);
+    placeHalves();
+    setContentSize({pTopFire->getContentSize().width, visibleHeight()});
+    if (iWallType != 1) move();
+}
+
+void Wall::initCoin() {
+    pCoin = nullptr;
+    const AppState& state = app();
+    if (state.bInPVP || state.bInVS || state.bInRevenge || fCoinRate <= 0.0f) return;
+    const unsigned r = engine::Random::random() % kCoinDraws;
+    if (static_cast<float>(r) > fCoinRate * 10.0f) return;
+
+    Coin* coin = Coin::create();
+    if (coin == nullptr) return;
+    pCoin = coin;
+    addChild(pCoin, kCoinZ, kCoinTag);
+
+    const float coinH = pCoin->getContentSize().height;
+    const float step = (fHoleSize * visibleHeight() - coinH) / kCoinSlotSteps;
+    int k = static_cast<int>(engine::Random::random() % kCoinSlotTotal);
+    int slot = 0;
+    for (; slot < static_cast<int>(kCoinSlotWeights.size()); ++slot) {
+        if (k <= kCoinSlotWeights[slot]) break;
+        k -= kCoinSlotWeights[slot];
+    }
+    if (slot == 0) slot = 1;
+    const engine::Point& top = pTopFire->getPosition();
+    pCoin->setPosition(top + engine::Point{0.0f, -coinH / 2 - static_cast<float>(slot) * step - topHeight()});
+    if (state.bInHelp) pCoin->setPosition(top.x, windowHeight() * kHelpCoinHeightShare);
+}
+
+void Wall::move() {
+    const float x = pTopFire->getContentSize().width / 2;
+    if (iWallType == 2) {
+        pTopFire->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::MoveTo::create(fTopTime, {x, fTopHighY}),
+                                     engine::MoveTo::create(fTopTime, {x, fTopLowY}))));
+        pBottomFire->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::MoveTo::create(fBottomTime, {x, fBottomHighY}),
+                                     engine::MoveTo::create(fBottomTime, {x, fBottomLowY}))));
+    } else if (iWallType == 3) {
+        if (app().bInHelp) fTopShift = fBottomShift = visibleHeight() * kHelpCloseShare * fHoleSize;
+        pTopFire->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::MoveBy::create(fTopTime, {0.0f, -fTopShift}),
+                                     engine::MoveBy::create(fTopTime, {0.0f, fTopShift}))));
+        pBottomFire->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::MoveBy::create(fBottomTime, {0.0f, fBottomShift}),
+                                     engine::MoveBy::create(fBottomTime, {0.0f, -fBottomShift}))));
+    }
+}
+
+bool Wall::isContainPos(const engine::Point& p) const {
+    return pTopFire->containPos(p) || pBottomFire->containPos(p);
+}
+
+void Wall::checkGetCoin(const engine::Point& upper, const engine::Point& lower) {
+    if (pCoin == nullptr || !pCoin->isAble()) return;
+    const engine::Point u = convertToNodeSpace(upper);
+    const engine::Point l = convertToNodeSpace(lower);
+    const double r = static_cast<double>(pCoin->getContentSize().height) * kCoinReach;
+    const double cx = pCoin->getPositionX();
+    const double cy = pCoin->getPositionY();
+    if (u.x < cx + r) return;
+    const bool spansTop = u.y >= cy + r && l.y <= cy + r;
+    const bool spansBottom = u.y >= cy - r && l.y <= cy - r;
+    const bool within = cy + r >= u.y && cy - r <= l.y;
+    if (!spansTop && !spansBottom && !within) return;
+
+    if (engine::ParticleSystem* particles = engine::ParticleSystem::create(kCoinParticles)) {
+        particles->setPosition(pCoin->getPosition());
+        addChild(particles);
+        particles->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kCoinParticlesLife),
+            engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); })));
+    }
+    pCoin->setAble(false);
+    playEffect(kCoinSound);
+    if (!app().bInHelp) engine::NotificationCenter::getInstance()->postNotification(notify::kUpdateCoin);
+}
+
+void Wall::stopHalves() {
+    pTopFire->stopAllActions();
+    pBottomFire->stopAllActions();
+}
+
+void Wall::reuse() {
+    ++i_Index;
+    const auto& queue = app().arrWallInfos;
+    if (queue.empty()) {
+        ENGINE_LOG("Wall: no course row queued, the wall keeps its opening");
+    } else {
+        const WallInfo& row = *queue.front();
+        store(row.fHoleTop, row.fHoleSize, row.fCoinRate, row.iWallType);
+    }
+    stopHalves();
+    placeHalves();
+    initData();
+    resetCoin();
+    move();
+}
+
+void Wall::reset(float holeTop, float holeSize, float coinRate, int wallType) {
+    ++i_Index;
+    store(holeTop, holeSize, coinRate, wallType);
+    stopHalves();
+    pTopFire->reset();
+    pBottomFire->reset();
+    pTopFire->setRotation(180.0f);
+    pTopFire->setAnchorPoint({0.5f, 0.0f});
+    pBottomFire->setAnchorPoint({0.5f, 1.0f});
+    placeHalves();
+    initData();
+    resetCoin();
+    move();
+}
+
+void Wall::resetCoin() {
+    if (pCoin != nullptr) removeChild(pCoin, true);
+    initCoin();
+}
+
+void Wall::removeCoin() {
+    if (pCoin == nullptr) return;
+    removeChild(pCoin, true);
+    pCoin = nullptr;
+}
+
+void Wall::endGame() {
+    stopAllActions();
+    stopHalves();
+}
+
+} // namespace game
