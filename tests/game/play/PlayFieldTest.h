@@ -13,6 +13,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LoggingAnalytics.h"
+#include "game/play/Wall.h"
 #include "game/play/WallInfo.h"
 #include "game/resources/SoundManager.h"
 
@@ -88,6 +89,7 @@ protected:
             engine::ArmatureDataManager::getInstance().addArmatureFileInfo(file);
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bg/paopaos.plist");
         engine::Random::seed(7);
+        game::Wall::clearData(); // class-wide, so every test starts from the first wall
         queueRows(3, 0.3f, 0.25f, 1, 0.0f);
         audio->music.clear();
         audio->effects.clear();
