@@ -63,10 +63,10 @@ WallInfo* CourseData::safeRow() {
     return row.get();
 }
 
-void CourseData::loadRows(const char* file, const char* label,
-                          std::vector<engine::RefPtr<WallInfo>>& table) {
+void CourseData::loadRows(const char* file, const char* label, std::vector<engine::RefPtr<WallInfo>>& table) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    engine::RefPtr<engine::Value> root = files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
+    engine::RefPtr<engine::Value> root =
+        files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
     const std::size_t count = root->size();
     for (std::size_t n = 1; n <= count; ++n) {
         ENGINE_LOG("========= %s %d   count %d", label, static_cast<int>(n), static_cast<int>(count));
@@ -83,7 +83,8 @@ void CourseData::loadRows(const char* file, const char* label,
 void CourseData::loadCourses(const char* file, const char* label, std::size_t rowCount,
                              std::vector<std::vector<int>>& table) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    engine::RefPtr<engine::Value> root = files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
+    engine::RefPtr<engine::Value> root =
+        files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
     const std::size_t count = root->size();
     for (std::size_t n = 1; n <= count; ++n) {
         ENGINE_LOG("========= %s %d   count %d", label, static_cast<int>(n), static_cast<int>(count));
@@ -95,8 +96,8 @@ void CourseData::loadCourses(const char* file, const char* label, std::size_t ro
         for (std::size_t i = 0; i < present; ++i) {
             int entry = 0;
             if (!parseField(fields, i, entry) || entry < 0 || static_cast<std::size_t>(entry) >= rowCount) {
-                ENGINE_LOG("%s row %zu: entry %zu is not a position below %zu, position 0 used", file, n, i + 1,
-                           rowCount);
+                ENGINE_LOG("%s row %zu: entry %zu is not a position below %zu, position 0 used", file, n,
+                           i + 1, rowCount);
                 entry = 0;
             }
             course[i] = entry;
@@ -126,7 +127,8 @@ void CourseData::checkNormalRows(const char* file, const std::vector<engine::Ref
             if (row->iEndIndex != -1 && row->iEndIndex < position) continue;
             total += row->iWeight / 10;
         }
-        if (total <= 0) ENGINE_LOG("%s: no row with weight at position %d, safe row used there", file, position);
+        if (total <= 0)
+            ENGINE_LOG("%s: no row with weight at position %d, safe row used there", file, position);
     }
 }
 
@@ -168,7 +170,8 @@ WallInfo* CourseData::nextNormal(int& cursor) {
 
 WallInfo* CourseData::nextHelp(int& helpIndex) {
     if (helpIndex < 0 || static_cast<std::size_t>(helpIndex) >= arrHelpInfos.size()) helpIndex = 0;
-    WallInfo* row = arrHelpInfos.empty() ? safeRow() : arrHelpInfos[static_cast<std::size_t>(helpIndex)].get();
+    WallInfo* row =
+        arrHelpInfos.empty() ? safeRow() : arrHelpInfos[static_cast<std::size_t>(helpIndex)].get();
     helpIndex = (helpIndex + 1) % kHelpRows;
     return row;
 }

@@ -5,11 +5,10 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +33,8 @@ protected:
     }
 
     // Entries written in the order given, so key order and file order can differ.
-    std::string plist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string plist(const std::string& name,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
         const fs::path path = dir / name;
         std::ofstream out(path);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
@@ -86,8 +86,9 @@ TEST_F(CourseDataTest, RowsComeInKeyOrderWithOneLogLinePerRow) {
     EXPECT_FLOAT_EQ(first.fCoinRate, 0.5f);
     EXPECT_EQ(first.iSpringTimes, 3);
     const std::vector<std::string> expected = {
-        "========= nor intdex 1   count 5", "========= nor intdex 2   count 5", "========= nor intdex 3   count 5",
-        "========= nor intdex 4   count 5", "========= nor intdex 5   count 5"};
+        "========= nor intdex 1   count 5", "========= nor intdex 2   count 5",
+        "========= nor intdex 3   count 5", "========= nor intdex 4   count 5",
+        "========= nor intdex 5   count 5"};
     EXPECT_EQ(log, expected);
 }
 
@@ -256,7 +257,8 @@ TEST_F(CourseDataTest, NormalDrawHonoursStartAndEndIndex) {
 }
 
 TEST_F(CourseDataTest, NormalPositionWithoutWeightIsLoggedAndDrawsTheSafeRow) {
-    const std::string file = plist("gap.plist", {{"1", "0.3|0.2|1|0|1|10|0|3"}, {"2", "0.3|0.2|1|3|-1|10|0|3"}});
+    const std::string file =
+        plist("gap.plist", {{"1", "0.3|0.2|1|0|1|10|0|3"}, {"2", "0.3|0.2|1|3|-1|10|0|3"}});
     CourseData data;
     CourseData::loadRows(file.c_str(), "t", data.arrNorInfos);
     int cursor = 2;
