@@ -17,8 +17,11 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/app/AppState.h"
 #include "game/app/UserDefault.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -205,6 +208,49 @@ engine::Menu* CommFunc::createBackgroundTarget() {
     engine::Menu* menu = engine::Menu::createWithItem(item);
     menu->setPosition(engine::Point(0, 0));
     return menu;
+}
+
+namespace {
+
+// Once through the cached frames "<prefix><number>.png" for each number, delay seconds each.
+engine::Animate* animateNumbered(const std::string& prefix, const std::vector<int>& numbers, float delay) {
+    std::vector<std::string> names;
+    for (int number : numbers)
+        names.push_back(prefix + std::to_string(number) + ".png");
+    return animateFrames(names, delay, false, false);
+}
+
+// "spring<theme>_<count>_".
+std::string springPrefix(int theme, int count) {
+    return "spring" + std::to_string(theme) + "_" + std::to_string(count) + "_";
+}
+
+} // namespace
+
+engine::Animate* CommFunc::createHeroTouchAnimate(const char* prefix, float delay) {
+    return animateNumbered(std::string(prefix) + "_", {1, 2, 3, 3}, delay);
+}
+
+bool CommFunc::isRotateAnim(int hero) {
+    constexpr std::array<int, 13> kSpinning{5, 7, 8, 9, 11, 13, 14, 16, 18, 19, 21, 25, 26};
+    return std::find(kSpinning.begin(), kSpinning.end(), hero) != kSpinning.end();
+}
+
+engine::Animate* CommFunc::createSpringAnimate(int count, float delay) {
+    const AppState* app = AppState::current();
+    const int theme = app == nullptr || app->bInHelp ? 0 : app->iThemeIndex;
+    std::vector<int> numbers{1, 2, 3, 3, 4, 5, 1};
+    // The last squeeze ends pressed down: the breaking follows it.
+    if (count == 1) numbers.pop_back();
+    return animateNumbered(springPrefix(theme, count), numbers, delay);
+}
+
+engine::Animate* CommFunc::createSpringZeroAnimate(int count, float delay) {
+    const AppState* app = AppState::current();
+    const int theme = app == nullptr ? 1 : app->iThemeIndex;
+    std::vector<int> numbers{1, 2, 3, 3, 4, 5, 6};
+    if (theme == 4) numbers.push_back(7);
+    return animateNumbered(springPrefix(theme, count), numbers, delay);
 }
 
 } // namespace game

@@ -97,6 +97,18 @@ public:
     // action: added under a dialog it swallows the touches aimed at what lies below.
     static engine::Menu* createBackgroundTarget();
 
+    // The hero's bounce: "<prefix>_1.png", "_2", "_3" and "_3" again, delay seconds each, played once.
+    static engine::Animate* createHeroTouchAnimate(const char* prefix, float delay);
+    // Heroes whose crossing plays spinning frames ("hero_%d_circle_%d.png") instead of one picture.
+    static bool isRotateAnim(int hero);
+    // A spring's squeeze with count bounces left: "spring%d_%d_%d.png" of (theme, count, n) for n = 1, 2,
+    // 3, 3, 4, 5, 1, where count 1 stops after 5; the theme is the app state's iThemeIndex, 0 in the help
+    // tutorial. Delay seconds per frame, played once.
+    static engine::Animate* createSpringAnimate(int count, float delay);
+    // A spring breaking: (iThemeIndex, count, n) for n = 1, 2, 3, 3, 4, 5, 6, and 7 in theme 4. The
+    // springs ask for count 0.
+    static engine::Animate* createSpringZeroAnimate(int count, float delay);
+
 private:
     template <typename T, typename Sender>
     static std::function<void(engine::Node*)> member(T* target, void (T::*callback)(Sender*)) {

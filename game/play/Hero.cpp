@@ -1,0 +1,389 @@
+#include "game/play/Hero.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/CallFuncN.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/AppState.h"
+#include "game/app/CommFunc.h"
+#include "game/app/GameApplication.h"
+#include "game/app/NotificationNames.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+#include "game/resources/SoundManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+constexpr int kFallbackHero = 1;
+// The body's top edge stays this far below the top of the screen.
+constexpr float kTopMargin = 10.0f;
+// The tutorial's top is lowered by this much more.
+constexpr float kHelpTopDrop = 200.0f;
+constexpr float kLaunchFactor = 0.98f;
+constexpr float kDieSpriteScale = 1.5f;
+constexpr float kDieParticleLife = 0.4f;
+// The tutorial lets the player go after this many crossings.
+constexpr int kHelpPlayableCount = 3;
+
+float visibleHeight() {
+    return engine::Director::getInstance()->getVisibleSize().height;
+}
+
+// A length given in points of the 1920-high design window, at the window's real height.
+float winH(float designPoints) {
+    return engine::Director::getInstance()->getWinSize().height * designPoints / 1920.0f;
+}
+
+bool inHelp() {
+    const AppState* app = AppState::current();
+    return app != nullptr && app->bInHelp;
+}
+
+void playEffect(const char* file) {
+    GameApplication* app = GameApplication::getInstance();
+    if (app != nullptr && app->pSoundManager) app->pSoundManager->playEffect(file);
+}
+
+// Heroes whose crossing turns one still picture by 20 degrees per step; the others hold it still.
+bool holdsStillCrossFrame(int hero) {
+    return hero == 15 || hero == 20 || hero == 24 || hero == 27;
+}
+
+// Spinning frames "hero_%d_circle_%d.png" the hero has.
+int circleFrameCount(int hero) {
+    if (hero == 13) return 2;
+    if (hero == 19) return 3;
+    return 4;
+}
+
+bool hasFrames(int hero) {
+    char name[48];
+    std::snprintf(name, sizeof name, "hero_%d_touch_1.png", hero);
+    return engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name) != nullptr;
+}
+
+} // namespace
+
+float Hero::f_top = 0.0f;
+float Hero::f_maxVec = 0.0f;
+engine::Point Hero::startPos;
+engine::Point Hero::helpStartPos;
+Hero* Hero::m_instance = nullptr;
+
+Hero* Hero::getInstance() {
+    if (m_instance == nullptr) createHeroByIndex(UserDefault::getIntCfgByKey(SettingsKeys::USER_CURHERO, 0));
+    return m_instance;
+}
+
+Hero* Hero::createHeroByIndex(int n) {
+    if (n != kFallbackHero && !hasFrames(n)) {
+        ENGINE_LOG("Hero: no frames for hero %d, showing hero %d", n, kFallbackHero);
+        n = kFallbackHero;
+    }
+    auto* hero = new Hero();
+    if (!hero->initHero(n)) {
+        hero->release();
+        return m_instance;
+    }
+    hero->retain();
+    if (m_instance != nullptr) m_instance->release();
+    m_instance = hero;
+    hero->showNormal();
+    return hero;
+}
+
+Hero* Hero::changeHero(int n) {
+    if (m_instance != nullptr) {
+        m_instance->pTouchAnim = nullptr;
+        m_instance->pLoseAnim = nullptr;
+        m_instance->pMoveAnim = nullptr;
+        m_instance->pCircleAnim = nullptr;
+        m_instance->removeFromParent();
+    }
+    return createHeroByIndex(n);
+}
+
+void Hero::destroyInstance() {
+    if (m_instance == nullptr) return;
+    Hero* hero = m_instance;
+    m_instance = nullptr;
+    hero->release();
+}
+
+engine::Point Hero::getStartPos() {
+    return inHelp() ? helpStartPos : startPos;
+}
+
+bool Hero::initHero(int n) {
+    if (!Sprite::init()) return false;
+    iHeroIndex = n;
+    initAnims();
+
+    pBody = engine::Sprite::createWithSpriteFrameName(frameName("touch_1"));
+    if (pBody == nullptr) pBody = engine::Sprite::create();
+    pBody->setScale(kBodyScale);
+    const engine::Size size = pBody->getContentSize();
+    setContentSize(size);
+    pBody->setPosition(size.width / 2, size.height / 2);
+    addChild(pBody);
+
+    initData();
+
+    pTrail = engine::Sprite::create();
+    pTrail->setScale(kTrailScale);
+    pTrail->setOpacity(kTrailOpacity);
+    pTrail->setVisible(false);
+    engine::Point trailPos{size.width / 5, size.height / 2};
+    if (n == 13) trailPos.x = size.width / 3;
+    if (n == 19) trailPos.y += winH(10.0f);
+    pTrail->setPosition(trailPos);
+    // Behind the body: the trail streams out of the hero's back.
+    addChild(pTrail, -1, kTrailTag);
+    return true;
+}
+
+void Hero::initAnims() {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "hero_%d_touch", iHeroIndex);
+    pTouchAnim = CommFunc::createHeroTouchAnimate(prefix, 0.06f);
+    pMoveAnim = CommFunc::createAnimate("move_anim", 3, 0.08f, true);
+    std::snprintf(prefix, sizeof prefix, "hero_%d_lose", iHeroIndex);
+    pLoseAnim = CommFunc::createAnimate(prefix, 2, 0.1f, true);
+    pFailAnim = CommFunc::createAnimate("fail", 5, 0.1f, false);
+    if (CommFunc::isRotateAnim(iHeroIndex)) {
+        std::snprintf(prefix, sizeof prefix, "hero_%d_circle", iHeroIndex);
+        pCircleAnim = CommFunc::createAnimate(prefix, circleFrameCount(iHeroIndex), 0.08f, true);
+    }
+}
+
+std::string Hero::frameName(const char* suffix) const {
+    char name[48];
+    std::snprintf(name, sizeof name, "hero_%d_%s.png", iHeroIndex, suffix);
+    return name;
+}
+
+void Hero::showBodyFrame(const char* suffix) {
+    pBody->setSpriteFrame(frameName(suffix));
+}
+
+void Hero::deriveFromTop(float startY) {
+    fGravity = fBaseGravity;
+    // A layout with the start line above the top would have no rise at all.
+    const float rise = std::max(f_top - startY, 0.0f);
+    fRiseFrames = std::floor(std::sqrt(2.0f * rise / fBaseGravity));
+    f_maxVec = fRiseFrames * fGravity;
+    fVec = fLastVec = kLaunchFactor * std::sqrt(2.0f * fGravity * rise);
+    resetData();
+    fSquash = visibleHeight() * 42.0f / 800.0f;
+}
+
+void Hero::initData() {
+    fBaseGravity = 1.0f;
+    iCount = 0;
+    f_top = visibleHeight() - getContentSize().height * kBodyScale * 0.5f - winH(kTopMargin);
+    deriveFromTop(startPos.y);
+}
+
+void Hero::reset() {
+    iCount = 0;
+    initData();
+    fVec = fLastVec =
+        kLaunchFactor * std::sqrt(2.0f * fGravity * std::max(f_top - startPos.y - winH(kTopMargin), 0.0f));
+    resetData();
+    setPosition(startPos);
+    removeChildByTag(kDieSpriteTag);
+    removeChildByTag(kDieParticleTag);
+    pBody->removeAllChildren();
+    pBody->setOpacity(255);
+    pBody->stopAllActions();
+    pBody->setRotation(0.0f);
+    showBodyFrame("touch_1");
+    pBody->setPosition(getContentSize().width / 2, getContentSize().height / 2);
+}
+
+void Hero::changeData() {
+    fBaseGravity = 1.0f;
+    iCount = 0;
+    f_top = visibleHeight() - getContentSize().height * kBodyScale * 0.5f - winH(kTopMargin);
+    const bool help = inHelp();
+    if (help) f_top -= winH(kHelpTopDrop);
+    deriveFromTop(help ? helpStartPos.y : startPos.y);
+}
+
+void Hero::updateData() {
+    fBaseGravity += kGravityStep;
+    fGravity = fBaseGravity;
+    fRiseFrames = std::floor(std::sqrt(2.0f * std::max(f_top - startPos.y, 0.0f) / fBaseGravity));
+    f_maxVec = fRiseFrames * fGravity;
+}
+
+void Hero::updateVec() {
+    fLastVec = fVec;
+    fVec -= fGravity;
+    if (fGravity != fBaseGravity) fGravity = fBaseGravity;
+}
+
+float Hero::getVecByPos(float y) const {
+    return -std::sqrt(2.0f * fGravity * std::max(f_top - y, 0.0f));
+}
+
+void Hero::setDie() {
+    bDead = true;
+    if (AppState* app = AppState::current()) app->bDie = true;
+}
+
+void Hero::resetData() {
+    bMoveable = true;
+    bRotateable = true;
+    bInCross = false;
+    bCheckable = false;
+    bCoinAble = false;
+    bDead = false;
+}
+
+void Hero::touchSpring() {
+    if (AppState* app = AppState::current()) app->bInTouch = true;
+    bRotateable = bMoveable = false;
+    // The touch frames play alongside the squash and are cut when the hero leaves the spring, so the
+    // rest is the squash's 0.14 s however long the frames would run.
+    pBody->runAction(pTouchAnim.get());
+    pBody->runAction(engine::Sequence::create(engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}),
+                                              engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
+                                              engine::CallFunc::create(this, &Hero::touchCall)));
+}
+
+void Hero::touchCall() {
+    pBody->stopAction(pTouchAnim.get());
+    showUpFrame();
+    setMaxVec();
+    bMoveable = bRotateable = true;
+    if (inHelp() && iCount == kHelpPlayableCount)
+        engine::NotificationCenter::getInstance()->postNotification(notify::kHelpPlayable);
+}
+
+void Hero::showCircleFrame() {
+    bRotateable = bMoveable = false;
+    bInCross = true;
+    playEffect("Music/snd_cross.mp3");
+
+    const bool spinning = CommFunc::isRotateAnim(iHeroIndex);
+    constexpr float kAfterCoinWindow =
+        kCrossDuration - kHitWindowStart - kHitWindowLength - kCoinWindowLength;
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(kHitWindowStart), engine::CallFunc::create(this, &Hero::setCheckable),
+        engine::DelayTime::create(kHitWindowLength), engine::CallFunc::create(this, &Hero::resetCheckable),
+        engine::CallFunc::create(this, &Hero::setCoinable), engine::DelayTime::create(kCoinWindowLength),
+        engine::CallFunc::create(this, &Hero::resetCoinable),
+        spinning ? engine::DelayTime::create(kAfterCoinWindow) : nullptr,
+        spinning ? engine::CallFunc::create(this, &Hero::rotateCall) : nullptr));
+
+    if (spinning) {
+        pBody->runAction(pCircleAnim.get());
+    } else {
+        showBodyFrame("circle");
+        constexpr int kTurns = 36;
+        engine::FiniteTimeAction* figure =
+            holdsStillCrossFrame(iHeroIndex)
+                ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(kCrossDuration))
+                : engine::Repeat::create(engine::RotateBy::create(kCrossDuration / kTurns, 20.0f), kTurns);
+        pBody->runAction(engine::Sequence::create(figure, engine::CallFunc::create(this, &Hero::rotateCall)));
+    }
+
+    pTrail->setVisible(true);
+    pTrail->runAction(pMoveAnim.get());
+}
+
+void Hero::rotateCall() {
+    pTrail->stopAllActions();
+    pTrail->setVisible(false);
+    pTrail->setOpacity(kTrailOpacity);
+    if (!bDead) {
+        if (CommFunc::isRotateAnim(iHeroIndex)) pBody->stopAllActions();
+        ++iCount;
+        bMoveable = true;
+        bInCross = false;
+        fVec = getVecByPos(getPositionY());
+        pBody->setRotation(0.0f);
+        showDownFrame();
+    }
+    if (AppState* app = AppState::current()) app->bCrossing = false;
+}
+
+void Hero::showUpFrame() {
+    playEffect("Music/snd_tiao.mp3");
+    showBodyFrame("move_up");
+}
+
+void Hero::showDownFrame() {
+    showBodyFrame("move_down");
+}
+
+void Hero::showNormal() {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "hero_d_%d_", iHeroIndex);
+    pBody->runAction(CommFunc::createAnimateWithFrameName1(prefix, 8, 0.08f, true, 0));
+}
+
+void Hero::showDie() {
+    if (AppState* app = AppState::current()) app->bCrossing = false;
+    bMoveable = false;
+    pBody->stopAllActions();
+    pTrail->stopAllActions();
+    pTrail->setVisible(false);
+    pBody->setRotation(0.0f);
+    pBody->runAction(pLoseAnim.get());
+    runAction(engine::Sequence::create(engine::DelayTime::create(kDieAnimDelay),
+                                       engine::CallFunc::create(this, &Hero::showDieAnim)));
+    playEffect("Music/snd_die.mp3");
+}
+
+void Hero::showDieAnim() {
+    pBody->stopAllActions();
+    pBody->runAction(engine::FadeOut::create(0.1f));
+
+    auto removeSelf = [] {
+        return engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); });
+    };
+    engine::Sprite* burst = engine::Sprite::create();
+    burst->setScale(kDieSpriteScale);
+    burst->setPosition(pBody->getPosition());
+    addChild(burst, 0, kDieSpriteTag);
+    burst->runAction(engine::Sequence::create(pFailAnim.get(), removeSelf()));
+
+    if (engine::ParticleSystem* particles = engine::ParticleSystem::create("hero/hero_die.plist")) {
+        particles->setPosition(pBody->getPosition());
+        addChild(particles, 0, kDieParticleTag);
+        particles->runAction(
+            engine::Sequence::create(engine::DelayTime::create(kDieParticleLife), removeSelf()));
+    }
+}
+
+void Hero::endAllAnim() {
+    pBody->stopAllActions();
+    stopAllActions();
+    pTrail->stopAllActions();
+    pTrail->setVisible(false);
+    pBody->setRotation(0.0f);
+}
+
+void Hero::start() {
+    pBody->stopAllActions();
+    showUpFrame();
+}
+
+} // namespace game
