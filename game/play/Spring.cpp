@@ -1,0 +1,115 @@
+#include "game/play/Spring.h"
+
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/AppState.h"
+#include "game/app/CommFunc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+bool inHelp() {
+    const AppState* app = AppState::current();
+    return app != nullptr && app->bInHelp;
+}
+
+int themeIndex() {
+    const AppState* app = AppState::current();
+    return app != nullptr ? app->iThemeIndex : 1;
+}
+
+std::string frameName(int theme, int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "spring%d_%d_1.png", theme, count);
+    return name;
+}
+
+void clearTouch() {
+    if (AppState* app = AppState::current()) app->bInTouch = false;
+}
+
+} // namespace
+
+std::array<engine::RefPtr<engine::Animate>, Spring::kAnimCount> Spring::anims;
+
+Spring* Spring::create(int times) {
+    auto* spring = new Spring();
+    spring->iLeftTimes = times;
+    return finishCreate(spring, spring->init());
+}
+
+bool Spring::init() {
+    // The first picture follows the theme even in the tutorial.
+    const std::string name = frameName(themeIndex(), iLeftTimes);
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name);
+    if (!initWithSpriteFrame(frame)) {
+        ENGINE_LOG("Spring: no picture %s", name.c_str());
+        return false;
+    }
+    setScale(kScale);
+    return true;
+}
+
+void Spring::onEnter() {
+    Sprite::onEnter();
+}
+
+void Spring::onExit() {
+    Sprite::onExit();
+}
+
+void Spring::initAnim() {
+    clearAnim();
+    if (inHelp()) {
+        for (auto& entry : anims)
+            entry = CommFunc::createSpringAnimate(1, kSqueezeDelay);
+        return;
+    }
+    anims[kBreakAnim] = CommFunc::createSpringZeroAnimate(0, kBreakDelay);
+    for (int count = 1; count < kAnimCount; ++count)
+        anims[static_cast<std::size_t>(count)] = CommFunc::createSpringAnimate(count, kSqueezeDelay);
+}
+
+void Spring::clearAnim() {
+    for (auto& entry : anims)
+        entry = nullptr;
+}
+
+void Spring::touch() {
+    if (!isTouchable()) return;
+    if (iLeftTimes == 1 && !inHelp()) {
+        iLeftTimes = 0;
+        runAction(engine::Sequence::create(getAnim(1), getAnim(kBreakAnim),
+                                           engine::CallFunc::create(this, &Spring::touchCall)));
+        return;
+    }
+    // A count above three from the course data squeezes like three.
+    const int entry = std::clamp(iLeftTimes, 1, kAnimCount - 1);
+    runAction(engine::Sequence::create(getAnim(entry), engine::CallFunc::create(this, &Spring::updateFrame)));
+    if (!inHelp()) --iLeftTimes;
+}
+
+void Spring::updateFrame() {
+    if (iLeftTimes <= 0) return;
+    setSpriteFrame(frameName(inHelp() ? 0 : themeIndex(), iLeftTimes));
+    clearTouch();
+}
+
+void Spring::touchCall() {
+    setVisible(false);
+    clearTouch();
+}
+
+void Spring::reuse(int times) {
+    setVisible(true);
+    iLeftTimes = inHelp() ? 1 : times;
+    updateFrame();
+}
+
+} // namespace game
