@@ -100,7 +100,7 @@ Hero* Hero::createHeroByIndex(int n) {
         hero->release();
         return m_instance;
     }
-    hero->retain();
+    // The reference from new is the instance slot's.
     if (m_instance != nullptr) m_instance->release();
     m_instance = hero;
     hero->showNormal();
