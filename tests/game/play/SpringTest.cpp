@@ -1,6 +1,10 @@
 #include "game/play/Spring.h"
 
 #include "engine/actions/Animation.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrame.h"
 #include "tests/game/play/HeroSpringFixture.h"
 
@@ -154,6 +158,42 @@ TEST_F(SpringTest, PictureThatCannotBeShownGivesNoSpring) {
     EXPECT_EQ(Spring::create(5), nullptr);
     app->iThemeIndex = 7;
     EXPECT_EQ(Spring::create(1), nullptr);
+}
+
+// Every theme's springs count down and break from the shipped sheets, and the tutorial's plain ones
+// bounce, without a missing frame.
+TEST_F(SpringTest, ShippedSheetsHoldEveryFrameTheSpringsName) {
+    engine::SdlImageCodec::install();
+    engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
+    auto& cache = engine::SpriteFrameCache::getInstance();
+    cache.removeSpriteFrames();
+    for (int sheet = 0; sheet <= 4; ++sheet)
+        ASSERT_TRUE(cache.addSpriteFramesWithFile("spring/springs" + std::to_string(sheet) + ".plist"));
+
+    std::vector<std::string> lines;
+    auto previous = engine::Log::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    for (int theme = 1; theme <= 4; ++theme) {
+        app->iThemeIndex = theme;
+        app->bInHelp = false;
+        Spring::initAnim();
+        Spring* spring = addSpring(3);
+        ASSERT_NE(spring, nullptr);
+        while (spring->isTouchable()) {
+            spring->touch();
+            framesToSettle(spring);
+        }
+        EXPECT_FALSE(spring->isVisible());
+        app->bInHelp = true;
+        Spring::initAnim();
+        spring->reuse(3);
+        spring->touch();
+        framesToSettle(spring);
+        spring->removeFromParent();
+    }
+    engine::Log::setSink(previous);
+    engine::TextureCache::getInstance().removeAllTextures();
+    for (const std::string& line : lines)
+        ADD_FAILURE() << line;
 }
 
 } // namespace
