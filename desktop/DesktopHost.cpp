@@ -1,5 +1,7 @@
 #include "desktop/DesktopHost.h"
 
+#include "engine/io/FileUtils.h"
+
 #include <cstdio>
 
 namespace desktop {
@@ -83,6 +85,10 @@ void DesktopHost::showShare() {
 }
 void DesktopHost::toQuitGame() {
     print("toQuitGame");
+}
+
+std::string DesktopHost::sharedPicturePath() {
+    return engine::FileUtils::getInstance().getWritablePath() + "tmpshare.png";
 }
 
 } // namespace desktop

@@ -41,6 +41,8 @@ public:
     void doOpenVSRank() override;
     void showShare() override;
     void toQuitGame() override;
+    // "tmpshare.png" in the data directory: a desktop has no shared card storage.
+    std::string sharedPicturePath() override;
 
 private:
     void print(const std::string& line);

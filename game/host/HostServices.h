@@ -44,6 +44,9 @@ public:
     virtual void showShare() = 0;
     // Leaves the app.
     virtual void toQuitGame() = 0;
+    // Where the result screen saves the picture the host shares after showShare: the phone's shared
+    // storage unless the host keeps it elsewhere. Asked on the main thread; prints nothing.
+    virtual std::string sharedPicturePath() { return "/sdcard/tmpshare.png"; }
 
     // The installed host, never null. Install once at start-up, before any other thread may call in.
     static HostServices& get();

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class LabelBMFont;
+class Sprite;
+} // namespace engine
+
+namespace game {
+
+// The pieces every menu and result screen is built from, so a missing asset never leaves a screen
+// holding a null node. Main thread only; what they return is autoreleased.
+class ScreenParts {
+public:
+    // The picture, or (logged by the engine) an empty sprite of size zero when it cannot be loaded.
+    static engine::Sprite* picture(const std::string& file);
+    // The text of a localisation key (never empty for a non-empty key).
+    static std::string text(const char* key);
+    // A label in one of the game's bitmap fonts ("font_2.fnt": the file name without its folder).
+    static engine::LabelBMFont* label(const std::string& text, const char* font);
+    // Through the app's sound manager; nothing before it exists (tests without an application).
+    static void playEffect(const char* file);
+
+    static constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
+};
+
+} // namespace game

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+#include <string>
+
+namespace engine {
+class LabelBMFont;
+class Node;
+class Ref;
+class Sprite;
+} // namespace engine
+
+namespace game {
+
+// The screen laid over the game scene when a round ends (the game scene adds it at z 100, tag 3000).
+// For every round: the score and the best score, and five buttons (share, home, rankings, rate, replay).
+// After a duel or a revenge match instead: a win, draw or loss banner with both players' names and
+// scores, an entrance animation, and the experience the winning margin earns (ten make a level; some
+// levels unlock heroes). It also paces the host's advertising (host events 2002 and 2004), saves a
+// picture of the screen when the host asks, and opens the rating prompt's check 0.4 s after entering.
+//
+// Modal: it claims and swallows every touch at priority -128; its menu (-129) is served first. Presses
+// are debounced by bClickable and ignored while the rating prompt or a world-race dialog is over it.
+// The experience store is written the moment the screen enters; the bar then catches up one cell per
+// 0.3 s tick (a level-up costs one extra tick), so leaving early loses only the animation.
+// Main thread only; host requests arrive as app-state flags, consumed by update.
+class ResultLayer : public engine::Layer {
+public:
+    // Children.
+    static constexpr int kScorePanelTag = 250;
+    static constexpr int kMenuTag = 1100;
+    static constexpr int kExpBarTag = 100; // its cells are its children tagged 1..10
+    static constexpr int kLevelLabelTag = 200;
+    static constexpr int kPlayerPanelTag = 300;
+    static constexpr int kEmblemTag = 301;
+    static constexpr int kEnemyPanelTag = 302;
+    static constexpr int kPromptTag = 555;
+    // The new-best badge of a normal round's layout.
+    static constexpr int kNewBestTag = 251;
+    // World-race dialogs; while either is up the buttons are ignored.
+    static constexpr int kRaceRadarTag = 1006;
+    static constexpr int kRaceResubmitTag = 1007;
+    // Buttons.
+    static constexpr int kShareTag = 1000;
+    static constexpr int kHomeTag = 1001;
+    static constexpr int kRankTag = 1002;
+    static constexpr int kReplayTag = 1003;
+    static constexpr int kRateTag = 1004;
+
+    static constexpr int kExpCells = 10;
+    static constexpr float kExpTickInterval = 0.3f;
+    static constexpr float kInAnimTime = 0.4f;
+    static constexpr float kEvaluateDelay = 0.4f;
+    static constexpr float kVersusAdDelay = 0.6f;
+    static constexpr float kOpenRankDelay = 1.0f;
+    // The advertising pace: the fourth result screen sends 2002, the fifth asks for an advertisement
+    // and the count starts again.
+    static constexpr int kAdWarnCount = 4;
+    static constexpr int kAdCount = 5;
+    static constexpr int kTouchPriority = -128;
+    static constexpr int kMenuTouchPriority = -129;
+    static constexpr const char* kArmatureFile = "ResultLayer/xingxing.ExportJson";
+    static constexpr const char* kStarArmature = "xingxing";
+
+    // What a versus round's margin earns from level and experience (0..9) before it.
+    struct ExpGain {
+        int gain;     // experience earned; 0 for a draw or a loss
+        int levelsUp; // levels gained
+        int level;    // stored level afterwards
+        int exp;      // stored experience afterwards, 0..9
+        int ticks;    // ticks of the bar's animation: one per point, one more per level
+    };
+    static ExpGain expGainFor(int score, int enemyScore, int level, int exp);
+
+    // Registers its observers, loads the star armature and runs init. Autoreleased.
+    static ResultLayer* create();
+    ~ResultLayer() override;
+    bool init() override;
+
+    void onEnter() override;
+    void onExit() override;
+    // Host requests, every frame: the advertisement, the shared picture, the revenge start.
+    void update(float dt) override;
+    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    // Posts "game_home". The game scene routes the back key; this is what it means over the screen.
+    void keyBackClicked() override;
+
+    // Experience (versus rounds only, once on enter): store the gain, schedule the ticks, unlock by level.
+    void updateExp();
+    void setUpAble();
+    void lightUpExp();
+    // Versus entrance: the panels and the emblem slide in from off screen.
+    void inAnim();
+    void animFinishCall();
+    // Host event 2004.
+    void showAd();
+    // The rating prompt's check, 0.4 s after entering: counts this result screen.
+    void showEvaluate();
+    void listenEvaluate(engine::Ref* object);
+
+    void doMenu(engine::Node* item);
+    void menuCallback(engine::Node* item);
+    void doOpenRank();
+
+    // Notification handlers of the online modes' round trips.
+    void updateInfoSuccess(engine::Ref* object);
+    void initRevengeSuccess(engine::Ref* object);
+    void startVS(engine::Ref* object);
+
+    bool isClickable() const { return bClickable; }
+    bool isPromptOpen() const { return bPromptOpen; }
+    int getShownLevel() const { return iShownLevel; }
+    int getShownExp() const { return iShownExp; }
+
+    // The result screen most recently initialised (the online replies address it); null when it is gone.
+    static ResultLayer* instance;
+
+protected:
+    ResultLayer() = default;
+
+private:
+    void initSprite();
+    void initNormalSprite(engine::Sprite* panel);
+    void initVersusSprite(engine::Sprite* panel);
+    void initExpBar(engine::Sprite* panel);
+    void initMenu(engine::Sprite* panel, bool versus);
+    void savePicture();
+    engine::Node* expCell(int index) const;
+
+    bool bClickable = false;
+    bool bExpTickArmed = false;
+    int iShownLevel = 0;
+    int iShownExp = 0;
+    bool bPromptOpen = false;
+};
+
+} // namespace game

@@ -1,0 +1,153 @@
+#pragma once
+
+// What the tests of the game's screens share: a running scene on a fresh Director in the 1080 x 1920
+// design space, the real assets, an empty protected store in a temporary folder, an app state, a host
+// that records every call and a recorder of the notifications the screens post.
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
+#include "engine/io/SettingsStore.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "game/app/AppState.h"
+#include "game/host/HostServices.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace screentest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Every host call as one line, "doReactive 2002", "doRanking 12 name", ...
+class RecordingHost final : public game::HostServices {
+public:
+    std::string getUDID() override { return "device"; }
+    std::string getAPPKEY() override { return {}; }
+    void doReactive(int code) override { add("doReactive " + std::to_string(code)); }
+    void doReactiveToast(const std::string& text) override { add("doReactiveToast " + text); }
+    void doOpenMessage(int from) override { add("doOpenMessage " + std::to_string(from)); }
+    void doOpenMessageVS(int coins, int from) override {
+        add("doOpenMessageVS " + std::to_string(coins) + " " + std::to_string(from));
+    }
+    std::string getEnemyInfos() override { return {}; }
+    void upName(const std::string& name) override { add("upName " + name); }
+    void doRanking(int best, const std::string& name) override {
+        add("doRanking " + std::to_string(best) + " " + name);
+    }
+    void doPKRanking(int level, const std::string& name) override {
+        add("doPKRanking " + std::to_string(level) + " " + name);
+    }
+    void doOpenUrl() override { add("doOpenUrl"); }
+    void doOpenPKRank() override { add("doOpenPKRank"); }
+    void doOpenVSRank() override { add("doOpenVSRank"); }
+    void showShare() override { add("showShare"); }
+    void toQuitGame() override { add("toQuitGame"); }
+    std::string sharedPicturePath() override { return picturePath; }
+
+    std::vector<std::string> calls;
+    std::string picturePath;
+
+private:
+    void add(std::string call) { calls.push_back(std::move(call)); }
+};
+
+// Records the names posted, in order.
+class NotificationRecorder : public engine::Ref {
+public:
+    void listen(const std::vector<const char*>& names) {
+        for (const char* name : names) {
+            engine::NotificationCenter::getInstance()->addObserver(
+                this, [this, name](engine::Ref*) { posted.emplace_back(name); }, name);
+        }
+    }
+    ~NotificationRecorder() override { engine::NotificationCenter::getInstance()->removeAllObservers(this); }
+    std::vector<std::string> posted;
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/skylarken-screens-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory() = pattern;
+        engine::FileUtils::getInstance().setWritablePath(directory());
+        engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
+        engine::SdlImageCodec::install();
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + directory() + "'").c_str()); }
+    static std::string& directory() {
+        static std::string dir;
+        return dir;
+    }
+
+    void SetUp() override {
+        engine::SettingsStore& store = engine::SettingsStore::getInstance();
+        while (!store.entries().empty())
+            store.remove(store.entries().begin()->first);
+        store.flush();
+        engine::Language::setOverride("en");
+        host.picturePath = directory() + "/tmpshare.png";
+        game::HostServices::install(&host);
+        state = std::make_unique<game::AppState>();
+        engine::Director::destroyInstance();
+        director = engine::Director::getInstance();
+        director->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
+        scene = engine::Scene::create();
+        director->runWithScene(scene);
+        director->step(0.0f);
+        recorder = new NotificationRecorder();
+    }
+    void TearDown() override {
+        engine::Director::destroyInstance();
+        recorder->release();
+        engine::NotificationCenter::destroyInstance();
+        state.reset();
+        game::HostServices::install(nullptr);
+        engine::Language::setOverride("");
+    }
+
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            director->step(kFrame);
+    }
+    // Runs whole frames until at least seconds have passed.
+    void seconds(float duration) { frames(static_cast<int>(duration / kFrame + 0.999f)); }
+
+    // A tap on the middle of a node, as a finger would give it.
+    void tap(const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::Point at = node->convertToWorldSpace({size.width / 2, size.height / 2});
+        engine::TouchDispatcher* touches = director->getTouchDispatcher();
+        touches->touchBegan(1, at);
+        director->step(kFrame);
+        touches->touchEnded(1, at);
+    }
+    int count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : host.calls)
+            n += c == call ? 1 : 0;
+        return n;
+    }
+
+    engine::AutoreleasePool pool;
+    RecordingHost host;
+    std::unique_ptr<game::AppState> state;
+    engine::Director* director = nullptr;
+    engine::Scene* scene = nullptr; // owned by the director
+    NotificationRecorder* recorder = nullptr;
+};
+
+} // namespace screentest

@@ -1,0 +1,436 @@
+#include "game/progress/ResultLayer.h"
+
+#include "../ScreenTestFixture.h"
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/NotificationNames.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using game::ResultLayer;
+using game::UserDefault;
+using Keys = game::SettingsKeys;
+
+enum class Mode { Normal, Duel, Revenge, Race };
+
+class ResultLayerTest : public screentest::ScreenTest {
+protected:
+    void setMode(Mode mode) {
+        state->bInPVP = mode == Mode::Duel;
+        state->bInRevenge = mode == Mode::Revenge;
+        state->bInVS = mode == Mode::Race;
+    }
+    // The round the game scene stored before opening the screen.
+    void round(Mode mode, int score, int enemyScore, int level = 1, int exp = 0) {
+        setMode(mode);
+        state->iEnemyScore = enemyScore;
+        UserDefault::saveIntCf(Keys::USER_KEY_SCORE, score);
+        UserDefault::saveIntCf(Keys::USER_KEY_BEST, score);
+        UserDefault::saveIntCf(Keys::KEY_HERO_LV, level);
+        UserDefault::saveIntCf(Keys::KEY_HERO_EXP, exp);
+        UserDefault::saveDataByKeyValue(Keys::KEY_NAME, "larken");
+    }
+    ResultLayer* open() {
+        ResultLayer* layer = ResultLayer::create();
+        scene->addChild(layer, 100, 3000);
+        return layer;
+    }
+    static int lit(const ResultLayer* layer) {
+        int n = 0;
+        for (int i = 1; i <= ResultLayer::kExpCells; ++i)
+            n += layer->getChildByTag(ResultLayer::kExpBarTag)->getChildByTag(i)->getChildrenCount() > 0 ? 1
+                                                                                                         : 0;
+        return n;
+    }
+    static std::string levelText(const ResultLayer* layer) {
+        return dynamic_cast<engine::LabelBMFont*>(layer->getChildByTag(ResultLayer::kLevelLabelTag))
+            ->getString();
+    }
+    static engine::Node* button(const ResultLayer* layer, int tag) {
+        return layer->getChildByTag(ResultLayer::kMenuTag)->getChildByTag(tag);
+    }
+    static std::string frameOf(const engine::Node* node) {
+        return dynamic_cast<const engine::Sprite*>(node)->getFrameName();
+    }
+    static int stored(const char* key) { return UserDefault::getIntCfgByKey(key, -1); }
+};
+
+// ---- experience ----
+
+struct GainCase {
+    const char* name;
+    Mode mode;
+    int score, enemy, level, exp;
+    int storedLevel, storedExp, ticks;
+};
+
+TEST_F(ResultLayerTest, ExperienceGainIsStoredAtOnceAndTheBarCatchesUpTickByTick) {
+    const GainCase cases[] = {
+        {"duel won 23 to 8", Mode::Duel, 23, 8, 4, 7, 6, 2, 17},
+        {"won by one at nine", Mode::Duel, 6, 5, 3, 9, 4, 0, 2},
+        {"three plus nine", Mode::Revenge, 12, 3, 2, 3, 3, 2, 10},
+        {"plain win", Mode::Duel, 4, 0, 1, 0, 1, 4, 4},
+        {"draw", Mode::Duel, 7, 7, 5, 5, 5, 5, 0},
+        {"loss", Mode::Revenge, 2, 9, 5, 5, 5, 5, 0},
+        {"normal round, any score", Mode::Normal, 80, 0, 5, 5, 5, 5, 0},
+        {"world race", Mode::Race, 80, 0, 5, 5, 5, 5, 0},
+    };
+    for (const GainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        round(c.mode, c.score, c.enemy, c.level, c.exp);
+        const ResultLayer::ExpGain gain = ResultLayer::expGainFor(c.score, c.enemy, c.level, c.exp);
+        if (c.mode == Mode::Duel || c.mode == Mode::Revenge) {
+            EXPECT_EQ(gain.ticks, c.ticks);
+            EXPECT_EQ(gain.level, c.storedLevel);
+            EXPECT_EQ(gain.exp, c.storedExp);
+        }
+        ResultLayer* layer = open();
+        frames(1);
+        EXPECT_EQ(stored(Keys::KEY_HERO_LV), c.storedLevel);
+        EXPECT_EQ(stored(Keys::KEY_HERO_EXP), c.storedExp);
+
+        if (c.mode == Mode::Duel || c.mode == Mode::Revenge) {
+            EXPECT_EQ(lit(layer), c.exp) << "the bar starts at the experience before the round";
+            EXPECT_EQ(levelText(layer), std::to_string(c.level));
+            // Count the ticks: each one changes the number of lit cells.
+            int ticks = 0;
+            int before = lit(layer);
+            for (int frame = 0; frame < 60 * 8; ++frame) {
+                frames(1);
+                const int now = lit(layer);
+                if (now != before) ++ticks;
+                before = now;
+            }
+            EXPECT_EQ(ticks, c.ticks);
+            EXPECT_EQ(lit(layer), c.storedExp);
+            EXPECT_EQ(levelText(layer), std::to_string(c.storedLevel));
+        }
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(ResultLayerTest, TicksComeEveryThreeTenthsAndALevelUpCostsOneMore) {
+    round(Mode::Duel, 12, 3, 2, 3); // experience 3, gain 9
+    ResultLayer* layer = open();
+    struct Seen {
+        int frame;
+        int lit;
+        std::string level;
+    };
+    std::vector<Seen> seen;
+    int before = lit(layer);
+    for (int frame = 1; frame <= 60 * 4; ++frame) {
+        frames(1);
+        if (lit(layer) != before) seen.push_back({frame, lit(layer), levelText(layer)});
+        before = lit(layer);
+    }
+    ASSERT_EQ(seen.size(), 10u);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].frame, static_cast<int>(18 * (i + 1))) << "tick " << i + 1;
+    // Ticks 1..7 light cells 4..10, the eighth empties the bar and raises the label, 9 and 10 light 1, 2.
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(seen[i].lit, 4 + i);
+        EXPECT_EQ(seen[i].level, "2");
+    }
+    EXPECT_EQ(seen[7].lit, 0);
+    EXPECT_EQ(seen[7].level, "3");
+    EXPECT_EQ(seen[8].lit, 1);
+    EXPECT_EQ(seen[9].lit, 2);
+}
+
+TEST_F(ResultLayerTest, ReachingALevelUnlocksItsHeroesOnce) {
+    // Hero 9 (level 20) is already unlocked and must not be marked new again.
+    UserDefault::saveBoolCf(Keys::heroLock(9).c_str(), true);
+    round(Mode::Duel, 30, 0, 9, 5); // to level 12
+    open();
+    frames(1);
+    EXPECT_EQ(stored(Keys::KEY_HERO_LV), 12);
+    EXPECT_TRUE(UserDefault::getBoolCfgByKey(Keys::heroLock(26).c_str(), false));
+    EXPECT_TRUE(UserDefault::getBoolCfgByKey(Keys::heroNew(26).c_str(), false));
+    EXPECT_FALSE(UserDefault::getBoolCfgByKey(Keys::heroNew(9).c_str(), false));
+    EXPECT_FALSE(UserDefault::getBoolCfgByKey(Keys::heroLock(24).c_str(), false));
+}
+
+TEST_F(ResultLayerTest, AGainWithoutALevelUpUnlocksNothing) {
+    round(Mode::Duel, 3, 0, 12, 0); // level 12 reached earlier, hero 26 still locked
+    open();
+    frames(1);
+    EXPECT_EQ(stored(Keys::KEY_HERO_EXP), 3);
+    EXPECT_FALSE(UserDefault::getBoolCfgByKey(Keys::heroLock(26).c_str(), false));
+    EXPECT_FALSE(UserDefault::getBoolCfgByKey(Keys::heroNew(26).c_str(), false));
+}
+
+// ---- layout ----
+
+TEST_F(ResultLayerTest, VersusBannerFollowsTheOutcomeAndThePanelsSlideIn) {
+    const struct {
+        int score, enemy;
+        const char* banner;
+        const char* title;
+    } cases[] = {{9, 4, "ResultLayer/re_win_bg.png", "ResultLayer/re_title_win_en.png"},
+                 {4, 4, "ResultLayer/re_draw_bg.png", "ResultLayer/re_title_draw_en.png"},
+                 {3, 4, "ResultLayer/re_lose_bg.png", "ResultLayer/re_title_lose_en.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.banner);
+        round(Mode::Duel, c.score, c.enemy);
+        ResultLayer* layer = open();
+        frames(1);
+        std::vector<std::string> pictures;
+        for (engine::Node* child : layer->getChildren()) {
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+                pictures.push_back(sprite->getFrameName());
+        }
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), c.banner), pictures.end());
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), c.title), pictures.end());
+        EXPECT_TRUE(state->bInOpenAnim);
+        engine::Node* player = layer->getChildByTag(ResultLayer::kPlayerPanelTag);
+        EXPECT_LT(player->getPositionX(), 0.0f) << "starts one width off to the left";
+        seconds(0.45f);
+        EXPECT_FLOAT_EQ(player->getPositionX(), 270.0f);
+        EXPECT_FLOAT_EQ(layer->getChildByTag(ResultLayer::kEnemyPanelTag)->getPositionX(), 810.0f);
+        EXPECT_NEAR(layer->getChildByTag(ResultLayer::kEmblemTag)->getPositionY(),
+                    player->getPositionY() + 60.0f, 1e-3f);
+        EXPECT_FALSE(state->bInOpenAnim);
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(ResultLayerTest, NormalRoundShowsTheNewBestBadgeOnlyWhenFlagged) {
+    for (bool newBest : {false, true}) {
+        round(Mode::Normal, 17, 0);
+        state->bNewBest = newBest;
+        ResultLayer* layer = open();
+        frames(1);
+        EXPECT_EQ(layer->getChildByTag(ResultLayer::kNewBestTag)->isVisible(), newBest);
+        EXPECT_FALSE(state->bNewBest);
+        EXPECT_EQ(layer->getChildByTag(ResultLayer::kExpBarTag), nullptr);
+        EXPECT_EQ(frameOf(layer->getChildByTag(ResultLayer::kScorePanelTag)), "ResultLayer/re_bg_score.png");
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(ResultLayerTest, RaceEndedByTheTimerShowsTheTimeOutTitle) {
+    round(Mode::Race, 5, 0);
+    state->bVSTimeOut = true;
+    ResultLayer* layer = open();
+    frames(1);
+    bool found = false;
+    for (engine::Node* child : layer->getChildren()) {
+        if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+            found = found || sprite->getFrameName() == "ResultLayer/re_title_timeout_en.png";
+    }
+    EXPECT_TRUE(found);
+}
+
+// ---- advertising pace and host requests ----
+
+TEST_F(ResultLayerTest, FourthScreenWarnsFifthAsksForAnAdvertisementAndTheCountWraps) {
+    round(Mode::Normal, 1, 0);
+    std::vector<int> warned, asked;
+    for (int screen = 1; screen <= 10; ++screen) {
+        host.calls.clear();
+        ResultLayer* layer = open();
+        frames(1);
+        if (count("doReactive 2002") == 1) warned.push_back(screen);
+        if (count("doReactive 2004") == 1) asked.push_back(screen);
+        layer->removeFromParent();
+    }
+    EXPECT_EQ(warned, (std::vector<int>{4, 9}));
+    EXPECT_EQ(asked, (std::vector<int>{5, 10}));
+    EXPECT_EQ(state->iResultCount, 0);
+}
+
+TEST_F(ResultLayerTest, VersusRoundAsksForTheAdvertisementAfterTheEntrance) {
+    round(Mode::Duel, 1, 5);
+    state->iResultCount = 4;
+    open();
+    frames(1);
+    EXPECT_EQ(count("doReactive 2004"), 0);
+    seconds(0.5f);
+    EXPECT_EQ(count("doReactive 2004"), 0);
+    seconds(0.15f);
+    EXPECT_EQ(count("doReactive 2004"), 1);
+}
+
+TEST_F(ResultLayerTest, HostRequestsAreConsumedOnTheNextFrame) {
+    engine::SdlOffscreenRenderer::install();
+    std::filesystem::remove(host.picturePath);
+    round(Mode::Normal, 3, 0);
+    recorder->listen({game::notify::kRevengeInitInfo});
+    open();
+    frames(1);
+    host.calls.clear();
+    state->bShowAd = true;
+    state->bSavePic = true;
+    state->bGoRevengeResult = true;
+    frames(1);
+    EXPECT_EQ(count("doReactive 2004"), 1);
+    EXPECT_FALSE(state->bShowAd || state->bSavePic || state->bGoRevengeResult);
+    EXPECT_EQ(recorder->posted, (std::vector<std::string>{"tag_revenge_initinfo"}));
+    // A window-sized PNG of the scene.
+    std::ifstream picture(host.picturePath, std::ios::binary);
+    ASSERT_TRUE(picture.good());
+    char header[24] = {};
+    picture.read(header, sizeof header);
+    EXPECT_EQ(std::string(header + 1, 3), "PNG");
+    auto be32 = [&](int at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(header + at);
+        return (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+    };
+    EXPECT_EQ(be32(16), 1080);
+    EXPECT_EQ(be32(20), 1920);
+    frames(3);
+    EXPECT_EQ(count("doReactive 2004"), 1) << "each request is handled once";
+    engine::OffscreenRenderer::setFactory(nullptr);
+}
+
+TEST_F(ResultLayerTest, EnteringSendsTheBestScoreAndCountsForTheRatingPromptAfterFourTenths) {
+    round(Mode::Normal, 8, 0);
+    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 6);
+    open();
+    frames(1);
+    EXPECT_EQ(count("doRanking 8 larken"), 1);
+    EXPECT_FALSE(state->bInGame);
+    seconds(0.35f);
+    EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 6);
+    seconds(0.1f);
+    EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 7);
+}
+
+// ---- buttons ----
+
+struct PressCase {
+    const char* name;
+    Mode mode;
+    int tag;
+    std::vector<std::string> host;
+    std::vector<std::string> posted;
+};
+
+TEST_F(ResultLayerTest, EachButtonActsByMode) {
+    const PressCase cases[] = {
+        {"share", Mode::Normal, ResultLayer::kShareTag, {"showShare"}, {}},
+        {"home", Mode::Race, ResultLayer::kHomeTag, {}, {"game_home"}},
+        {"rank normal",
+         Mode::Normal,
+         ResultLayer::kRankTag,
+         {"doPKRanking 3 larken", "doRanking 8 larken", "doOpenUrl"},
+         {}},
+        {"rank duel",
+         Mode::Duel,
+         ResultLayer::kRankTag,
+         {"doPKRanking 3 larken", "doRanking 8 larken", "doOpenPKRank"},
+         {}},
+        {"rank race",
+         Mode::Race,
+         ResultLayer::kRankTag,
+         {"doPKRanking 3 larken", "doRanking 8 larken", "doOpenVSRank"},
+         {}},
+        {"replay normal", Mode::Normal, ResultLayer::kReplayTag, {"doReactive 2001"}, {"game_replay"}},
+        {"replay race", Mode::Race, ResultLayer::kReplayTag, {"doReactive 2001", "doOpenMessageVS 40 1"}, {}},
+        {"replay duel", Mode::Duel, ResultLayer::kReplayTag, {"doReactive 2001"}, {"tag_pvp_initinfo"}},
+        {"replay revenge", Mode::Revenge, ResultLayer::kReplayTag, {"doReactive 2001", "doReactive 250"}, {}},
+        {"rate", Mode::Normal, ResultLayer::kRateTag, {"doReactive 1300"}, {}},
+    };
+    recorder->listen({game::notify::kGameHome, game::notify::kGameReplay, game::notify::kPvpInitInfo});
+    for (const PressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        round(c.mode, 8, 20, 3, 0); // a loss: no experience ticks
+        UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 40);
+        state->iResultCount = 0;
+        state->bVSTimeOut = true;
+        ResultLayer* layer = open();
+        seconds(0.5f);
+        host.calls.clear();
+        recorder->posted.clear();
+        tap(button(layer, c.tag));
+        EXPECT_FALSE(layer->isClickable()) << "the bounce runs first";
+        EXPECT_TRUE(host.calls.empty());
+        seconds(1.5f);
+        EXPECT_EQ(host.calls, c.host);
+        EXPECT_EQ(recorder->posted, c.posted);
+        EXPECT_TRUE(layer->isClickable());
+        if (c.tag == ResultLayer::kHomeTag) {
+            EXPECT_FALSE(state->bInVS || state->bVSTimeOut);
+        }
+        if (c.mode == Mode::Duel && c.tag == ResultLayer::kReplayTag) {
+            EXPECT_TRUE(state->bInInitInfo);
+        }
+        layer->removeFromParent();
+    }
+}
+
+TEST_F(ResultLayerTest, PressesDuringABounceThePromptOrARaceDialogDoNothing) {
+    round(Mode::Normal, 8, 0);
+    ResultLayer* layer = open();
+    seconds(0.5f);
+    host.calls.clear();
+    tap(button(layer, ResultLayer::kShareTag));
+    frames(3);
+    tap(button(layer, ResultLayer::kRateTag)); // during the bounce
+    seconds(1.0f);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"showShare"}));
+
+    for (int blocker : {ResultLayer::kRaceRadarTag, ResultLayer::kRaceResubmitTag}) {
+        host.calls.clear();
+        layer->addChild(engine::Node::create(), 200, blocker);
+        tap(button(layer, ResultLayer::kShareTag));
+        seconds(1.0f);
+        EXPECT_TRUE(host.calls.empty());
+        layer->removeChildByTag(blocker);
+    }
+}
+
+TEST_F(ResultLayerTest, HomeFromTheGameSceneHandlerMayRemoveTheScreenMidPress) {
+    round(Mode::Normal, 8, 0);
+    ResultLayer* layer = open();
+    pool.clear(); // the scene holds the only reference, as in the game
+    // The game scene's answer to "game_home": the result screen goes at once.
+    auto* owner = new screentest::NotificationRecorder();
+    engine::NotificationCenter::getInstance()->addObserver(
+        owner, [this](engine::Ref*) { scene->removeChildByTag(3000); }, game::notify::kGameHome);
+    seconds(0.5f);
+    tap(button(layer, ResultLayer::kHomeTag));
+    seconds(1.0f);
+    EXPECT_EQ(scene->getChildByTag(3000), nullptr);
+    EXPECT_EQ(ResultLayer::instance, nullptr);
+    owner->release();
+}
+
+TEST_F(ResultLayerTest, TheScreenIsModalAndTheBackKeyMeansHome) {
+    round(Mode::Normal, 8, 0);
+    ResultLayer* layer = open();
+    frames(1);
+    EXPECT_TRUE(layer->ccTouchBegan(nullptr, nullptr));
+    recorder->listen({game::notify::kGameHome});
+    layer->keyBackClicked();
+    EXPECT_EQ(recorder->posted, (std::vector<std::string>{"game_home"}));
+}
+
+TEST_F(ResultLayerTest, TheOnlineRoundTripsHandTheirNotificationsOn) {
+    round(Mode::Duel, 8, 0);
+    open();
+    frames(1);
+    recorder->listen({game::notify::kPvpReplay, game::notify::kRevengeReplay});
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    state->bInInitInfo = true;
+    center->postNotification(game::notify::kPvpInitSuccess);
+    EXPECT_FALSE(state->bInInitInfo);
+    state->bInInitInfo = true;
+    center->postNotification(game::notify::kRevengeInitSuccess);
+    EXPECT_FALSE(state->bInInitInfo);
+    center->postNotification(game::notify::kVsInitSuccess);
+    EXPECT_EQ(recorder->posted,
+              (std::vector<std::string>{"tag_pvp_replay", "tag_revenge_replay", "tag_pvp_replay"}));
+}
+
+} // namespace
