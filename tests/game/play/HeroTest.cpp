@@ -32,6 +32,7 @@ protected:
         HeroSpringFixture::SetUp();
         // The death burst's particles are the shipped ones.
         engine::SdlImageCodec::install();
+        savedRoot = engine::FileUtils::getInstance().getAssetsRoot();
         engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
         // A start line 800 below the top: 40 frames of rise at gravity 1.
         Hero::setStartPos({270.0f, kTop - 800.0f});
@@ -53,7 +54,10 @@ protected:
     void TearDown() override {
         HeroSpringFixture::TearDown();
         engine::TextureCache::getInstance().removeAllTextures();
+        engine::FileUtils::getInstance().setAssetsRoot(savedRoot);
     }
+
+    std::string savedRoot;
 
     bool played(const std::string& effect) const {
         for (const std::string& e : sounds->effects)
@@ -199,12 +203,17 @@ TEST_F(HeroTest, ChangeHeroTakesTheOldOneOffTheScene) {
 TEST_F(HeroTest, FirstUseReadsTheStoredHero) {
     char pattern[] = "/tmp/skylarken-hero-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    engine::FileUtils::getInstance().setWritablePath(pattern);
+    auto& files = engine::FileUtils::getInstance();
+    const std::string previous = files.getWritablePath();
+    files.setWritablePath(pattern);
     game::UserDefault::saveIntCf(game::SettingsKeys::USER_CURHERO, 12);
     Hero::destroyInstance();
     EXPECT_EQ(Hero::getInstance()->getIndex(), 12);
-    engine::SettingsStore::getInstance().remove(game::SettingsKeys::USER_CURHERO);
-    engine::SettingsStore::getInstance().flush();
+    auto& store = engine::SettingsStore::getInstance();
+    store.remove(game::SettingsKeys::USER_CURHERO);
+    store.remove(game::UserDefault::digestKey(game::SettingsKeys::USER_CURHERO));
+    store.flush();
+    files.setWritablePath(previous);
     std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
 }
 

@@ -164,6 +164,7 @@ TEST_F(SpringTest, PictureThatCannotBeShownGivesNoSpring) {
 // bounce, without a missing frame.
 TEST_F(SpringTest, ShippedSheetsHoldEveryFrameTheSpringsName) {
     engine::SdlImageCodec::install();
+    const std::string savedRoot = engine::FileUtils::getInstance().getAssetsRoot();
     engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
     auto& cache = engine::SpriteFrameCache::getInstance();
     cache.removeSpriteFrames();
@@ -192,6 +193,7 @@ TEST_F(SpringTest, ShippedSheetsHoldEveryFrameTheSpringsName) {
     }
     engine::Log::setSink(previous);
     engine::TextureCache::getInstance().removeAllTextures();
+    engine::FileUtils::getInstance().setAssetsRoot(savedRoot);
     for (const std::string& line : lines)
         ADD_FAILURE() << line;
 }
