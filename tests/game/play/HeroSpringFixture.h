@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
@@ -15,6 +14,7 @@
 #include "game/play/Spring.h"
 #include "game/play/WallInfo.h"
 #include "game/resources/SoundManager.h"
+#include "tests/game/play/PlayFieldTest.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,42 +23,16 @@
 
 namespace playtest {
 
-constexpr float kFrame = 1.0f / 60.0f;
 // Every synthetic hero picture is this big, so the hero's top is 1920 - 0.36 x 100 - 10 = 1874.
 constexpr float kHeroWidth = 80.0f;
 constexpr float kHeroHeight = 100.0f;
 constexpr float kSpringWidth = 150.0f;
 constexpr float kSpringHeight = 60.0f;
 
-// Effects the game asked the audio engine to start, in order.
-class EffectLog final : public engine::AudioEngine {
-public:
-    std::vector<std::string> effects;
-
-protected:
-    bool loadMusic(const std::string&) override { return true; }
-    void releaseMusic(const std::string&) override {}
-    bool startMusic(const std::string&, bool) override { return true; }
-    void pauseMusic() override {}
-    void resumeMusic() override {}
-    void stopMusic() override {}
-    bool isMusicSounding() const override { return false; }
-    void applyMusicVolume(float) override {}
-    bool loadEffect(const std::string&) override { return true; }
-    void releaseEffect(const std::string&) override {}
-    bool startEffect(const std::string& path, bool) override {
-        effects.push_back(path);
-        return true;
-    }
-    void stopEffects() override {}
-    void pauseEffects() override {}
-    void resumeEffects() override {}
-    void applyEffectsVolume(float) override {}
-};
-
-// The play field's surroundings at the 1080 x 1920 design size: a running scene, the application object
-// with its app state and a sound manager whose effects are recorded, and a sprite-frame cache holding a
-// plain picture under every frame name the heroes and springs use (so tests see which name is shown).
+// Lighter than PlayFieldTest, for the hero and the springs: the 1080 x 1920 design space with a running
+// scene, the application object with its app state and a sound manager whose effects are recorded, and a
+// sprite-frame cache holding a plain picture under every frame name the heroes and springs use (so tests
+// see which name is shown, and choose the picture sizes).
 class HeroSpringFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,7 +43,7 @@ protected:
         director->runWithScene(scene);
         director->step(0.0f);
 
-        auto audio = std::make_unique<EffectLog>();
+        auto audio = std::make_unique<RecordingAudio>();
         sounds = audio.get();
         engine::AudioEngine::setInstance(std::move(audio));
         app = std::make_unique<game::GameApplication>(analytics, "", "");
@@ -143,7 +117,7 @@ protected:
 
     game::LoggingAnalytics analytics;
     std::unique_ptr<game::GameApplication> app;
-    EffectLog* sounds = nullptr;
+    RecordingAudio* sounds = nullptr;
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr; // owned by the director
     engine::RefPtr<engine::Texture> texture;
