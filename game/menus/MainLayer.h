@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/scene/Layer.h"
+
+namespace engine {
+class Node;
+class Ref;
+class Sprite;
+} // namespace engine
+
+namespace game {
+
+// The title screen, laid over the game scene (which adds it at z 100, tag 1000, and keeps drawing the hero
+// and the scenery behind it). Its buttons start a normal round, a versus duel, the world race, revenge
+// matches, the help tutorial, the about box, the host's more page, the sound switch and quitting; the
+// roster, tasks and profile buttons open those screens. Starting a round runs the opening animation,
+// which moves every control off the screen in 0.4 s, and posts "notifa_game_play" 0.4 s after the press.
+// Three badges: the count of heroes marked new, and the message and world-race markers.
+//
+// Modal: it claims and swallows every touch at priority -128; the buttons (-129) are served first. A press
+// plays the click and is handled only when armed (bClickArmed, set again when the press's action runs);
+// once a start is under way (bStarting) presses only click. While the about or profile screen is open
+// (bClickable false) or the task screen or world-race radar is up, presses do nothing.
+// The game scene is the parent: the about box and the hero go onto it. Main thread only.
+class MainLayer : public engine::Layer {
+public:
+    static constexpr int kTitleTag = 1007;
+    static constexpr int kMenuTag = 1010;
+    static constexpr int kRaceRadarTag = 1022; // added by the world race
+    static constexpr int kTasksTag = 1500;     // the task screen, a child of the game scene
+    // Buttons.
+    static constexpr int kHelpTag = 1000;
+    static constexpr int kSoundTag = 1001;
+    static constexpr int kRosterTag = 1002;
+    static constexpr int kPlayTag = 1003;
+    static constexpr int kVersusTag = 1004;
+    static constexpr int kProfileTag = 1020;
+    static constexpr int kRaceTag = 1021;
+    static constexpr int kTasksButtonTag = 1030;
+    static constexpr int kRevengeTag = 1040;
+    static constexpr int kExitTag = 1050;
+    static constexpr int kMoreTag = 1051;
+    static constexpr int kAboutTag = 1055;
+    // Badge label tags.
+    static constexpr int kNewHeroLabelTag = 1;
+    static constexpr int kMsgLabelTag = 0;
+    static constexpr int kRaceLabelTag = 10;
+
+    static constexpr float kOpenAnimTime = 0.4f;
+    static constexpr float kPlayDelay = 0.4f;
+    static constexpr int kTouchPriority = -128;
+    static constexpr int kMenuTouchPriority = -129;
+    static constexpr int kOverlayZ = 1000; // the about box and the other screens it opens
+
+    // Registers its observers; autoreleased.
+    static MainLayer* create();
+    ~MainLayer() override;
+    bool init() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+
+    void initSprite();
+    void initMenu();
+    // Every control leaves the screen in 0.4 s; the layer stays until the game scene removes it.
+    void openAnim();
+    // "msg_update_newhero": recount; a count of zero removes the badge for good.
+    void updateNewHeroInfo(engine::Ref* object);
+    // "msg_exit_about", "msg_exit_info".
+    void listenClickable(engine::Ref* object);
+    // "tag_pvp_initfail": the duel request failed, so the buttons work again.
+    void getPVPInfoFail(engine::Ref* object);
+    void doMenu(engine::Node* item);
+    void menuCallBack(engine::Node* item);
+    // Posts "notifa_game_play".
+    void palyGame();
+
+    bool isClickable() const { return bClickable; }
+    bool isClickArmed() const { return bClickArmed; }
+    bool isStarting() const { return bStarting; }
+    engine::Sprite* getNewHeroBadge() const { return pNewHeroBadge; }
+    engine::Sprite* getMsgBadge() const { return pMsgBadge; }
+    engine::Sprite* getRaceBadge() const { return pRaceBadge; }
+
+protected:
+    MainLayer() = default;
+
+private:
+    // Heroes marked new, each flag logged.
+    static int countNewHeroes();
+    // bInHelp = help; the other modes off; bStarting.
+    void startLocally(bool help);
+    // Puts hero n on the game scene where the menu shows it.
+    void showHero(int n);
+    engine::Sprite* addBadge(engine::Node* button, int labelTag, float labelScale);
+
+    bool bClickable = false;
+    bool bClickArmed = true;
+    bool bStarting = false;
+    engine::Sprite* pNewHeroBadge = nullptr; // children of their buttons
+    engine::Sprite* pMsgBadge = nullptr;
+    engine::Sprite* pRaceBadge = nullptr;
+};
+
+} // namespace game

@@ -1,0 +1,309 @@
+#include "game/menus/MainLayer.h"
+
+#include "../ScreenTestFixture.h"
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/MenuItemSprite.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/NotificationNames.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+#include "game/menus/AboutLayer.h"
+#include "game/play/Hero.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::MainLayer;
+using game::UserDefault;
+using Keys = game::SettingsKeys;
+
+constexpr int kAllButtons[] = {MainLayer::kExitTag,    MainLayer::kMoreTag,        MainLayer::kHelpTag,
+                               MainLayer::kProfileTag, MainLayer::kAboutTag,       MainLayer::kSoundTag,
+                               MainLayer::kRosterTag,  MainLayer::kTasksButtonTag, MainLayer::kRevengeTag,
+                               MainLayer::kRaceTag,    MainLayer::kPlayTag,        MainLayer::kVersusTag};
+
+class MainLayerTest : public screentest::ScreenTest {
+protected:
+    static void SetUpTestSuite() {
+        ScreenTest::SetUpTestSuite();
+        auto& cache = engine::SpriteFrameCache::getInstance();
+        for (const char* sheet : {"hero/hero_1.plist", "hero/hero_2.plist", "hero/hero_d.plist",
+                                  "hero/hero_d2.plist", "hero/hero_d3.plist", "hero/hero_d4.plist",
+                                  "hero/hero_d5.plist", "hero/fail.plist", "hero/move_anim.plist"})
+            cache.addSpriteFramesWithFile(sheet);
+    }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        UserDefault::saveIntCf(Keys::USER_CURHERO, 1);
+        UserDefault::saveBoolCf(Keys::KEY_MUSIC, true);
+        recorder->listen({game::notify::kGamePlay, game::notify::kPvpInitInfo, game::notify::kExitAbout});
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        game::Hero::destroyInstance();
+    }
+    MainLayer* open() {
+        game::Hero* hero = game::Hero::getInstance();
+        if (hero->getParent() == nullptr) scene->addChild(hero, 1);
+        MainLayer* menu = MainLayer::create();
+        scene->addChild(menu, 100, 1000);
+        frames(1);
+        host.calls.clear();
+        return menu;
+    }
+    static engine::Node* button(const MainLayer* menu, int tag) {
+        return menu->getChildByTag(MainLayer::kMenuTag)->getChildByTag(tag);
+    }
+    // Presses a button and lets its darkening and action run.
+    void press(const MainLayer* menu, int tag, float after = 0.25f) {
+        tap(button(menu, tag));
+        seconds(after);
+    }
+    static engine::Rect worldBox(const engine::Node* node) {
+        const engine::Size size = node->getContentSize();
+        const engine::Point a = node->convertToWorldSpace({0, 0});
+        const engine::Point b = node->convertToWorldSpace({size.width, size.height});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    static bool overlap(const engine::Rect& a, const engine::Rect& b) {
+        return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+               b.getMinY() < a.getMaxY();
+    }
+    static std::string badgeText(const engine::Sprite* badge, int tag) {
+        return static_cast<const engine::LabelBMFont*>(badge->getChildByTag(tag))->getString();
+    }
+    int posted(const std::string& name) const {
+        int n = 0;
+        for (const std::string& p : recorder->posted)
+            n += p == name ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(MainLayerTest, EveryButtonIsOnScreenAndNoneCoversAnother) {
+    MainLayer* menu = open();
+    std::vector<engine::Rect> boxes;
+    for (int tag : kAllButtons) {
+        SCOPED_TRACE(tag);
+        const engine::Rect box = worldBox(button(menu, tag));
+        EXPECT_GT(box.size.width, 0.0f);
+        EXPECT_GE(box.getMinX(), 0.0f);
+        EXPECT_LE(box.getMaxX(), 1080.0f);
+        EXPECT_GE(box.getMinY(), 0.0f);
+        EXPECT_LE(box.getMaxY(), 1920.0f);
+        // The two big buttons' pictures are a few points wider than the gap between their centres.
+        if (tag != MainLayer::kVersusTag) {
+            for (const engine::Rect& other : boxes)
+                EXPECT_FALSE(overlap(box, other));
+        }
+        boxes.push_back(box);
+    }
+    EXPECT_GT(button(menu, MainLayer::kPlayTag)->getPositionX(), 540.0f);
+    EXPECT_LT(button(menu, MainLayer::kVersusTag)->getPositionX(), 540.0f);
+    const engine::Rect title = worldBox(menu->getChildByTag(MainLayer::kTitleTag));
+    EXPECT_FLOAT_EQ(title.getMaxY(), 1920.0f - 96.0f);
+}
+
+TEST_F(MainLayerTest, PlayAndVersusBob) {
+    MainLayer* menu = open();
+    const float play = button(menu, MainLayer::kPlayTag)->getPositionY();
+    const float versus = button(menu, MainLayer::kVersusTag)->getPositionY();
+    seconds(2.0f);
+    EXPECT_NEAR(button(menu, MainLayer::kPlayTag)->getPositionY(), play - 12.0f, 0.5f);
+    EXPECT_NEAR(button(menu, MainLayer::kVersusTag)->getPositionY(), versus - 24.0f, 0.5f);
+    seconds(3.0f);
+    EXPECT_NEAR(button(menu, MainLayer::kPlayTag)->getPositionY(), play - 12.0f, 0.5f);
+    EXPECT_NEAR(button(menu, MainLayer::kVersusTag)->getPositionY(), versus, 0.5f);
+}
+
+TEST_F(MainLayerTest, PlayClearsTheScreenThenStartsOneRound) {
+    MainLayer* menu = open();
+    state->bInPVP = true;
+    tap(button(menu, MainLayer::kPlayTag));
+    frames(2);
+    tap(button(menu, MainLayer::kPlayTag)); // a second quick press only clicks
+    seconds(0.2f);
+    EXPECT_TRUE(state->bInOpenAnim);
+    EXPECT_FALSE(state->bInHelp || state->bInPVP);
+    EXPECT_TRUE(menu->isStarting());
+    seconds(0.3f);
+    EXPECT_EQ(posted("notifa_game_play"), 0) << "0.4 s after the action";
+    seconds(0.2f);
+    EXPECT_EQ(posted("notifa_game_play"), 1);
+    for (int tag : kAllButtons) {
+        const engine::Rect box = worldBox(button(menu, tag));
+        EXPECT_TRUE(box.getMaxX() <= 0.0f || box.getMinX() >= 1080.0f)
+            << tag << " left the screen " << box.getMinX() << " " << box.getMaxX();
+    }
+    EXPECT_GE(worldBox(menu->getChildByTag(MainLayer::kTitleTag)).getMinY(), 1920.0f);
+    tap(button(menu, MainLayer::kPlayTag));
+    seconds(1.0f);
+    EXPECT_EQ(posted("notifa_game_play"), 1);
+}
+
+TEST_F(MainLayerTest, FirstStartRunsTheTutorialWithTheHeroHidden) {
+    UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, true);
+    for (int tag : {MainLayer::kPlayTag, MainLayer::kVersusTag}) {
+        SCOPED_TRACE(tag);
+        recorder->posted.clear();
+        game::Hero::getInstance()->setOpacity(255);
+        MainLayer* menu = open();
+        press(menu, tag, 0.7f);
+        EXPECT_TRUE(state->bInHelp);
+        EXPECT_EQ(state->iHelpFrom, tag == MainLayer::kPlayTag ? 1 : 2);
+        EXPECT_EQ(game::Hero::getInstance()->getOpacity(), 0);
+        EXPECT_EQ(recorder->posted, (std::vector<std::string>{"notifa_game_play"}));
+        menu->removeFromParent();
+    }
+}
+
+TEST_F(MainLayerTest, VersusAsksForAnOpponentAndAFailedRequestFreesTheButtons) {
+    MainLayer* menu = open();
+    press(menu, MainLayer::kVersusTag);
+    EXPECT_EQ(recorder->posted, (std::vector<std::string>{"tag_pvp_initinfo"}));
+    EXPECT_FALSE(state->bInOpenAnim);
+    press(menu, MainLayer::kVersusTag);
+    EXPECT_EQ(recorder->posted.size(), 1u) << "a start is under way";
+    engine::NotificationCenter::getInstance()->postNotification(game::notify::kPvpInitFail);
+    press(menu, MainLayer::kVersusTag);
+    EXPECT_EQ(recorder->posted.size(), 2u);
+}
+
+TEST_F(MainLayerTest, HelpStartsTheTutorialAtOnceWithHeroOne) {
+    for (bool needed : {false, true}) {
+        SCOPED_TRACE(needed);
+        UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, needed);
+        UserDefault::saveIntCf(Keys::USER_CURHERO, 2);
+        state->iHelpFrom = 0;
+        recorder->posted.clear();
+        MainLayer* menu = open();
+        EXPECT_EQ(game::Hero::getInstance()->getIndex(), 2) << "entering shows the stored hero";
+        EXPECT_EQ(game::Hero::getInstance()->getParent(), scene);
+        press(menu, MainLayer::kHelpTag);
+        EXPECT_EQ(recorder->posted, (std::vector<std::string>{"notifa_game_play"}));
+        EXPECT_FALSE(state->bInOpenAnim);
+        EXPECT_TRUE(state->bInHelp);
+        EXPECT_EQ(state->iHelpFrom, needed ? 3 : 0);
+        EXPECT_EQ(game::Hero::getInstance()->getIndex(), 1);
+        EXPECT_EQ(game::Hero::getInstance()->getParent(), scene);
+        menu->removeFromParent();
+    }
+}
+
+TEST_F(MainLayerTest, SoundSwitchesMusicAndEffectsTogether) {
+    MainLayer* menu = open();
+    auto* sound = static_cast<engine::MenuItemSprite*>(button(menu, MainLayer::kSoundTag));
+    for (bool on : {false, true, false}) {
+        press(menu, MainLayer::kSoundTag);
+        EXPECT_EQ(UserDefault::getBoolCfgByKey(Keys::KEY_MUSIC, !on), on);
+        EXPECT_EQ(UserDefault::getBoolCfgByKey(Keys::KEY_EFFECT, !on), on);
+        EXPECT_EQ(static_cast<engine::Sprite*>(sound->getNormalImage())->getFrameName(),
+                  on ? "index/img_btn_music.png" : "index/img_btn_music1.png");
+    }
+}
+
+TEST_F(MainLayerTest, TheAboutBoxSuspendsTheButtonsUntilItCloses) {
+    MainLayer* menu = open();
+    for (int time = 0; time < 2; ++time) {
+        press(menu, MainLayer::kAboutTag);
+        auto* about = dynamic_cast<game::AboutLayer*>(scene->getChildren().back());
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->getZOrder(), 1000);
+        EXPECT_FALSE(menu->isClickable());
+        menu->doMenu(button(menu, MainLayer::kMoreTag)); // even where the box does not cover it
+        seconds(0.3f);
+        EXPECT_TRUE(host.calls.empty());
+        about->keyBackClicked();
+        EXPECT_TRUE(menu->isClickable());
+    }
+    press(menu, MainLayer::kMoreTag);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2300"}));
+}
+
+TEST_F(MainLayerTest, HostButtonsSetTheModeAndAskTheHost) {
+    const struct {
+        int tag;
+        const char* call;
+        bool race, revenge;
+    } cases[] = {{MainLayer::kRaceTag, "doReactive 251", true, false},
+                 {MainLayer::kRevengeTag, "doReactive 251", false, true},
+                 {MainLayer::kMoreTag, "doReactive 2300", false, false},
+                 {MainLayer::kExitTag, "toQuitGame", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        state->bInVS = false;
+        state->bInRevenge = false;
+        state->bInPVP = true;
+        MainLayer* menu = open();
+        press(menu, c.tag);
+        EXPECT_EQ(host.calls, (std::vector<std::string>{c.call}));
+        if (c.race || c.revenge) {
+            EXPECT_EQ(state->bInVS, c.race);
+            EXPECT_EQ(state->bInRevenge, c.revenge);
+            EXPECT_FALSE(state->bInPVP);
+        }
+        if (c.race) {
+            EXPECT_EQ(state->iLeiDaFrom, 1);
+        }
+        EXPECT_FALSE(menu->isStarting());
+        EXPECT_TRUE(menu->isClickArmed());
+        menu->removeFromParent();
+    }
+}
+
+TEST_F(MainLayerTest, TheTaskScreenOrTheRadarBlocksEveryPress) {
+    MainLayer* menu = open();
+    scene->addChild(engine::Node::create(), 1000, MainLayer::kTasksTag);
+    press(menu, MainLayer::kMoreTag);
+    scene->removeChildByTag(MainLayer::kTasksTag);
+    menu->addChild(engine::Node::create(), 200, MainLayer::kRaceRadarTag);
+    press(menu, MainLayer::kMoreTag);
+    EXPECT_TRUE(host.calls.empty());
+    menu->removeChildByTag(MainLayer::kRaceRadarTag);
+    press(menu, MainLayer::kMoreTag);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2300"}));
+}
+
+TEST_F(MainLayerTest, NewHeroBadgeCountsDownAndGoesForGood) {
+    {
+        MainLayer* menu = open();
+        EXPECT_FALSE(menu->getNewHeroBadge()->isVisible());
+        EXPECT_FALSE(menu->getMsgBadge()->isVisible());
+        EXPECT_FALSE(menu->getRaceBadge()->isVisible());
+        menu->removeFromParent();
+    }
+    for (int hero : {3, 7, 26})
+        UserDefault::saveBoolCf(Keys::heroNew(hero).c_str(), true);
+    MainLayer* menu = open();
+    engine::Sprite* badge = menu->getNewHeroBadge();
+    ASSERT_TRUE(badge->isVisible());
+    EXPECT_EQ(badgeText(badge, MainLayer::kNewHeroLabelTag), "3");
+    EXPECT_EQ(badge->getParent(), button(menu, MainLayer::kRosterTag));
+    const std::size_t withBadge = button(menu, MainLayer::kRosterTag)->getChildrenCount();
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    UserDefault::saveBoolCf(Keys::heroNew(7).c_str(), false);
+    center->postNotification(game::notify::kUpdateNewHero);
+    EXPECT_EQ(badgeText(badge, MainLayer::kNewHeroLabelTag), "2");
+    UserDefault::saveBoolCf(Keys::heroNew(3).c_str(), false);
+    UserDefault::saveBoolCf(Keys::heroNew(26).c_str(), false);
+    center->postNotification(game::notify::kUpdateNewHero);
+    EXPECT_EQ(menu->getNewHeroBadge(), nullptr);
+    EXPECT_EQ(button(menu, MainLayer::kRosterTag)->getChildrenCount(), withBadge - 1);
+    UserDefault::saveBoolCf(Keys::heroNew(3).c_str(), true);
+    center->postNotification(game::notify::kUpdateNewHero);
+    EXPECT_EQ(menu->getNewHeroBadge(), nullptr);
+}
+
+TEST_F(MainLayerTest, TheMenuFlagIsSetWhileItIsOnTheStage) {
+    state->bInMain = false;
+    MainLayer* menu = open();
+    EXPECT_TRUE(state->bInMain);
+    EXPECT_TRUE(menu->ccTouchBegan(nullptr, nullptr));
+    menu->removeFromParent();
+    EXPECT_FALSE(state->bInMain);
+}
+
+} // namespace
