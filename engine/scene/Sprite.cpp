@@ -76,6 +76,9 @@ void Sprite::setTexture(Texture* texture) {
     if (texture == texture_.get()) return;
     const bool wasBlank = !texture_;
     texture_ = texture;
+    // The sprite now shows that picture, whatever frame or file it showed before.
+    frame_ = nullptr;
+    frameName_ = texture != nullptr ? texture->getPath() : std::string();
     if (wasBlank && texture != nullptr && rect_.size == Size())
         setTextureRect(Rect({}, texture->getContentSize()));
 }

@@ -36,7 +36,8 @@ public:
     bool initWithFile(const std::string& file);
 
     Texture* getTexture() const { return texture_.get(); }
-    // Keeps the texture rectangle; a sprite without texture that gets one shows it whole.
+    // Keeps the texture rectangle; a sprite without texture that gets one shows it whole. The frame name
+    // becomes the texture's picture path (empty for a texture made in memory).
     void setTexture(Texture* texture);
     // Shows rect of the texture untrimmed: the content size becomes rect's size.
     void setTextureRect(const Rect& rect);

@@ -121,6 +121,19 @@ TEST(Sprite, TrimmedFrameSitsAtItsOffsetAndMirrorsWithAFlip) {
     }
 }
 
+TEST(Sprite, NewTextureNamesItsPicture) {
+    AutoreleasePool pool;
+    RefPtr<Texture> from = page(8, 8);
+    from->setPath("bg/a.png");
+    RefPtr<Texture> to = page(8, 8);
+    to->setPath("bg/b.png");
+    Sprite* sprite = Sprite::createWithTexture(from.get());
+    sprite->setTexture(to.get());
+    EXPECT_EQ(sprite->getFrameName(), "bg/b.png");
+    sprite->setTexture(page(4, 4).get());
+    EXPECT_TRUE(sprite->getFrameName().empty());
+}
+
 TEST(Sprite, MissingPicturesGiveNull) {
     AutoreleasePool pool;
     EXPECT_EQ(Sprite::createWithSpriteFrameName("no-such-frame.png"), nullptr);
