@@ -31,6 +31,7 @@ protected:
         game::Spring::initAnim();
     }
     void TearDown() override {
+        game::Spring::clearAnim();
         PlayFieldTest::TearDown();
         for (int sheet = 0; sheet <= 4; ++sheet)
             engine::SpriteFrameCache::getInstance().removeSpriteFramesFromFile(springSheet(sheet));
