@@ -1,6 +1,7 @@
 // The task chain, the task texts and the three text tables.
 
 #include "engine/base/Utf8.h"
+#include "tests/ScreenTextKeys.h"
 #include "tests/assets/AssetFiles.h"
 
 #include <set>
@@ -8,43 +9,7 @@
 namespace {
 
 using asset_test::readPlist;
-
-// Every key a screen asks the text tables for.
-const char* const kTextKeys[] = {
-    "about",
-    "about1",
-    "about2",
-    "about3",
-    "best",
-    "score",
-    "share",
-    "hero_family",
-    "lessbell",
-    "level_less",
-    "title_challenge0",
-    "challenge_show",
-    "challenge_notshow",
-    "complete_challenge",
-    "completed_challenge",
-    "title_challenge",
-    "evaluate_des",
-    "evaluate_instant",
-    "evaluate_later",
-    "howtoplay",
-    "start",
-    "racebtn_net",
-    "loading",
-    "pklianwan",
-    "macth",
-    "worldrace_des",
-    "worldrace_ok",
-    "worldrace_cancel",
-    "playerinfo",
-    "title_name",
-    "btn_alter",
-    "btn_sure",
-    "name_limit",
-};
+using testdata::kScreenTextKeys;
 
 // Number of printf conversions, "%%" not counted; *onlyD is false when one of them is not "%d".
 int conversions(const std::string& text, bool* onlyD) {
@@ -119,7 +84,7 @@ TEST_P(TextTable, HoldsEveryKeyInTheLanguage) {
     auto english = readPlist("Data/Localizable_en.plist");
     ASSERT_TRUE(root && english);
     int inScript = 0;
-    for (const char* key : kTextKeys) {
+    for (const char* key : kScreenTextKeys) {
         const std::string& text = root->textForKey(key);
         EXPECT_FALSE(text.empty()) << file << " lacks " << key;
         bool onlyD = false;
@@ -136,7 +101,7 @@ TEST_P(TextTable, HoldsEveryKeyInTheLanguage) {
     }
     if (GetParam().scriptFrom != 0) {
         // Short words such as "OK" may stay Latin; sentences are in the language.
-        EXPECT_GE(inScript, int(std::size(kTextKeys)) - 3) << file;
+        EXPECT_GE(inScript, int(std::size(kScreenTextKeys)) - 3) << file;
     }
 }
 

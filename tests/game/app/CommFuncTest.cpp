@@ -21,6 +21,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/UserDefault.h"
+#include "tests/ScreenTextKeys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -181,47 +182,12 @@ TEST_F(CommFuncTest, TextTablesAreReadAnewOnEveryCall) {
 // Every key a screen asks for has a real text in each shipped table.
 TEST_F(CommFuncTest, ShippedTablesHoldEveryKeyTheScreensUse) {
     useAssets(SKYLARKEN_SOURCE_DIR "/assets");
-    const char* keys[] = {
-        "about",
-        "about1",
-        "about2",
-        "about3",
-        "best",
-        "score",
-        "share",
-        "hero_family",
-        "lessbell",
-        "level_less",
-        "title_challenge0",
-        "challenge_show",
-        "challenge_notshow",
-        "complete_challenge",
-        "completed_challenge",
-        "title_challenge",
-        "evaluate_des",
-        "evaluate_instant",
-        "evaluate_later",
-        "howtoplay",
-        "start",
-        "racebtn_net",
-        "loading",
-        "pklianwan",
-        "macth",
-        "worldrace_des",
-        "worldrace_ok",
-        "worldrace_cancel",
-        "playerinfo",
-        "title_name",
-        "btn_alter",
-        "btn_sure",
-        "name_limit",
-    };
     for (const char* code : {"zh", "ja", "en"}) {
         engine::Language::setOverride(code);
         std::string path = std::string("Data/Localizable_") + code + ".plist";
         engine::RefPtr<engine::Value> table =
             engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path);
-        for (const char* key : keys)
+        for (const char* key : testdata::kScreenTextKeys)
             EXPECT_FALSE(table->textForKey(key).empty()) << path << " " << key;
     }
 }
