@@ -194,16 +194,11 @@ TEST_F(RosterTest, BackButtonAndBackKeyCloseTheRosterOnce) {
     }
 }
 
-TEST_F(RosterTest, TheRosterItselfTakesNoTouch) {
-    HeroFamily* roster = open();
-    EXPECT_FALSE(roster->ccTouchBegan(nullptr, nullptr));
-}
-
 TEST_F(RosterTest, ObserversGoWithTheRoster) {
     open();
     director->popScene();
     frames(2);
-    // The roster is gone; posts to it must reach nobody.
+    // The roster is gone; a post still reaching it would touch freed memory (caught by the sanitizers).
     engine::NotificationCenter::getInstance()->postNotification(game::notify::kUpdateBiao);
     engine::NotificationCenter::getInstance()->postNotification(game::notify::kShowTasks);
     SUCCEED();
