@@ -23,6 +23,7 @@
 #include "game/menus/AboutLayer.h"
 #include "game/menus/ScreenParts.h"
 #include "game/play/Hero.h"
+#include "game/progress/HeroFamily.h"
 #include "game/resources/SoundManager.h"
 
 #include <string>
@@ -349,8 +350,11 @@ void MainLayer::menuCallBack(engine::Node* item) {
     case kExitTag:
         host.toQuitGame();
         break;
-    // The hero roster (a pushed scene), the task screen (tag 1500 on the game scene) and the player
-    // profile (which clears bClickable until "msg_exit_info") open here when their screens exist.
+    case kRosterTag:
+        engine::Director::getInstance()->pushScene(HeroFamily::scene());
+        break;
+    // The task screen (tag 1500 on the game scene) and the player profile (which clears bClickable until
+    // "msg_exit_info") open here when their screens exist.
     default:
         break;
     }

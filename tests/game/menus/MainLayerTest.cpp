@@ -10,6 +10,8 @@
 #include "game/app/UserDefault.h"
 #include "game/menus/AboutLayer.h"
 #include "game/play/Hero.h"
+#include "game/progress/HeroFamily.h"
+#include "game/progress/HeroSprite.h"
 
 #include <string>
 #include <vector>
@@ -295,6 +297,27 @@ TEST_F(MainLayerTest, NewHeroBadgeCountsDownAndGoesForGood) {
     UserDefault::saveBoolCf(Keys::heroNew(3).c_str(), true);
     center->postNotification(game::notify::kUpdateNewHero);
     EXPECT_EQ(menu->getNewHeroBadge(), nullptr);
+}
+
+TEST_F(MainLayerTest, TheRosterOpensAsItsOwnSceneAndItsChoiceTakesTheStage) {
+    UserDefault::saveBoolCf(Keys::heroLock(2).c_str(), true);
+    MainLayer* menu = open();
+    press(menu, MainLayer::kRosterTag);
+    auto* roster = dynamic_cast<game::HeroFamily*>(director->getRunningScene()->getChildren().front());
+    ASSERT_NE(roster, nullptr);
+    EXPECT_FALSE(state->bInMain);
+
+    game::HeroSprite* card = roster->getCard(7);
+    ASSERT_EQ(card->getHeroNumber(), 2);
+    roster->getScrollView()->setContentOffset(
+        {0, roster->getScrollView()->getViewSize().height / 2 - card->getPositionY()});
+    tap(card);
+    seconds(0.3f);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_TRUE(state->bInMain);
+    EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::USER_CURHERO, 0), 2);
+    EXPECT_EQ(game::Hero::getInstance()->getIndex(), 2);
+    EXPECT_EQ(game::Hero::getInstance()->getParent(), scene);
 }
 
 TEST_F(MainLayerTest, TheMenuFlagIsSetWhileItIsOnTheStage) {
