@@ -24,6 +24,9 @@ public:
     virtual void configure(const DesktopOptions& options) { (void)options; }
     // The application object; the desktop loop launches it and keeps it until the program ends.
     virtual std::unique_ptr<engine::Application> createApplication() = 0;
+    // When the launch failed: the program's one error line (after "skylarken: ") and its exit status.
+    virtual std::string launchFailure() const { return "the application did not start"; }
+    virtual int launchFailureStatus() const { return 1; }
 
     // `host NAME [INT]`.
     virtual bool hostCall(const std::string& name, std::optional<int> argument, std::string& error);

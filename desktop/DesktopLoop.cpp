@@ -1,5 +1,6 @@
 #include "desktop/DesktopLoop.h"
 
+#include "desktop/AssetViewerGame.h"
 #include "desktop/SceneDump.h"
 #include "desktop/TestDriver.h"
 #include "engine/audio/AudioEngine.h"
@@ -53,7 +54,7 @@ DesktopLoop::~DesktopLoop() {
     shutDown();
 }
 
-bool DesktopLoop::start() {
+int DesktopLoop::start() {
     if (options_.headless) {
         // No display and no sound device are needed, and none is touched.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -78,12 +79,12 @@ bool DesktopLoop::start() {
         window_ = engine::SdlWindow::create("Sky Larken", kWindowWidth, kWindowHeight);
         if (!window_) {
             std::cerr << "skylarken: no display; run with --headless\n";
-            return false;
+            return 1;
         }
         renderer_ = engine::SdlRenderer::createForWindow(window_->get());
         engine::AudioEngine::setInstance(engine::SdlAudioEngine::createOrSilent());
     }
-    if (!renderer_) return false;
+    if (!renderer_) return 1;
 
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(renderer_->getOutputSize());
@@ -92,10 +93,10 @@ bool DesktopLoop::start() {
     game_.configure(options_);
     application_ = game_.createApplication();
     if (!application_ || !application_->applicationDidFinishLaunching()) {
-        std::cerr << "skylarken: the application did not start\n";
-        return false;
+        std::cerr << "skylarken: " << game_.launchFailure() << "\n";
+        return game_.launchFailureStatus();
     }
-    return true;
+    return 0;
 }
 
 void DesktopLoop::shutDown() {
@@ -114,8 +115,8 @@ void DesktopLoop::shutDown() {
 }
 
 int DesktopLoop::run() {
-    if (!start()) return 1;
-    int status = 0;
+    int status = start();
+    if (status != 0) return status;
     if (!options_.scriptFile.empty()) {
         status = runScript();
     } else if (options_.frames) {
@@ -278,6 +279,11 @@ int runDesktop(int argc, const char* const* argv, DesktopGame& game) {
     if (!DesktopOptions::parse(argc, argv, options, error)) {
         std::cerr << "skylarken: " << error << "\n" << DesktopOptions::usage();
         return 2;
+    }
+    if (!options.viewFile.empty()) {
+        AssetViewerGame viewer(options);
+        DesktopLoop loop(viewer.loopOptions(), viewer);
+        return loop.run();
     }
     DesktopLoop loop(options, game);
     return loop.run();

@@ -30,7 +30,8 @@ public:
     DesktopLoop(const DesktopOptions& options, DesktopGame& game);
     ~DesktopLoop() override;
 
-    // The whole program: exit status 0, or 1 on a failed start, a bad script or a failed screenshot.
+    // The whole program: exit status 0; on a failed launch the game's failure status (1 unless it says
+    // otherwise); 1 on a failed start, a bad script or a failed screenshot.
     int run();
 
     // DriverTarget
@@ -51,7 +52,8 @@ public:
     std::string settingsJson() override;
 
 private:
-    bool start();
+    // 0, or the exit status of a failed start.
+    int start();
     void shutDown();
     void frame(float dt);
     int runScript();
@@ -72,7 +74,8 @@ private:
     bool inBackground_ = false;
 };
 
-// main() of a desktop program: parses the flags (usage and status 2 on a bad one) and runs game.
+// main() of a desktop program: parses the flags (usage and status 2 on a bad one) and runs game, or with
+// --view the asset viewer.
 int runDesktop(int argc, const char* const* argv, DesktopGame& game);
 
 } // namespace desktop

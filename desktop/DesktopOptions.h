@@ -21,6 +21,7 @@ struct DesktopOptions {
     bool drawEveryFrame = false;
     std::string deviceId;
     bool autoplay = false;
+    std::string viewFile; // --view: show this art file instead of running the game
 
     // Parses argv; false with a message in error on an unknown flag, a missing or bad value.
     static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);
