@@ -185,37 +185,22 @@ std::string AssetViewer::load(const std::string& bytes) {
     addChild(engine::LayerColor::create(kBackground));
     const std::string_view text = trimmedStart(bytes);
     if (text.empty()) return "the file is empty";
-    if (bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("\xFF\xD8\xFF")) {
-        kind_ = Kind::Picture;
-        return showPicture();
-    }
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("\xFF\xD8\xFF")) return showPicture();
     if (text.front() == '<') {
         const engine::RefPtr<engine::Value> root =
             engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path_);
         if (root->size() == 0) return "an empty or malformed property list";
-        if (root->get("frames") != nullptr) {
-            kind_ = Kind::SpriteSheet;
-            return showSheet();
-        }
-        if (root->get("maxParticles") != nullptr) {
-            kind_ = Kind::ParticleEffect;
-            return showParticles();
-        }
+        if (root->get("frames") != nullptr) return showSheet();
+        if (root->get("maxParticles") != nullptr) return showParticles();
         return "a property list that is neither a sprite sheet nor a particle effect";
     }
     if (text.front() == '{') {
         const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-        if (json.is_object() && json.contains("armature_data")) {
-            kind_ = Kind::Armature;
-            return showArmatures(bytes);
-        }
+        if (json.is_object() && json.contains("armature_data")) return showArmatures(bytes);
         return json.is_discarded() ? "malformed JSON"
                                    : "JSON without armature_data, not a skeletal animation";
     }
-    if (startsWithWord(text, "info") || startsWithWord(text, "common")) {
-        kind_ = Kind::BitmapFont;
-        return showFont();
-    }
+    if (startsWithWord(text, "info") || startsWithWord(text, "common")) return showFont();
     if (bytes.starts_with("BMF")) return "a binary bitmap font; only the text format is read";
     return "not a sprite sheet, bitmap font, particle effect, skeletal animation or picture";
 }

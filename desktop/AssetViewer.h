@@ -30,8 +30,6 @@ namespace desktop {
 // without one they run on (a finished effect or movement starts again). The back key ends the director.
 class AssetViewer : public engine::Layer {
 public:
-    enum class Kind { SpriteSheet, BitmapFont, ParticleEffect, Armature, Picture };
-
     static constexpr float kDesignWidth = 1080.0f;
     static constexpr float kDesignHeight = 1920.0f;
 
@@ -40,8 +38,6 @@ public:
     // its siblings cannot be loaded.
     static AssetViewer* create(const std::string& file, std::optional<long> holdFrame, std::string& error);
     ~AssetViewer() override;
-
-    Kind getKind() const { return kind_; }
 
     void onEnter() override;
     void update(float dt) override;
@@ -61,7 +57,6 @@ private:
     void addCaption(const std::string& text);
 
     std::string path_; // absolute
-    Kind kind_ = Kind::Picture;
     std::optional<long> holdFrame_;
     long framesRun_ = 0;
     std::string loadedSheet_;    // unloaded again with the viewer

@@ -289,6 +289,15 @@ TEST(AssetViewerTest, PictureShowsItselfCentred) {
                     {0, 0, 512, 1024}, false, "picture");
 }
 
+TEST(AssetViewerTest, TheBackKeyClosesTheView) {
+    SKIP_WITHOUT_FIXTURES();
+    ScratchDir scratch;
+    const ViewRun run =
+        view((kFixtures / "font/scorefont.fnt").string(), "", scratch, "wait 1\nback\nwait 1\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(dumpOf(run.out).is_null()) << run.out;
+}
+
 TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
     ScratchDir scratch;
     const fs::path dir = scratch.path();
