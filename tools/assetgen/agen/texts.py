@@ -42,6 +42,11 @@ LOCALIZABLE = {
         "en": "Complete challenges to unlock secret heroes. One challenge at a time: when it is done, the next one begins.",
     },
     "completed_challenge": {"zh": "已完成的挑战", "ja": "達成したチャレンジ", "en": "Completed challenges"},
+    "challenge_all_done": {
+        "zh": "恭喜！所有挑战都已完成",
+        "ja": "おめでとう！すべてのチャレンジを達成しました",
+        "en": "Well done! Every challenge is complete",
+    },
     "evaluate_des": {
         "zh": "喜欢天空云雀吗？\\n如果喜欢，请给我们评个分吧！\\n你的支持是我们最大的动力。",
         "ja": "スカイラーケンは楽しんでいますか？\\nよろしければ評価をお願いします！\\n皆さんの応援が励みになります。",
