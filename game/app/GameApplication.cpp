@@ -6,10 +6,10 @@
 #include "game/app/Analytics.h"
 #include "game/app/HeroRoster.h"
 #include "game/app/SettingsKeys.h"
-#include "game/app/TaskTable.h"
 #include "game/app/UserDefault.h"
 #include "game/app/WelcomScene.h"
 #include "game/host/HostServices.h"
+#include "game/progress/TaskChain.h"
 #include "game/resources/SoundManager.h"
 
 #include <set>
@@ -162,13 +162,7 @@ void GameApplication::upgradeHeroes(int oldHeroCount) {
 }
 
 void GameApplication::loadCurrentTask() {
-    bTaskAllCompleted = UserDefault::getBoolCfgByKey(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
-    iTaskCurCount = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_CUR_COUNT, 0);
-    iTaskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
-    TaskTable::Task task = TaskTable::load(iTaskIndex);
-    iTaskType = task.type;
-    iTaskTotal = task.total;
-    arrTaskText.push_back(TaskTable::describe(iTaskType, iTaskTotal));
+    TaskChain::loadStoredTask(*this);
 }
 
 } // namespace game

@@ -1,0 +1,145 @@
+#include "game/progress/EvaluateLayer.h"
+
+#include "ProgressFixture.h"
+#include "game/app/CommFunc.h"
+#include "game/app/NotificationNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::EvaluateLayer;
+using Keys = game::SettingsKeys;
+
+// Stands in for the result screen: modal at -128, swallowing every touch.
+class ModalScreen : public engine::Layer {
+public:
+    static ModalScreen* create() {
+        auto* layer = new ModalScreen();
+        return finishCreate(layer, layer->init());
+    }
+    bool init() override {
+        if (!Layer::init()) return false;
+        setTouchPriority(-128);
+        setTouchEnabled(true);
+        return true;
+    }
+    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
+        ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
+// The panel (880 x 640) is centred in the window, so its lower left corner is at (100, 640) and the two
+// 440 x 156 buttons lie side by side along its bottom edge.
+constexpr engine::Point kLaterButton{320, 718};
+constexpr engine::Point kNowButton{760, 718};
+
+class EvaluateLayerTest : public progresstest::ProgressTest {
+protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        game::CommFunc::setClock([] { return game::CommFunc::Day{2026, 12, 23}; });
+        countPosts(game::notify::kEvaluateClick, clicks);
+        screen = ModalScreen::create();
+        scene->addChild(screen);
+    }
+    void TearDown() override {
+        game::CommFunc::setClock(nullptr);
+        ProgressTest::TearDown();
+    }
+    // One result screen after a round of score against best; true when the prompt shows.
+    bool resultScreen(int score, int best) {
+        game::UserDefault::saveIntCf(Keys::USER_KEY_SCORE, score);
+        game::UserDefault::saveIntCf(Keys::USER_KEY_BEST, best);
+        return EvaluateLayer::countResultScreen();
+    }
+    EvaluateLayer* showPrompt() {
+        EvaluateLayer* prompt = EvaluateLayer::create();
+        screen->addChild(prompt, EvaluateLayer::kPromptZOrder, EvaluateLayer::kPromptTag);
+        frames(1);
+        return prompt;
+    }
+
+    ModalScreen* screen = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(EvaluateLayerTest, TheTwentiethQualifyingScreenShowsThePrompt) {
+    for (int n = 1; n <= 19; ++n)
+        EXPECT_FALSE(resultScreen(30, 30)) << "screen " << n;
+    EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 19);
+    EXPECT_FALSE(resultScreen(9, 9)) << "9 points never qualify";
+    EXPECT_FALSE(resultScreen(50, 60)) << "below the best";
+    EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 21) << "the count keeps growing";
+    EXPECT_TRUE(resultScreen(10, 10));
+    EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 0) << "and starts again";
+    EXPECT_FALSE(resultScreen(10, 10));
+}
+
+TEST_F(EvaluateLayerTest, AfterNowTheScreensCountButNeverPrompt) {
+    EvaluateLayer* prompt = showPrompt();
+    tap(kNowButton);
+    EXPECT_TRUE(storedBool(Keys::USER_KEY_HAS_EVALUTE));
+    EXPECT_EQ(host.events, std::vector<int>{game::HostServices::kEventRate});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(screen->getChildByTag(EvaluateLayer::kPromptTag), prompt) << "stays until closed";
+    EXPECT_EQ(screen->touches, 0) << "the prompt's buttons are served before the screen";
+
+    tap(kNowButton); // still tinting from the first press
+    EXPECT_EQ(host.events.size(), 1u);
+    seconds(0.3f);
+    tap(kNowButton);
+    EXPECT_EQ(host.events.size(), 2u);
+
+    game::UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
+    for (int n = 1; n <= 45; ++n)
+        EXPECT_FALSE(resultScreen(100, 100)) << "screen " << n;
+    EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 45);
+}
+
+TEST_F(EvaluateLayerTest, LaterClosesAndWaitsTwentyScreens) {
+    for (int n = 1; n <= 19; ++n)
+        resultScreen(20, 20);
+    ASSERT_TRUE(resultScreen(20, 20));
+    engine::RefPtr<EvaluateLayer> prompt(showPrompt());
+    tap(kLaterButton);
+    EXPECT_EQ(prompt->getParent(), nullptr);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(game::UserDefault::getStrCfgByKey(Keys::YEAR_MONTH_DAY), "2026-12-23");
+    EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 0);
+    EXPECT_FALSE(storedBool(Keys::USER_KEY_HAS_EVALUTE));
+    EXPECT_TRUE(host.events.empty());
+
+    for (int n = 1; n <= 19; ++n)
+        EXPECT_FALSE(resultScreen(20, 20)) << "screen " << n << " after later";
+    EXPECT_TRUE(resultScreen(20, 20));
+}
+
+TEST_F(EvaluateLayerTest, BackKeyClosesOnlyThePromptAndStoresNothing) {
+    EXPECT_FALSE(EvaluateLayer::closeOn(screen));
+    EXPECT_EQ(clicks, 0);
+    showPrompt();
+    game::UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
+    const auto before = engine::SettingsStore::getInstance().entries();
+    EXPECT_TRUE(EvaluateLayer::closeOn(screen));
+    EXPECT_EQ(screen->getChildByTag(EvaluateLayer::kPromptTag), nullptr);
+    EXPECT_EQ(screen->getParent(), scene);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(engine::SettingsStore::getInstance().entries(), before);
+}
+
+TEST_F(EvaluateLayerTest, MessageBreaksItsLinesAndButtonsSitOnThePanelsBottom) {
+    EvaluateLayer* prompt = showPrompt();
+    const engine::LabelBMFont* message = findLabel(
+        prompt, "Enjoying Sky Larken?\nPlease take a moment to rate it!\nYour support keeps us going.");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FLOAT_EQ(message->getScale(), 0.86f);
+    EXPECT_EQ(message->getLineCount(), 3);
+    EXPECT_EQ(message->getPosition(), engine::Point(440 + 4.5f, (640 - 156) / 2.0f + 156));
+    EXPECT_NE(findLabel(prompt, "Later"), nullptr);
+    EXPECT_NE(findLabel(prompt, "Rate now"), nullptr);
+}
+
+} // namespace
