@@ -24,6 +24,7 @@
 #include "game/menus/ScreenParts.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
+#include "game/progress/TasksLayer.h"
 #include "game/resources/SoundManager.h"
 
 #include <string>
@@ -324,6 +325,9 @@ void MainLayer::menuCallBack(engine::Node* item) {
         }
         break;
     }
+    case kTasksButtonTag:
+        if (getParent() != nullptr) getParent()->addChild(TasksLayer::create(), kOverlayZ, kTasksTag);
+        break;
     case kAboutTag:
         bClickable = false;
         if (getParent() != nullptr) getParent()->addChild(AboutLayer::create(), kOverlayZ);
@@ -353,8 +357,7 @@ void MainLayer::menuCallBack(engine::Node* item) {
     case kRosterTag:
         engine::Director::getInstance()->pushScene(HeroFamily::scene());
         break;
-    // The task screen (tag 1500 on the game scene) and the player profile (which clears bClickable until
-    // "msg_exit_info") open here when their screens exist.
+    // The player profile (which clears bClickable until "msg_exit_info") opens here when its screen exists.
     default:
         break;
     }

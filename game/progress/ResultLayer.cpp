@@ -26,6 +26,7 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
 #include "game/menus/ScreenParts.h"
+#include "game/progress/EvaluateLayer.h"
 
 #include <string>
 
@@ -491,9 +492,9 @@ void ResultLayer::showAd() {
 }
 
 void ResultLayer::showEvaluate() {
-    const int count = UserDefault::getIntCfgByKey(Keys::USER_COUNT_FOR_ENTER_GAME, 0) + 1;
-    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, count);
-    // The rating prompt's conditions and the prompt itself (tag kPromptTag) come in here.
+    if (!EvaluateLayer::countResultScreen()) return;
+    bPromptOpen = true;
+    addChild(EvaluateLayer::create(), EvaluateLayer::kPromptZOrder, kPromptTag);
 }
 
 void ResultLayer::listenEvaluate(engine::Ref*) {

@@ -24,9 +24,6 @@ public:
     static constexpr int kBackTag = 100;
     static constexpr int kSwitchTag = 101;
     static constexpr int kTouchPriority = -128;
-    // Where the game scene holds it when the main menu opens it.
-    static constexpr int kSceneTag = 1500;
-    static constexpr int kSceneZOrder = 1000;
     static constexpr float kBackgroundRed = 162, kBackgroundGreen = 221, kBackgroundBlue = 249;
 
     // Autoreleased.

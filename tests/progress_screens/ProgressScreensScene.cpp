@@ -26,7 +26,7 @@ ProgressScreensScene* ProgressScreensScene::create() {
 bool ProgressScreensScene::init() {
     if (!Scene::init()) return false;
     addChild(engine::LayerColor::create({70, 130, 180, 255}));
-    addChild(game::TasksLayer::create(), game::TasksLayer::kSceneZOrder, kTasksTag);
+    addChild(game::TasksLayer::create(), 0, kTasksTag);
     scheduleOnce(&ProgressScreensScene::showBanners, kCompletionAt);
     scheduleOnce(&ProgressScreensScene::showPrompt, kPromptAt);
     return true;

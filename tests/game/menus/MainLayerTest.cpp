@@ -12,6 +12,7 @@
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/HeroSprite.h"
+#include "game/progress/TasksLayer.h"
 
 #include <string>
 #include <vector>
@@ -267,6 +268,21 @@ TEST_F(MainLayerTest, TheTaskScreenOrTheRadarBlocksEveryPress) {
     menu->removeChildByTag(MainLayer::kRaceRadarTag);
     press(menu, MainLayer::kMoreTag);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2300"}));
+}
+
+TEST_F(MainLayerTest, TheTasksButtonOpensTheTaskScreenOnce) {
+    MainLayer* menu = open();
+    press(menu, MainLayer::kTasksButtonTag);
+    auto* tasks = dynamic_cast<game::TasksLayer*>(scene->getChildByTag(MainLayer::kTasksTag));
+    ASSERT_NE(tasks, nullptr);
+    EXPECT_EQ(tasks->getZOrder(), 1000);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2000"}));
+    menu->doMenu(button(menu, MainLayer::kTasksButtonTag)); // under the screen: never a second one
+    seconds(0.3f);
+    int screens = 0;
+    for (const engine::Node* child : scene->getChildren())
+        screens += dynamic_cast<const game::TasksLayer*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(screens, 1);
 }
 
 TEST_F(MainLayerTest, NewHeroBadgeCountsDownAndGoesForGood) {

@@ -41,7 +41,7 @@ protected:
     void SetUp() override {
         ProgressTest::SetUp();
         game::CommFunc::setClock([] { return game::CommFunc::Day{2026, 12, 23}; });
-        countPosts(game::notify::kEvaluateClick, clicks);
+        recorder->listen({game::notify::kEvaluateClick});
         screen = ModalScreen::create();
         scene->addChild(screen);
     }
@@ -63,7 +63,7 @@ protected:
     }
 
     ModalScreen* screen = nullptr;
-    int clicks = 0;
+    int clicks() const { return posted(game::notify::kEvaluateClick); }
 };
 
 TEST_F(EvaluateLayerTest, TheTwentiethQualifyingScreenShowsThePrompt) {
@@ -80,18 +80,18 @@ TEST_F(EvaluateLayerTest, TheTwentiethQualifyingScreenShowsThePrompt) {
 
 TEST_F(EvaluateLayerTest, AfterNowTheScreensCountButNeverPrompt) {
     EvaluateLayer* prompt = showPrompt();
-    tap(kNowButton);
+    tapAt(kNowButton);
     EXPECT_TRUE(storedBool(Keys::USER_KEY_HAS_EVALUTE));
-    EXPECT_EQ(host.events, std::vector<int>{game::HostServices::kEventRate});
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(host.calls, std::vector<std::string>{"doReactive 1300"});
+    EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(screen->getChildByTag(EvaluateLayer::kPromptTag), prompt) << "stays until closed";
     EXPECT_EQ(screen->touches, 0) << "the prompt's buttons are served before the screen";
 
-    tap(kNowButton); // still tinting from the first press
-    EXPECT_EQ(host.events.size(), 1u);
+    tapAt(kNowButton); // still tinting from the first press
+    EXPECT_EQ(host.calls.size(), 1u);
     seconds(0.3f);
-    tap(kNowButton);
-    EXPECT_EQ(host.events.size(), 2u);
+    tapAt(kNowButton);
+    EXPECT_EQ(host.calls.size(), 2u);
 
     game::UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
     for (int n = 1; n <= 45; ++n)
@@ -104,13 +104,13 @@ TEST_F(EvaluateLayerTest, LaterClosesAndWaitsTwentyScreens) {
         resultScreen(20, 20);
     ASSERT_TRUE(resultScreen(20, 20));
     engine::RefPtr<EvaluateLayer> prompt(showPrompt());
-    tap(kLaterButton);
+    tapAt(kLaterButton);
     EXPECT_EQ(prompt->getParent(), nullptr);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(game::UserDefault::getStrCfgByKey(Keys::YEAR_MONTH_DAY), "2026-12-23");
     EXPECT_EQ(storedInt(Keys::USER_COUNT_FOR_ENTER_GAME), 0);
     EXPECT_FALSE(storedBool(Keys::USER_KEY_HAS_EVALUTE));
-    EXPECT_TRUE(host.events.empty());
+    EXPECT_TRUE(host.calls.empty());
 
     for (int n = 1; n <= 19; ++n)
         EXPECT_FALSE(resultScreen(20, 20)) << "screen " << n << " after later";
@@ -119,14 +119,14 @@ TEST_F(EvaluateLayerTest, LaterClosesAndWaitsTwentyScreens) {
 
 TEST_F(EvaluateLayerTest, BackKeyClosesOnlyThePromptAndStoresNothing) {
     EXPECT_FALSE(EvaluateLayer::closeOn(screen));
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(clicks(), 0);
     showPrompt();
     game::UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
     const auto before = engine::SettingsStore::getInstance().entries();
     EXPECT_TRUE(EvaluateLayer::closeOn(screen));
     EXPECT_EQ(screen->getChildByTag(EvaluateLayer::kPromptTag), nullptr);
     EXPECT_EQ(screen->getParent(), scene);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(engine::SettingsStore::getInstance().entries(), before);
 }
 

@@ -9,6 +9,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/progress/EvaluateLayer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -304,6 +305,42 @@ TEST_F(ResultLayerTest, EnteringSendsTheBestScoreAndCountsForTheRatingPromptAfte
     EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 6);
     seconds(0.1f);
     EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 7);
+}
+
+TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) {
+    round(Mode::Normal, 9, 0);
+    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 19);
+    ResultLayer* quiet = open();
+    seconds(0.5f);
+    EXPECT_EQ(quiet->getChildByTag(ResultLayer::kPromptTag), nullptr) << "9 points never qualify";
+    quiet->removeFromParent();
+
+    round(Mode::Normal, 10, 0);
+    ResultLayer* layer = open();
+    seconds(0.5f);
+    engine::Node* prompt = layer->getChildByTag(ResultLayer::kPromptTag);
+    ASSERT_NE(dynamic_cast<game::EvaluateLayer*>(prompt), nullptr);
+    EXPECT_EQ(prompt->getZOrder(), 10);
+    EXPECT_TRUE(layer->isPromptOpen());
+    EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 0);
+
+    host.calls.clear();
+    tap(button(layer, ResultLayer::kShareTag));
+    seconds(0.5f);
+    EXPECT_TRUE(host.calls.empty()) << "the screen's buttons wait while the prompt is up";
+
+    // The prompt's "now" button: the panel is centred, the button the right half of its bottom edge.
+    const engine::Point now{760, 718};
+    director->getTouchDispatcher()->touchBegan(1, now);
+    frames(1);
+    director->getTouchDispatcher()->touchEnded(1, now);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 1300"}));
+    EXPECT_FALSE(layer->isPromptOpen());
+    EXPECT_EQ(layer->getChildByTag(ResultLayer::kPromptTag), prompt) << "stays until closed";
+    seconds(0.3f);
+    tap(button(layer, ResultLayer::kShareTag));
+    seconds(0.5f);
+    EXPECT_EQ(count("showShare"), 1) << "and the screen works again meanwhile";
 }
 
 // ---- buttons ----

@@ -37,26 +37,26 @@ struct ChainCase {
 class TaskChainTest : public progresstest::ProgressTest {
 protected:
     void setTask(int index, int kind, int total, int count = 0) {
-        state.iTaskIndex = index;
-        state.iTaskType = kind;
-        state.iTaskTotal = total;
-        state.iTaskCurCount = count;
-        state.arrTaskText = {"task"};
+        state->iTaskIndex = index;
+        state->iTaskType = kind;
+        state->iTaskTotal = total;
+        state->iTaskCurCount = count;
+        state->arrTaskText = {"task"};
     }
     void setMode(Mode mode, int enemy) {
-        state.bInPVP = mode == Mode::Duel;
-        state.bInRevenge = mode == Mode::Revenge;
-        state.bInVS = mode == Mode::Race;
-        state.iEnemyScore = enemy;
+        state->bInPVP = mode == Mode::Duel;
+        state->bInRevenge = mode == Mode::Revenge;
+        state->bInVS = mode == Mode::Race;
+        state->iEnemyScore = enemy;
     }
     // Scores and credits as the game scene does during a round, then runs the round-end check.
     bool play(const PlayedRound& round) {
         setMode(round.mode, round.enemy);
         for (int count = 1; count <= round.score; ++count)
-            TaskChain::countScore(state, count);
+            TaskChain::countScore(*state, count);
         for (int coin = 0; coin < round.coins; ++coin)
-            TaskChain::countCoin(state);
-        return TaskChain::checkRoundEnd(state, TaskChain::currentRound(state, round.score));
+            TaskChain::countCoin(*state);
+        return TaskChain::checkRoundEnd(*state, TaskChain::currentRound(*state, round.score));
     }
 };
 
@@ -149,10 +149,10 @@ TEST_F(TaskChainTest, EachKindCountsByItsOwnRules) {
         for (std::size_t i = 0; i < c.rounds.size(); ++i) {
             SCOPED_TRACE("round " + std::to_string(i + 1));
             EXPECT_EQ(play(c.rounds[i]), c.rounds[i].complete);
-            EXPECT_EQ(state.iTaskCurCount, c.rounds[i].countAfter);
+            EXPECT_EQ(state->iTaskCurCount, c.rounds[i].countAfter);
             EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_CUR_COUNT), c.rounds[i].countAfter);
         }
-        EXPECT_EQ(state.iTaskIndex, 7) << "the check alone never advances";
+        EXPECT_EQ(state->iTaskIndex, 7) << "the check alone never advances";
     }
 }
 
@@ -160,23 +160,23 @@ TEST_F(TaskChainTest, TheCheckLogsCountAndTargetBeforeTheRules) {
     std::vector<std::string> lines;
     auto previous = engine::Log::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
     setTask(0, 2, 30, 29);
-    TaskChain::checkRoundEnd(state, TaskChain::currentRound(state, 29));
+    TaskChain::checkRoundEnd(*state, TaskChain::currentRound(*state, 29));
     engine::Log::setSink(previous);
     EXPECT_EQ(lines, std::vector<std::string>{"=========== check tasks  29  need 30"});
 }
 
 TEST_F(TaskChainTest, AdvanceLoadsTheNextTaskAndStoresIt) {
     setTask(0, 2, 8, 8);
-    TaskChain::initNextTask(state);
-    EXPECT_EQ(state.iTaskIndex, 1);
-    EXPECT_EQ(state.iTaskType, 3);
-    EXPECT_EQ(state.iTaskTotal, 10);
-    EXPECT_EQ(state.iTaskCurCount, 0);
-    EXPECT_EQ(state.arrTaskText, std::vector<std::string>{"Collect 10 coins in total"});
+    TaskChain::initNextTask(*state);
+    EXPECT_EQ(state->iTaskIndex, 1);
+    EXPECT_EQ(state->iTaskType, 3);
+    EXPECT_EQ(state->iTaskTotal, 10);
+    EXPECT_EQ(state->iTaskCurCount, 0);
+    EXPECT_EQ(state->arrTaskText, std::vector<std::string>{"Collect 10 coins in total"});
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_INDEX), 1);
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_CUR_COUNT), 0);
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_CUR_NEED), 10);
-    EXPECT_FALSE(state.bTaskAllCompleted);
+    EXPECT_FALSE(state->bTaskAllCompleted);
 }
 
 struct HeroCase {
@@ -197,9 +197,9 @@ TEST_F(TaskChainTest, ReachingAThresholdUnlocksItsTaskHeroOnce) {
             game::UserDefault::saveBoolCf(Keys::heroLock(14 + i).c_str(), before);
             game::UserDefault::saveBoolCf(Keys::heroNew(14 + i).c_str(), false);
         }
-        state.bTaskAllCompleted = false;
+        state->bTaskAllCompleted = false;
         setTask(c.fromIndex, 1, 1);
-        TaskChain::initNextTask(state);
+        TaskChain::initNextTask(*state);
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(storedBool(Keys::heroLock(14 + i)), thresholds[i] <= next) << "hero " << 14 + i;
             EXPECT_EQ(storedBool(Keys::heroNew(14 + i)), thresholds[i] == next && !c.alreadyUnlocked)
@@ -210,22 +210,22 @@ TEST_F(TaskChainTest, ReachingAThresholdUnlocksItsTaskHeroOnce) {
 
 TEST_F(TaskChainTest, TheLastTaskEndsTheChainForGood) {
     setTask(99, 9, 10, 10);
-    TaskChain::initNextTask(state);
-    EXPECT_EQ(state.iTaskIndex, TaskChain::kTaskCount);
-    EXPECT_TRUE(state.bTaskAllCompleted);
+    TaskChain::initNextTask(*state);
+    EXPECT_EQ(state->iTaskIndex, TaskChain::kTaskCount);
+    EXPECT_TRUE(state->bTaskAllCompleted);
     EXPECT_TRUE(storedBool(Keys::USER_KEY_TASK_TOTAL_COMPLETED));
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_INDEX), 100);
-    EXPECT_EQ(state.arrTaskText, std::vector<std::string>{"Well done! Every challenge is complete"});
+    EXPECT_EQ(state->arrTaskText, std::vector<std::string>{"Well done! Every challenge is complete"});
     EXPECT_TRUE(storedBool(Keys::heroLock(18)));
 
     // Nothing counts or completes any more, whatever is played.
     for (int round = 0; round < 3; ++round) {
         setMode(Mode::Duel, 0);
-        TaskChain::countScore(state, 5);
-        TaskChain::countCoin(state);
-        EXPECT_FALSE(TaskChain::checkRoundEnd(state, TaskChain::currentRound(state, 40)));
+        TaskChain::countScore(*state, 5);
+        TaskChain::countCoin(*state);
+        EXPECT_FALSE(TaskChain::checkRoundEnd(*state, TaskChain::currentRound(*state, 40)));
     }
-    EXPECT_EQ(state.iTaskCurCount, 0);
+    EXPECT_EQ(state->iTaskCurCount, 0);
 
     // A restart finds the same end without looking for a task past the last.
     std::vector<std::string> lines;
@@ -236,40 +236,40 @@ TEST_F(TaskChainTest, TheLastTaskEndsTheChainForGood) {
     EXPECT_TRUE(lines.empty()) << lines.front();
     EXPECT_TRUE(restarted.bTaskAllCompleted);
     EXPECT_EQ(restarted.iTaskIndex, 100);
-    EXPECT_EQ(restarted.arrTaskText, state.arrTaskText);
+    EXPECT_EQ(restarted.arrTaskText, state->arrTaskText);
 }
 
 TEST_F(TaskChainTest, StartUpLoadsTheStoredPlaceAndProgress) {
     game::UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 3);
     game::UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 17);
-    TaskChain::loadStoredTask(state);
-    EXPECT_EQ(state.iTaskIndex, 3);
-    EXPECT_EQ(state.iTaskCurCount, 17);
-    EXPECT_EQ(state.iTaskType, 1);
-    EXPECT_EQ(state.iTaskTotal, 30);
-    EXPECT_EQ(state.arrTaskText, std::vector<std::string>{"Score 30 points in total"});
-    EXPECT_FALSE(state.bTaskAllCompleted);
+    TaskChain::loadStoredTask(*state);
+    EXPECT_EQ(state->iTaskIndex, 3);
+    EXPECT_EQ(state->iTaskCurCount, 17);
+    EXPECT_EQ(state->iTaskType, 1);
+    EXPECT_EQ(state->iTaskTotal, 30);
+    EXPECT_EQ(state->arrTaskText, std::vector<std::string>{"Score 30 points in total"});
+    EXPECT_FALSE(state->bTaskAllCompleted);
 }
 
 // ---- the round end on the game scene ----
 
 TEST_F(TaskChainTest, WithBannersOffACompletedTaskIsReplacedSilently) {
-    TaskChain::loadStoredTask(state); // task 0: 8 points in one round
+    TaskChain::loadStoredTask(*state); // task 0: 8 points in one round
     for (int count = 1; count <= 8; ++count)
-        TaskChain::countScore(state, count);
-    EXPECT_EQ(TaskChain::checkTasks(scene, state, 8), 0.0f);
-    EXPECT_EQ(state.iTaskIndex, 1);
+        TaskChain::countScore(*state, count);
+    EXPECT_EQ(TaskChain::checkTasks(scene, *state, 8), 0.0f);
+    EXPECT_EQ(state->iTaskIndex, 1);
     seconds(3.0f);
     EXPECT_TRUE(childrenOf<game::TasksTipsLayer>(scene).empty());
 }
 
 TEST_F(TaskChainTest, WithBannersOnTheCompletionAndTheNextTaskAreAnnounced) {
     game::UserDefault::saveBoolCf(Keys::KEY_SHOW_TASKTIPS, true);
-    TaskChain::loadStoredTask(state);
+    TaskChain::loadStoredTask(*state);
     for (int count = 1; count <= 8; ++count)
-        TaskChain::countScore(state, count);
-    EXPECT_EQ(TaskChain::checkTasks(scene, state, 8), TaskChain::kBannerDelay);
-    EXPECT_EQ(state.iTaskIndex, 1) << "advanced at once";
+        TaskChain::countScore(*state, count);
+    EXPECT_EQ(TaskChain::checkTasks(scene, *state, 8), TaskChain::kBannerDelay);
+    EXPECT_EQ(state->iTaskIndex, 1) << "advanced at once";
 
     auto banners = childrenOf<game::TasksTipsLayer>(scene);
     ASSERT_EQ(banners.size(), 1u);
@@ -291,9 +291,9 @@ TEST_F(TaskChainTest, WithBannersOnTheCompletionAndTheNextTaskAreAnnounced) {
 
 TEST_F(TaskChainTest, AnUnfinishedTaskShowsNothingAndAddsNoWait) {
     game::UserDefault::saveBoolCf(Keys::KEY_SHOW_TASKTIPS, true);
-    TaskChain::loadStoredTask(state);
-    EXPECT_EQ(TaskChain::checkTasks(scene, state, 7), 0.0f);
-    EXPECT_EQ(state.iTaskIndex, 0);
+    TaskChain::loadStoredTask(*state);
+    EXPECT_EQ(TaskChain::checkTasks(scene, *state, 7), 0.0f);
+    EXPECT_EQ(state->iTaskIndex, 0);
     EXPECT_TRUE(childrenOf<game::TasksTipsLayer>(scene).empty());
 }
 

@@ -35,7 +35,7 @@ class TasksLayerTest : public progresstest::ProgressTest {
 protected:
     TasksLayer* open() {
         TasksLayer* layer = TasksLayer::create();
-        scene->addChild(layer, TasksLayer::kSceneZOrder, TasksLayer::kSceneTag);
+        scene->addChild(layer, 1000, 1500); // as the main menu adds it
         frames(1);
         return layer;
     }
@@ -52,19 +52,19 @@ protected:
         return nullptr;
     }
     void press(TasksLayer* layer, int tag) {
-        tap(button(layer, tag)->getPosition());
+        tap(button(layer, tag));
         seconds(0.25f);
     }
 };
 
 TEST_F(TasksLayerTest, ShowsPlaceInTheChainAndProgress) {
-    state.iTaskIndex = 10;
-    state.iTaskType = 7;
-    state.iTaskTotal = 8;
-    state.iTaskCurCount = 3;
-    state.arrTaskText = {"Win 8 duels"};
+    state->iTaskIndex = 10;
+    state->iTaskType = 7;
+    state->iTaskTotal = 8;
+    state->iTaskCurCount = 3;
+    state->arrTaskText = {"Win 8 duels"};
     TasksLayer* layer = open();
-    EXPECT_EQ(host.events, std::vector<int>{game::HostServices::kEventScreenOpened});
+    EXPECT_EQ(host.calls, std::vector<std::string>{"doReactive 2000"});
 
     const std::vector<std::string> shown = texts(layer);
     for (const char* expected : {"Challenges", "Completed challenges", "010/100", "Challenge 11",
@@ -90,9 +90,9 @@ TEST_F(TasksLayerTest, ShowsPlaceInTheChainAndProgress) {
 }
 
 TEST_F(TasksLayerTest, CompleteChainSaysSo) {
-    state.iTaskIndex = game::TaskChain::kTaskCount;
-    state.bTaskAllCompleted = true;
-    game::TaskChain::loadTask(state);
+    state->iTaskIndex = game::TaskChain::kTaskCount;
+    state->bTaskAllCompleted = true;
+    game::TaskChain::loadTask(*state);
     TasksLayer* layer = open();
     const std::vector<std::string> shown = texts(layer);
     for (const char* expected : {"100/100", "Well done! Every challenge is complete", "100%"}) {
@@ -117,21 +117,20 @@ TEST_F(TasksLayerTest, SwitchFlipsTheBannerSettingAndItsLabel) {
 TEST_F(TasksLayerTest, BackClosesOnceAndTellsTheHost) {
     engine::RefPtr<TasksLayer> layer(open());
     engine::Node* back = button(layer.get(), TasksLayer::kBackTag);
-    tap(back->getPosition());
-    tap(back->getPosition()); // a second press during the first one's tint
+    tap(back);
+    tap(back); // a second press during the first one's tint
     seconds(0.3f);
     EXPECT_EQ(layer->getParent(), nullptr);
     EXPECT_FALSE(layer->isClickable());
-    EXPECT_EQ(host.events, (std::vector<int>{game::HostServices::kEventScreenOpened,
-                                             game::HostServices::kEventScreenClosed}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2000", "doReactive 2001"}));
 }
 
 TEST_F(TasksLayerTest, TouchesNeverReachWhatLiesBelow) {
     BelowLayer* below = BelowLayer::create();
     scene->addChild(below);
     open();
-    tap({540, 1000});
-    tap({100, 100});
+    tapAt({540, 1000});
+    tapAt({100, 100});
     EXPECT_EQ(below->touches, 0);
 }
 

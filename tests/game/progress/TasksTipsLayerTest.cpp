@@ -12,7 +12,7 @@ class TasksTipsLayerTest : public progresstest::ProgressTest {
 protected:
     void SetUp() override {
         ProgressTest::SetUp();
-        state.arrTaskText = {"Win 3 duels in a row"};
+        state->arrTaskText = {"Win 3 duels in a row"};
     }
 };
 
