@@ -78,8 +78,8 @@ MainLayer* MainLayer::create() {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->addObserver(layer, &MainLayer::getPVPInfoFail, notify::kPvpInitFail);
     center->addObserver(layer, &MainLayer::updateNewHeroInfo, notify::kUpdateNewHero);
-    // The online issues observe "tag_update_checkmsg", "tag_vs_initsuccess", "tag_vs_showleida_main" and
-    // "tag_revenge_initsuccess" here.
+    // Where the online modes observe "tag_update_checkmsg", "tag_vs_initsuccess", "tag_vs_showleida_main"
+    // and "tag_revenge_initsuccess".
     return finishCreate(layer, layer->init());
 }
 
@@ -107,7 +107,7 @@ void MainLayer::onEnter() {
     state().bInMain = true;
     const int stored = UserDefault::getIntCfgByKey(Keys::USER_CURHERO, 0);
     if (stored != Hero::getInstance()->getIndex()) showHero(stored);
-    // The message polling of the online issues is scheduled here (updatexin, every frame).
+    // Where the online modes schedule their message polling (updatexin, every frame).
 }
 
 void MainLayer::onExit() {
@@ -197,7 +197,7 @@ void MainLayer::initMenu() {
             ->setString(std::to_string(fresh));
         pNewHeroBadge->setVisible(true);
     }
-    // The online issues poll the message and world-race badges here (checkMessage, checkWorldRace).
+    // Where the online modes poll the message and world-race badges (checkMessage, checkWorldRace).
 }
 
 engine::Sprite* MainLayer::addBadge(engine::Node* button, int labelTag, float labelScale) {

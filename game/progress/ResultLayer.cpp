@@ -132,7 +132,7 @@ void ResultLayer::onEnter() {
         initSprite();
         app.bDie = false;
     }
-    // The online issues' report worker starts here for world races, duels and revenge matches.
+    // Where the online modes start their report worker (world race, duel, revenge).
     if (isVersus(app)) {
         inAnim();
         updateExp();
@@ -370,7 +370,7 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
         button->setPosition(row.x * window.width, (kRowY - drop) * window.height + lift);
         menu->addChild(button, 0, row.tag);
     }
-    // The online issues compose the report addresses here.
+    // Where the online modes compose their report addresses.
     addChild(menu, 0, kMenuTag);
 }
 
@@ -468,7 +468,7 @@ void ResultLayer::update(float) {
     AppState& app = state();
     if (app.bShowAd.exchange(false, std::memory_order_acquire)) showAd();
     if (app.bSavePic.exchange(false, std::memory_order_acquire)) savePicture();
-    // The online issues answer bOpenResultMsgBox and bGoLeiDaResult here, in that order.
+    // Where the online modes answer bOpenResultMsgBox and then bGoLeiDaResult.
     if (app.bGoRevengeResult.exchange(false, std::memory_order_acquire)) {
         engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitInfo);
     }
