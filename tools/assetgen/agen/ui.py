@@ -333,8 +333,8 @@ def generate():
     # result screen
     w("ResultLayer/lv.png", badge_text(100, 100, PURPLE, "Lv", 34, "star"))
     w("ResultLayer/new.png", badge_text(130, 64, RED, "NEW", 30))
-    w("ResultLayer/re_bg_pvp.png", panel(920, 760, header=rgb("#ffb347")))
-    w("ResultLayer/re_bg_score.png", panel(920, 600, header=rgb("#7ec8ff")))
+    w("ResultLayer/re_bg_pvp.png", panel(920, 900, header=rgb("#ffb347")))
+    w("ResultLayer/re_bg_score.png", panel(920, 880, header=rgb("#7ec8ff")))
     w("ResultLayer/re_draw_bg.png", ribbon(900, 230, rgb("#5b8def")))
     w("ResultLayer/re_lose_bg.png", ribbon(900, 230, rgb("#8a6fc9")))
     w("ResultLayer/re_win_bg.png", ribbon(900, 230, rgb("#ff9f1c")))
