@@ -6,6 +6,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/HeroRoster.h"
 #include "game/app/NotificationNames.h"
+#include "game/progress/TaskChain.h"
 
 #include <algorithm>
 #include <set>
@@ -90,10 +91,10 @@ TEST_F(RosterTest, BuildingTheRosterUnlocksWhatTheLevelAndTheTaskIndexEarned) {
 }
 
 TEST_F(RosterTest, ReachingTaskIndexTenShowsHeroFourteenUnlockedWithItsBadge) {
-    // What the task chain stores when its index reaches 10.
-    app.iTaskIndex = 10;
-    storeBool(Keys::heroLock(14), true);
-    storeBool(Keys::heroNew(14), true);
+    // The task chain's advance from index 9 to 10.
+    app.iTaskIndex = 9;
+    game::TaskChain::initNextTask(app);
+    ASSERT_EQ(app.iTaskIndex, 10);
     HeroFamily* roster = open();
     const HeroSprite* card = roster->getCard(1);
     ASSERT_NE(card, nullptr);
