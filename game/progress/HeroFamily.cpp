@@ -18,6 +18,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/progress/HeroSprite.h"
+#include "game/progress/TasksLayer.h"
 #include "game/resources/SoundManager.h"
 
 #include <string>
@@ -80,6 +81,7 @@ HeroFamily* HeroFamily::create() {
 HeroFamily::HeroFamily() {
     engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
     centre->addObserver(this, &HeroFamily::updateBiaoNum, notify::kUpdateBiao);
+    centre->addObserver(this, &HeroFamily::showTasks, notify::kShowTasks);
 }
 
 HeroFamily::~HeroFamily() {
@@ -236,6 +238,10 @@ void HeroFamily::close() {
     if (bClosing) return;
     bClosing = true;
     engine::Director::getInstance()->popScene();
+}
+
+void HeroFamily::showTasks(engine::Ref*) {
+    if (TasksLayer* tasks = TasksLayer::create()) addChild(tasks, kTasksZOrder);
 }
 
 void HeroFamily::updateBiaoNum(engine::Ref*) {

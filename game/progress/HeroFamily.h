@@ -21,13 +21,14 @@ class HeroSprite;
 // The back button and the back key close it. Pushed as a scene of its own over the game scene; closing
 // it pops that scene.
 //
-// Observes "msg_update_biao" (the coin label follows the store) from construction to destruction. Main
-// thread only.
+// Observes "msg_update_biao" (the coin label follows the store) and "msg_show_tasks" (the task screen
+// opens over the roster) from construction to destruction. Main thread only.
 class HeroFamily : public engine::Layer, public engine::ScrollViewDelegate {
 public:
     static constexpr int kTitleBarTag = 250;
     static constexpr int kBackButtonTag = 1000;
     static constexpr int kTouchPriority = -128;
+    static constexpr int kTasksZOrder = 100;
     static constexpr int kRows = HeroRoster::kHeroCount / 2; // two cards a row
 
     // A new scene holding one roster; autoreleased.
@@ -43,6 +44,7 @@ public:
 
     void doMenu(engine::Node* item);
     void updateBiaoNum(engine::Ref* object = nullptr);
+    void showTasks(engine::Ref* object = nullptr);
     // Pops the roster's scene, once however often it is asked in one visit.
     void close();
 

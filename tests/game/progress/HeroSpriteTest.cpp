@@ -3,6 +3,7 @@
 #include "RosterFixture.h"
 #include "engine/scene/LabelBMFont.h"
 #include "game/app/NotificationNames.h"
+#include "game/progress/TasksLayer.h"
 
 #include <string>
 #include <vector>
@@ -197,6 +198,16 @@ TEST_F(RosterTest, TaskHeroNotYetReachedOpensTheTaskScreen) {
         EXPECT_EQ(taskPosts.count, c.posts);
         EXPECT_TRUE(toastLabels(roster).empty());
         EXPECT_FALSE(unlocked(14));
+        EXPECT_TRUE(rosterShowing());
+        game::TasksLayer* tasks = nullptr;
+        for (engine::Node* child : roster->getChildren())
+            if (auto* found = dynamic_cast<game::TasksLayer*>(child)) tasks = found;
+        ASSERT_NE(tasks, nullptr);
+        EXPECT_EQ(tasks->getZOrder(), HeroFamily::kTasksZOrder);
+        // The task screen is modal: the cards under it take no tap.
+        storeInt(Keys::USER_CURHERO, 19);
+        press(roster->getCard(kHero1));
+        EXPECT_EQ(storedInt(Keys::USER_CURHERO), 19);
         EXPECT_TRUE(rosterShowing());
     }
 }
