@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 class Application;
@@ -40,6 +41,15 @@ public:
     // `state` and `settings`: one JSON object each.
     virtual std::string stateJson() { return "{}"; }
     virtual std::string settingsJson() { return "{}"; }
+
+    // --autoplay, once per frame before it runs: where the automatic player taps now, if anywhere.
+    virtual std::optional<std::pair<float, float>> autoplayTap() { return std::nullopt; }
+    // --autoplay --shots, after each frame: the name of a picture to take now (empty for none); finished
+    // once the automatic player has seen its round through.
+    virtual std::string autoplayShot(bool& finished) {
+        finished = true;
+        return {};
+    }
 
 private:
     std::map<std::string, std::string> hostReplies_;

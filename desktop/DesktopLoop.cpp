@@ -155,8 +155,35 @@ void DesktopLoop::frame(float dt) {
         window_->pollEvents(*this);
         director->setFrameSize(renderer_->getOutputSize());
     }
+    if (options_.autoplay) {
+        // A tap is down for one frame, then up, as the driver's tap.
+        if (autoplayDown_) {
+            touch(TouchPhase::Up, autoplayAt_.first, autoplayAt_.second);
+            autoplayDown_ = false;
+        } else if (auto tap = game_.autoplayTap()) {
+            autoplayAt_ = *tap;
+            touch(TouchPhase::Down, tap->first, tap->second);
+            autoplayDown_ = true;
+        }
+    }
     director->step(dt);
+    if (options_.autoplay && !options_.shotsDir.empty()) autoplayShot();
     if (window_) renderer_->present();
+}
+
+void DesktopLoop::autoplayShot() {
+    bool finished = false;
+    const std::string name = game_.autoplayShot(finished);
+    if (!name.empty()) {
+        std::filesystem::create_directories(options_.shotsDir);
+        const std::string file = options_.shotsDir + "/" + name + ".png";
+        std::string error;
+        if (screenshot(file, error))
+            std::cout << "SHOT " << file << std::endl;
+        else
+            std::cerr << "skylarken: " << error << "\n";
+    }
+    if (finished) engine::Director::getInstance()->end();
 }
 
 void DesktopLoop::runFrames(long count) {

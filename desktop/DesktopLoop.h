@@ -58,6 +58,7 @@ private:
     void frame(float dt);
     int runScript();
     void runWindow();
+    void autoplayShot();
 
     // SdlWindow::Listener: pixels are output pixels.
     void touchDown(engine::Point pixel) override;
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<engine::Application> application_;
     bool quitRequested_ = false;
     bool inBackground_ = false;
+    bool autoplayDown_ = false;
+    std::pair<float, float> autoplayAt_;
 };
 
 // main() of a desktop program: parses the flags (usage and status 2 on a bad one) and runs game, or with

@@ -26,7 +26,7 @@ bool parseScale(const std::string& text, float& out) {
 const char* DesktopOptions::usage() {
     return "usage: skylarken [--headless] [--seed N] [--data-dir DIR] [--assets DIR] [--lang CODE]\n"
            "                 [--config FILE] [--script FILE|-] [--frames N] [--screenshot FILE]\n"
-           "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay]\n"
+           "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay] [--shots DIR]\n"
            "       skylarken --view FILE [--frames N] [--screenshot FILE] [--headless] [--render-scale S]\n";
 }
 
@@ -63,6 +63,8 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             if (!value(out.screenshot)) return false;
         } else if (flag == "--view") {
             if (!value(out.viewFile)) return false;
+        } else if (flag == "--shots") {
+            if (!value(out.shotsDir)) return false;
         } else if (flag == "--device-id") {
             if (!value(out.deviceId)) return false;
         } else if (flag == "--seed") {

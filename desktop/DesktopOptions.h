@@ -22,6 +22,7 @@ struct DesktopOptions {
     std::string deviceId;
     bool autoplay = false;
     std::string viewFile; // --view: show this art file instead of running the game
+    std::string shotsDir; // --autoplay: pictures of one round into this folder, then the program ends
 
     // Parses argv; false with a message in error on an unknown flag, a missing or bad value.
     static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);

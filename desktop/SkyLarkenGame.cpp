@@ -13,6 +13,7 @@
 #include "game/resources/ResPackReadHook.h"
 
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -100,6 +101,18 @@ std::string SkyLarkenGame::settingsJson() {
         out[key] = value ? nlohmann::ordered_json(value->text()) : nlohmann::ordered_json();
     }
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<std::pair<float, float>> SkyLarkenGame::autoplayTap() {
+    const std::optional<engine::Point> tap = player_.decide();
+    if (!tap) return std::nullopt;
+    return std::pair{tap->x, tap->y};
+}
+
+std::string SkyLarkenGame::autoplayShot(bool& finished) {
+    std::string shot = player_.shotAfterFrame(finished);
+    if (finished) std::cout << "SCORE " << player_.score() << std::endl;
+    return shot;
 }
 
 } // namespace desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/AutoPlayer.h"
 #include "desktop/DesktopConfig.h"
 #include "desktop/DesktopGame.h"
 #include "desktop/DesktopHost.h"
@@ -28,11 +29,14 @@ public:
     bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
     std::string stateJson() override;
     std::string settingsJson() override;
+    std::optional<std::pair<float, float>> autoplayTap() override;
+    std::string autoplayShot(bool& finished) override;
 
 private:
     DesktopConfig config_;
     std::unique_ptr<DesktopHost> host_;
     game::LoggingAnalytics analytics_;
+    AutoPlayer player_;
 };
 
 } // namespace desktop

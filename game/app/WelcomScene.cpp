@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/GameApplication.h"
+#include "game/play/GameScene.h"
 
 namespace game {
 
@@ -40,8 +41,7 @@ void WelcomScene::onEnter() {
 }
 
 void WelcomScene::goNext() {
-    // The game scene takes over here once it exists; until then an empty scene follows the logo.
-    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    engine::Director::getInstance()->replaceScene(GameScene::scene());
 }
 
 } // namespace game

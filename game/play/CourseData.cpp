@@ -133,9 +133,17 @@ void CourseData::checkNormalRows(const char* file, const std::vector<engine::Ref
 }
 
 void CourseData::load() {
+    loadNormal();
+    loadOthers();
+}
+
+void CourseData::loadNormal() {
     loadRows("Data/wallinfo.plist", "nor intdex", arrNorInfos);
     checkNormalRows("Data/wallinfo.plist", arrNorInfos);
     arrNorCandidates.reserve(arrNorInfos.size());
+}
+
+void CourseData::loadOthers() {
     loadRows("Data/help.plist", "help intdex", arrHelpInfos);
     for (std::size_t n = arrHelpInfos.size() + 1; n <= kHelpRows; ++n) {
         ENGINE_LOG("Data/help.plist row %zu: missing, safe row used", n);

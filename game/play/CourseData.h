@@ -28,6 +28,9 @@ public:
 
     // Loads the six files under Data/ through the engine's file lookup, logging one line per row.
     void load();
+    // The two halves of load: the normal rows, then the tutorial, duel and race tables.
+    void loadNormal();
+    void loadOthers();
 
     // Appends the rows of file to table, logging "========= <label> <n>   count <N>" for each row.
     static void loadRows(const char* file, const char* label, std::vector<engine::RefPtr<WallInfo>>& table);

@@ -1,0 +1,181 @@
+#include "desktop/AutoPlayer.h"
+
+#include "engine/runtime/Director.h"
+#include "engine/scene/Scene.h"
+#include "game/app/GameApplication.h"
+#include "game/play/GameBgLayer.h"
+#include "game/play/GameScene.h"
+#include "game/play/Hero.h"
+#include "game/play/Spring.h"
+#include "game/play/Wall.h"
+
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+
+constexpr float kScanStep = 4.0f;
+// The wall test probes this far above and below the hero's centre (2.5 % of the height), plus a margin
+// for what the eye cannot judge exactly.
+constexpr float kProbeFraction = 0.025f;
+constexpr float kMargin = 14.0f;
+// Taps on buttons are spaced out, as a person's would be.
+constexpr int kButtonCooldown = 30;
+constexpr int kMenuLook = 120;
+
+engine::Node* path(engine::Node* node, std::initializer_list<int> tags) {
+    for (int tag : tags) {
+        if (!node) return nullptr;
+        node = node->getChildByTag(tag);
+    }
+    return node;
+}
+
+engine::Point centreOf(const engine::Node* node) {
+    const engine::Rect box = node->boundingBox();
+    const engine::Point middle{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
+    return node->getParent() ? node->getParent()->convertToWorldSpace(middle) : middle;
+}
+
+} // namespace
+
+bool AutoPlayer::openingOf(const game::Wall* wall, float& low, float& high) {
+    const float height = engine::Director::getInstance()->getVisibleSize().height;
+    const float x = wall->convertToWorldSpaceAR({0.0f, 0.0f}).x;
+    // The widest free run of the three columns the hero's probe sweeps.
+    float bestLow = 0.0f, bestHigh = -1.0f, runLow = -1.0f;
+    for (float y = 0.0f; y <= height; y += kScanStep) {
+        const bool free = !wall->isContainPos({x - 30.0f, y}) && !wall->isContainPos({x, y}) &&
+                          !wall->isContainPos({x + 30.0f, y});
+        if (free && runLow < 0) runLow = y;
+        if ((!free || y + kScanStep > height) && runLow >= 0) {
+            const float runHigh = free ? y : y - kScanStep;
+            if (runHigh - runLow > bestHigh - bestLow) {
+                bestLow = runLow;
+                bestHigh = runHigh;
+            }
+            runLow = -1.0f;
+        }
+    }
+    low = bestLow;
+    high = bestHigh;
+    return high > low;
+}
+
+std::string AutoPlayer::shotAfterFrame(bool& finished) {
+    finished = false;
+    game::GameScene* scene = game::GameScene::current();
+    game::GameApplication* app = game::GameApplication::getInstance();
+    if (!scene || !app) return {};
+    game::Hero* hero = game::Hero::getInstance();
+    // Pictures in order, each once: the menu, the tutorial if it runs, the round, the death, the result.
+    enum Shot { Menu, Tutorial, Round, Death, Result };
+    ++stateFrames_;
+    auto take = [this](int shot, const char* name) -> std::string {
+        if (shotsTaken_ & (1 << shot)) return {};
+        shotsTaken_ |= 1 << shot;
+        stateFrames_ = 0;
+        return name;
+    };
+    if (scene->getChildByTag(game::GameScene::kResultLayerTag)) {
+        if (stateFrames_ < 100) return {};
+        finished = true;
+        score_ = hero->getCount();
+        return take(Result, "result");
+    }
+    if (scene->getChildByTag(game::GameScene::kMainLayerTag) && !scene->isStarted())
+        return stateFrames_ >= 60 ? take(Menu, "menu") : std::string();
+    if (app->bInHelp) {
+        sawTutorial_ = true;
+        return stateFrames_ >= 150 ? take(Tutorial, "tutorial") : std::string();
+    }
+    if (hero->isDie()) return stateFrames_ >= 20 ? take(Death, "death") : std::string();
+    if (scene->isStarted() && hero->getCount() >= 8 && !hero->isCrossing()) {
+        stateFrames_ = 0;
+        return take(Round, "round");
+    }
+    return {};
+}
+
+std::optional<engine::Point> AutoPlayer::decide() {
+    if (cooldown_ > 0) --cooldown_;
+    game::GameScene* scene = game::GameScene::current();
+    game::GameApplication* app = game::GameApplication::getInstance();
+    if (!scene || !app) return std::nullopt;
+
+    if (app->bInHelp) {
+        game::GameBgLayer* field = scene->getBgLayer();
+        engine::Node* start = path(field, {game::GameBgLayer::kHelpMenuTag, game::GameBgLayer::kHelpStartTag});
+        if (start && field->isHelpPlayable() && cooldown_ == 0) {
+            cooldown_ = kButtonCooldown;
+            return centreOf(start);
+        }
+        return std::nullopt;
+    }
+    if (engine::Node* play = path(scene, {game::GameScene::kMainLayerTag, 1010, 1003})) {
+        // A person looks at the menu for a moment before pressing play.
+        if (++menuFrames_ < kMenuLook || cooldown_ > 0 || app->bInOpenAnim) return std::nullopt;
+        menuFrames_ = 0;
+        cooldown_ = kButtonCooldown;
+        return centreOf(play);
+    }
+    if (scene->isStarted()) return playRound();
+    return std::nullopt;
+}
+
+std::optional<engine::Point> AutoPlayer::playRound() {
+    game::GameScene* scene = game::GameScene::current();
+    game::GameBgLayer* field = scene->getBgLayer();
+    game::Hero* hero = game::Hero::getInstance();
+    game::Wall* wall = field ? field->getCurWall() : nullptr;
+    if (!wall || hero->isDie()) return std::nullopt;
+    float low = 0.0f, high = 0.0f;
+    if (!openingOf(wall, low, high)) return std::nullopt;
+    // How the opening moved since the last frame: moving walls are led, as the eye follows them.
+    float lowSpeed = 0.0f, highSpeed = 0.0f;
+    if (wall == lastWall_ && std::fabs(low - lastLow_) < 40.0f && std::fabs(high - lastHigh_) < 40.0f) {
+        lowSpeed = low - lastLow_;
+        highSpeed = high - lastHigh_;
+    }
+    lastWall_ = wall;
+    lastLow_ = low;
+    lastHigh_ = high;
+
+    const float startY = game::Hero::getStartPos().y;
+    if (!hero->isRotateable() || hero->getPositionY() < startY) return std::nullopt;
+
+    const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+    const float reach = size.height * kProbeFraction + kMargin;
+    const game::Spring* spring = field->getCurSpring();
+    const bool lastChance = spring == nullptr || !spring->isTouchable();
+
+    // Try every moment left in this bounce: the hero holds still from the tap to the end of the crossing,
+    // so the test finds it where it was tapped, while a moving opening goes on moving.
+    float y = hero->getPositionY();
+    float v = hero->getVec();
+    const float g = hero->getGravity();
+    int best = -1, bestAny = -1;
+    float bestError = 1e9f, bestAnyError = 1e9f;
+    for (int j = 0; j < 240 && y >= startY; ++j) {
+        const float ty = y;
+        const float ahead = static_cast<float>(j + kFramesToTest + kTestFrames / 2);
+        const float lo = low + lowSpeed * ahead;
+        const float hi = high + highSpeed * ahead;
+        const float error = std::fabs(ty - (lo + hi) / 2);
+        if (ty - reach >= lo && ty + reach <= hi && error < bestError) {
+            bestError = error;
+            best = j;
+        }
+        if (error < bestAnyError) {
+            bestAnyError = error;
+            bestAny = j;
+        }
+        y += v;
+        v -= g;
+    }
+    if (best == 0 || (best < 0 && lastChance && bestAny == 0)) return engine::Point{size.width / 2, size.height / 2};
+    return std::nullopt;
+}
+
+} // namespace desktop

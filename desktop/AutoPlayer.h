@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/base/Point.h"
+
+#include <optional>
+#include <string>
+
+namespace game {
+class Wall;
+}
+
+namespace desktop {
+
+// A player for --autoplay: it looks at the screen as a person would (where the buttons are, where the
+// hero is and how it moves, where the next opening is and how it moves) and acts only by taps. It never
+// reads the random source or changes a rule.
+//
+// In the menu it taps play; in the tutorial it taps the start button once it is enabled; in a round it
+// taps when the hero, carried on by its current motion for the time until the wall test, will be best
+// centred in the next opening. Main thread only; call decide() once per frame before the frame runs.
+class AutoPlayer {
+public:
+    // Where to tap this frame, if anywhere.
+    std::optional<engine::Point> decide();
+
+    // Frames from a touch to the wall test (0.10 s to 0.18 s after it).
+    static constexpr int kFramesToTest = 6;
+    static constexpr int kTestFrames = 5;
+
+    // After each frame of a recorded session: the name of the picture to take now ("menu", "tutorial",
+    // "round", "death", "result") or empty; finished once the result screen has been up for a while.
+    // The score of the round is in score() from then on.
+    std::string shotAfterFrame(bool& finished);
+    int score() const { return score_; }
+
+private:
+    // The free band [low, high] of the wall at its column, in world coordinates; false when none.
+    static bool openingOf(const game::Wall* wall, float& low, float& high);
+    std::optional<engine::Point> playRound();
+
+    const game::Wall* lastWall_ = nullptr;
+    float lastLow_ = 0.0f;
+    float lastHigh_ = 0.0f;
+    int cooldown_ = 0;
+    int menuFrames_ = 0;
+    int stateFrames_ = 0;
+    int shotsTaken_ = 0;
+    int score_ = -1;
+    bool sawTutorial_ = false;
+};
+
+} // namespace desktop

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "engine/base/Point.h"
+#include "engine/scene/Layer.h"
+#include "game/play/CourseData.h"
+
+namespace engine {
+class LabelBMFont;
+class Node;
+class Ref;
+class Scene;
+class Sprite;
+} // namespace engine
+
+namespace game {
+
+class GameBgLayer;
+
+// The one scene that stays on the stage for the whole run: it owns the play field (tag 100), the hero and
+// the head-up display, loads and unloads the shared sprite sheets and armatures, adds and removes every
+// other screen by its tag, receives the back key and runs the round: one physics step per scheduled
+// update, the touch that starts a crossing, the hit and coin tests, score and currency, and the choice of
+// the next course row for every mode.
+//
+// State moves menu -> start sequence -> round -> game over -> result -> replay or home; the tutorial is a
+// round with the app state's bInHelp set. Screens reach the scene only through notifications and tags.
+// Main thread only.
+class GameScene : public engine::Layer {
+public:
+    static constexpr int kSceneTag = 1;
+    static constexpr int kBgLayerTag = 100;
+    static constexpr int kHandTag = 250;
+    static constexpr int kScorePanelTag = 300;
+    static constexpr int kScoreLabelTag = 301;
+    static constexpr int kCoinPanelTag = 400;
+    static constexpr int kCoinLabelTag = 401;
+    static constexpr int kCoinIconTag = 402;
+    static constexpr int kPlayerPanelTag = 510;
+    static constexpr int kEnemyPanelTag = 520;
+    static constexpr int kKoCoverTag = 525;
+    static constexpr int kNameLabelTag = 530;
+    static constexpr int kMainLayerTag = 1000;
+    static constexpr int kTaskLayerTag = 1500;
+    static constexpr int kBeforePvpTag = 2000;
+    static constexpr int kResultLayerTag = 3000;
+    static constexpr int kScreenZ = 100;
+    static constexpr int kResultRaterTag = 555;
+    static constexpr int kResultRadarTag = 1006;
+    static constexpr int kMainRadarTag = 1022;
+    static constexpr float kResultDelay = 2.0f;
+    static constexpr float kStartSlideTime = 0.2f;
+    static constexpr float kHeroMoveXTime = 0.3f;
+
+    // An engine scene holding one GameScene under tag 1.
+    static engine::Scene* scene();
+    static GameScene* create();
+    // The running scene's GameScene, or null.
+    static GameScene* current();
+    ~GameScene() override;
+
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void registerWithTouchDispatcher() override;
+
+    // ---- set-up and stage ----
+    void initData();
+    void initSprite();
+    void changeHero(int n);
+    void setFirstPos();
+    void setSceneVisible(bool v);
+    void updateBiaoNum(engine::Ref* sender);
+    void resetCoin();
+
+    // ---- round flow ----
+    void notifaCallBack(engine::Ref* sender);
+    void clickToStart();
+    void moveBeforeStart();
+    void startGame();
+    void replay();
+    void notifaCallReplay(engine::Ref* sender);
+    void notifaCallHome(engine::Ref* sender);
+    void resetInfo();
+    void gameover();
+    void showResult(float dt);
+    void endGame();
+    void exitHelp();
+    void notifaCallExitHelp(engine::Ref* sender);
+    void keyBackClicked() override;
+
+    // ---- round loop ----
+    void update(float dt) override;
+    bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    bool isArriveStartPos();
+    bool isArriveCenter() const;
+    void checkShowHelpHand();
+    void setHandUnable(engine::Node* node);
+    void checkHit();
+    void checkCoin();
+    void receiveCoinMSG(engine::Ref* sender);
+    void updateScore(engine::Ref* sender);
+    void updateScore() { updateScore(nullptr); }
+    void updateCoin();
+    void getNextInfo();
+    void resetAllInfo();
+    void updateNextInfo();
+    void setHeroMoveX();
+
+    // Observers whose work belongs to the online modes; they log and leave the state alone until those
+    // modes exist.
+    void initPkInfo(engine::Ref* sender);
+    void notifaCallPVP(engine::Ref* sender);
+    void notifaCallPVPReplay(engine::Ref* sender);
+    void initRevengeInfo(engine::Ref* sender);
+    void revengeReplay(engine::Ref* sender);
+
+    GameBgLayer* getBgLayer() const { return pBgLayer; }
+    bool isReady() const { return bReady; }
+    bool isStarted() const { return bStarted; }
+    float getFallLimitY() const { return fFallLimitY; }
+    const engine::Point& getHeroStart() const { return ptHeroStart; }
+    const engine::Point& getSpringStart() const { return ptSpringStart; }
+    int getEnemyShown() const { return iEnemyShown; }
+    const CourseData& getCourseData() const { return course; }
+
+    // Position in the tutorial rows, 0..3.
+    static int iHelpIndex;
+
+    // Every sheet and armature the scene loads while it exists.
+    static const std::vector<std::string>& sharedSheets();
+    static const std::vector<std::string>& sharedArmatures();
+
+private:
+    GameScene();
+    void addMainLayer();
+    void removeResultLayer();
+    void heroFall();
+    void stopRace();
+    engine::LabelBMFont* scoreLabel(int panelTag) const;
+    void showTextOn(int panelTag, int labelTag, int value) const;
+
+    GameBgLayer* pBgLayer = nullptr;             // child
+    engine::LabelBMFont* pRaceTimeLabel = nullptr; // child
+    bool bReady = false;
+    bool bStarted = false;
+    bool bCoinPending = false;
+    bool bFalling = false;
+    bool bHandAble = true;
+    int iEnemyShown = 0;
+    int iVsCourse = 0;
+    int iRaceTime = 0;
+    float fResultDelay = 0.0f;
+    engine::Point ptSpringStart;
+    engine::Point ptHeroStart;
+    float fFallLimitY = 0.0f;
+    CourseData course;
+};
+
+} // namespace game
