@@ -90,8 +90,9 @@ std::string AutoPlayer::shotAfterFrame(bool& finished) {
         sawTutorial_ = true;
         return stateFrames_ >= 150 ? take(Tutorial, "tutorial") : std::string();
     }
-    if (hero->isDie()) return stateFrames_ >= 20 ? take(Death, "death") : std::string();
-    if (scene->isStarted() && hero->getCount() >= 8 && !hero->isCrossing()) {
+    if (scene->isStarted() && !scene->isRoundRunning())
+        return stateFrames_ >= 20 ? take(Death, "death") : std::string();
+    if (scene->isRoundRunning() && hero->getCount() >= 8 && !hero->isCrossing()) {
         stateFrames_ = 0;
         return take(Round, "round");
     }
@@ -106,13 +107,15 @@ std::optional<engine::Point> AutoPlayer::decide() {
 
     if (app->bInHelp) {
         game::GameBgLayer* field = scene->getBgLayer();
-        engine::Node* start = path(field, {game::GameBgLayer::kHelpMenuTag, game::GameBgLayer::kHelpStartTag});
+        engine::Node* start =
+            path(field, {game::GameBgLayer::kHelpMenuTag, game::GameBgLayer::kHelpStartTag});
         if (start && field->isHelpPlayable() && cooldown_ == 0) {
             cooldown_ = kButtonCooldown;
             return centreOf(start);
         }
         return std::nullopt;
     }
+    if (scene->isRoundRunning()) return playRound();
     if (engine::Node* play = path(scene, {game::GameScene::kMainLayerTag, 1010, 1003})) {
         // A person looks at the menu for a moment before pressing play.
         if (++menuFrames_ < kMenuLook || cooldown_ > 0 || app->bInOpenAnim) return std::nullopt;
@@ -120,7 +123,6 @@ std::optional<engine::Point> AutoPlayer::decide() {
         cooldown_ = kButtonCooldown;
         return centreOf(play);
     }
-    if (scene->isStarted()) return playRound();
     return std::nullopt;
 }
 
@@ -174,7 +176,8 @@ std::optional<engine::Point> AutoPlayer::playRound() {
         y += v;
         v -= g;
     }
-    if (best == 0 || (best < 0 && lastChance && bestAny == 0)) return engine::Point{size.width / 2, size.height / 2};
+    if (best == 0 || (best < 0 && lastChance && bestAny == 0))
+        return engine::Point{size.width / 2, size.height / 2};
     return std::nullopt;
 }
 

@@ -39,14 +39,24 @@ int GameScene::iHelpIndex = 0;
 
 namespace {
 
-GameApplication& app() { return *GameApplication::getInstance(); }
+GameApplication& app() {
+    return *GameApplication::getInstance();
+}
 
-engine::Size visibleSize() { return engine::Director::getInstance()->getVisibleSize(); }
-engine::Size winSize() { return engine::Director::getInstance()->getWinSize(); }
+engine::Size visibleSize() {
+    return engine::Director::getInstance()->getVisibleSize();
+}
+engine::Size winSize() {
+    return engine::Director::getInstance()->getWinSize();
+}
 
-bool inDuel() { return app().bInPVP || app().bInRevenge; }
+bool inDuel() {
+    return app().bInPVP || app().bInRevenge;
+}
 
-std::string font(const char* name) { return CommFunc::getLocalizableFont(name); }
+std::string font(const char* name) {
+    return CommFunc::getLocalizableFont(name);
+}
 
 // Untrimmed height of a cached frame; 0 (logged) when the frame is missing.
 float frameHeight(const std::string& name) {
@@ -77,9 +87,9 @@ const std::vector<std::string>& GameScene::sharedSheets() {
         std::vector<std::string> names;
         for (int hero = 1; hero <= 28; ++hero)
             names.push_back("hero/hero_" + std::to_string(hero) + ".plist");
-        for (const char* name : {"hero/hero_d.plist", "hero/hero_d2.plist", "hero/hero_d3.plist", "hero/hero_d4.plist",
-                                 "hero/hero_d5.plist", "herofamily/hero_f_img.plist", "hero/fail.plist",
-                                 "hero/move_anim.plist"})
+        for (const char* name :
+             {"hero/hero_d.plist", "hero/hero_d2.plist", "hero/hero_d3.plist", "hero/hero_d4.plist",
+              "hero/hero_d5.plist", "herofamily/hero_f_img.plist", "hero/fail.plist", "hero/move_anim.plist"})
             names.emplace_back(name);
         for (int spring = 0; spring <= 4; ++spring)
             names.push_back("spring/springs" + std::to_string(spring) + ".plist");
@@ -136,10 +146,10 @@ GameScene::GameScene() {
 
 GameScene::~GameScene() {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
-    for (const char* name : {notify::kUpdateScore, notify::kUpdateCoin, notify::kGamePlay, notify::kPvpInitInfo,
-                             notify::kPvpPlay, notify::kPvpReplay, notify::kGameReplay, notify::kGameHome,
-                             notify::kExitHelp, notify::kRevengeInitInfo, notify::kRevengeReplay,
-                             notify::kUpdateBiaoNum})
+    for (const char* name :
+         {notify::kUpdateScore, notify::kUpdateCoin, notify::kGamePlay, notify::kPvpInitInfo,
+          notify::kPvpPlay, notify::kPvpReplay, notify::kGameReplay, notify::kGameHome, notify::kExitHelp,
+          notify::kRevengeInitInfo, notify::kRevengeReplay, notify::kUpdateBiaoNum})
         center->removeObserver(this, name);
     if (GameApplication* application = GameApplication::getInstance()) application->arrWallInfos.clear();
     for (const std::string& sheet : sharedSheets())
@@ -176,7 +186,8 @@ void GameScene::initData() {
 
     ptSpringStart = {size.width * 0.25f, size.height * 0.1f};
     SpringLayer::setStartPos(ptSpringStart);
-    ptHeroStart = {ptSpringStart.x, static_cast<float>(ptSpringStart.y + springH * 0.82 + heroH * 0.5 * 1.85)};
+    ptHeroStart = {ptSpringStart.x,
+                   static_cast<float>(ptSpringStart.y + springH * 0.82 + heroH * 0.5 * 1.85)};
     Hero::setStartPos(ptHeroStart);
     Hero::setHelpStartPos({ptHeroStart.x, static_cast<float>(ptHeroStart.y - springH * 0.5 - ptSpringStart.y +
                                                              winSize().height * 300.0 / 1920.0)});
@@ -211,7 +222,8 @@ void GameScene::initSprite() {
 
     pRaceTimeLabel = engine::LabelBMFont::create("00:00", font("font_8.fnt"));
     pRaceTimeLabel->setScale(0.6f);
-    pRaceTimeLabel->setPosition(scorePanel->getPosition().x + panel.width / 2 + 200, scorePanel->getPosition().y);
+    pRaceTimeLabel->setPosition(scorePanel->getPosition().x + panel.width / 2 + 200,
+                                scorePanel->getPosition().y);
     pRaceTimeLabel->setVisible(false);
     addChild(pRaceTimeLabel, 3);
 
@@ -253,7 +265,8 @@ void GameScene::initSprite() {
         engine::LabelBMFont* duelScore = engine::LabelBMFont::create("0", font(d.scoreFont));
         duelScore->setPosition(d.right ? box.width - 81 : 81, 40.8f);
         duel->addChild(duelScore, 0, kScoreLabelTag);
-        const std::string playerName = d.right ? app().strEnemyName : UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME);
+        const std::string playerName =
+            d.right ? app().strEnemyName : UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME);
         engine::LabelTTF* nameLabel = engine::LabelTTF::create(playerName, "", 42.75f);
         nameLabel->setPosition(box.width / 2,
                                box.height - nameLabel->getContentSize().height / 2 - win.height * 2 / 1920);
@@ -333,7 +346,9 @@ void GameScene::setSceneVisible(bool v) {
     if (pBgLayer) pBgLayer->setLayersVisible(v);
 }
 
-void GameScene::updateBiaoNum(engine::Ref*) { resetCoin(); }
+void GameScene::updateBiaoNum(engine::Ref*) {
+    resetCoin();
+}
 
 void GameScene::resetCoin() {
     setLabel(getChildByTag(kCoinPanelTag)->getChildByTag(kCoinLabelTag),
@@ -386,18 +401,21 @@ void GameScene::clickToStart() {
     Hero::getInstance()->runAction(engine::MoveBy::create(kStartSlideTime, slide));
     Spring* spring = pBgLayer ? pBgLayer->getCurSpring() : nullptr;
     if (spring)
-        spring->runAction(engine::Sequence::create(engine::MoveBy::create(kStartSlideTime, slide),
-                                                   engine::CallFunc::create(this, &GameScene::moveBeforeStart),
-                                                   nullptr));
+        spring->runAction(
+            engine::Sequence::create(engine::MoveBy::create(kStartSlideTime, slide),
+                                     engine::CallFunc::create(this, &GameScene::moveBeforeStart), nullptr));
     else
         runAction(engine::Sequence::create(engine::DelayTime::create(kStartSlideTime),
-                                           engine::CallFunc::create(this, &GameScene::moveBeforeStart), nullptr));
+                                           engine::CallFunc::create(this, &GameScene::moveBeforeStart),
+                                           nullptr));
     app().bHeroMoveX = true;
     runAction(engine::Sequence::create(engine::DelayTime::create(kHeroMoveXTime),
                                        engine::CallFunc::create(this, &GameScene::setHeroMoveX), nullptr));
 }
 
-void GameScene::setHeroMoveX() { app().bHeroMoveX = false; }
+void GameScene::setHeroMoveX() {
+    app().bHeroMoveX = false;
+}
 
 void GameScene::moveBeforeStart() {
     GameApplication& state = app();
@@ -415,7 +433,8 @@ void GameScene::moveBeforeStart() {
     if (state.bInHelp) {
         Hero* hero = Hero::getInstance();
         const float down = SpringLayer::getStartPosY() - SpringLayer::getHelpStartPosY();
-        hero->setPosition(hero->getPosition() + engine::Point{ptHeroStart.x - visibleSize().width / 2, -down});
+        hero->setPosition(hero->getPosition() +
+                          engine::Point{ptHeroStart.x - visibleSize().width / 2, -down});
         hero->setOpacity(255);
         getChildByTag(kScorePanelTag)->setVisible(false);
         getChildByTag(kCoinPanelTag)->setVisible(false);
@@ -694,8 +713,8 @@ void GameScene::checkShowHelpHand() {
     hand->setVisible(true);
     engine::Animate* point = CommFunc::createAnimateWithFrameName1("shou", 2, 0.15f, false, 0);
     if (point)
-        hand->runAction(engine::Sequence::create(point, engine::CallFuncN::create(this, &GameScene::setHandUnable),
-                                                 nullptr));
+        hand->runAction(engine::Sequence::create(
+            point, engine::CallFuncN::create(this, &GameScene::setHandUnable), nullptr));
     else
         setHandUnable(hand);
 }
@@ -725,7 +744,9 @@ void GameScene::checkCoin() {
     wall->checkGetCoin(p + engine::Point{x / 4 - x / 10, x}, p + engine::Point{x / 4 - x / 10, -x});
 }
 
-void GameScene::receiveCoinMSG(engine::Ref*) { bCoinPending = true; }
+void GameScene::receiveCoinMSG(engine::Ref*) {
+    bCoinPending = true;
+}
 
 void GameScene::updateScore(engine::Ref*) {
     GameApplication& state = app();
@@ -816,11 +837,21 @@ bool GameScene::ccTouchBegan(engine::Touch*, engine::Event*) {
 
 // ---- online modes ----
 
-void GameScene::initPkInfo(engine::Ref*) { ENGINE_LOG("versus lookup: not available in this build"); }
-void GameScene::notifaCallPVP(engine::Ref*) { ENGINE_LOG("versus intro: not available in this build"); }
-void GameScene::notifaCallPVPReplay(engine::Ref*) { ENGINE_LOG("versus intro: not available in this build"); }
-void GameScene::initRevengeInfo(engine::Ref*) { ENGINE_LOG("revenge match: not available in this build"); }
+void GameScene::initPkInfo(engine::Ref*) {
+    ENGINE_LOG("versus lookup: not available in this build");
+}
+void GameScene::notifaCallPVP(engine::Ref*) {
+    ENGINE_LOG("versus intro: not available in this build");
+}
+void GameScene::notifaCallPVPReplay(engine::Ref*) {
+    ENGINE_LOG("versus intro: not available in this build");
+}
+void GameScene::initRevengeInfo(engine::Ref*) {
+    ENGINE_LOG("revenge match: not available in this build");
+}
 
-void GameScene::revengeReplay(engine::Ref*) { ENGINE_LOG("revenge match: not available in this build"); }
+void GameScene::revengeReplay(engine::Ref*) {
+    ENGINE_LOG("revenge match: not available in this build");
+}
 
 } // namespace game

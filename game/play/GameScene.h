@@ -117,6 +117,8 @@ public:
     GameBgLayer* getBgLayer() const { return pBgLayer; }
     bool isReady() const { return bReady; }
     bool isStarted() const { return bStarted; }
+    // The frame update is scheduled: from the start of a round to its end.
+    bool isRoundRunning() const { return isScheduled(&GameScene::update); }
     float getFallLimitY() const { return fFallLimitY; }
     const engine::Point& getHeroStart() const { return ptHeroStart; }
     const engine::Point& getSpringStart() const { return ptSpringStart; }
@@ -139,7 +141,7 @@ private:
     engine::LabelBMFont* scoreLabel(int panelTag) const;
     void showTextOn(int panelTag, int labelTag, int value) const;
 
-    GameBgLayer* pBgLayer = nullptr;             // child
+    GameBgLayer* pBgLayer = nullptr;               // child
     engine::LabelBMFont* pRaceTimeLabel = nullptr; // child
     bool bReady = false;
     bool bStarted = false;

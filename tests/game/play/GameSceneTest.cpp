@@ -1,0 +1,422 @@
+#include "engine/scene/ArmatureDataManager.h"
+#include "engine/scene/SpriteFrame.h"
+#include "game/play/GameBgLayer.h"
+#include "game/play/Spring.h"
+#include "game/play/Wall.h"
+#include "tests/game/play/GameSceneFixture.h"
+
+#include <functional>
+
+namespace scenetest {
+namespace {
+
+using game::GameScene;
+
+TEST_F(GameSceneTest, LoadStepSetsStartGeometryFromThePicturesAndQueuesThreeRows) {
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    const int theme = app->iThemeIndex;
+    ASSERT_GE(theme, 1);
+    ASSERT_LE(theme, 4);
+    const double springH =
+        frames.getSpriteFrameByName("spring" + std::to_string(theme) + "_3_1.png")->getOriginalSize().height;
+    const double heroH = frames.getSpriteFrameByName("hero_1_touch_1.png")->getOriginalSize().height;
+    ASSERT_GT(springH, 0);
+    ASSERT_GT(heroH, 0);
+
+    EXPECT_FLOAT_EQ(scene->getSpringStart().x, 270.0f);
+    EXPECT_FLOAT_EQ(scene->getSpringStart().y, 192.0f);
+    EXPECT_FLOAT_EQ(scene->getHeroStart().x, 270.0f);
+    EXPECT_FLOAT_EQ(scene->getHeroStart().y, static_cast<float>(192.0 + springH * 0.82 + heroH * 0.5 * 1.85));
+    EXPECT_FLOAT_EQ(scene->getFallLimitY(), static_cast<float>(192.0 + springH - heroH * 0.3));
+    EXPECT_FLOAT_EQ(game::Hero::helpStartPos.y,
+                    static_cast<float>(scene->getHeroStart().y - springH * 0.5 - 192.0 + 300.0));
+
+    EXPECT_EQ(app->arrWallInfos.size(), 3u);
+    EXPECT_EQ(app->iCourseCursor, 3);
+    const int normalRows = static_cast<int>(scene->getCourseData().arrNorInfos.size());
+    EXPECT_TRUE(logged("========= nor intdex 1   count " + std::to_string(normalRows)));
+    EXPECT_TRUE(logged("========= help intdex 4   count 4"));
+    EXPECT_TRUE(logged("========= pvpindex intdex 10   count 10"));
+    EXPECT_TRUE(logged("========= vsindex intdex 10   count 10"));
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("safe row"), std::string::npos) << line;
+}
+
+TEST_F(GameSceneTest, MenuPoseShowsTheChildrenByTagWithTheRoundPanelsHidden) {
+    const struct {
+        int tag;
+        int z;
+        bool visible;
+    } children[] = {
+        {GameScene::kBgLayerTag, 0, true},      {GameScene::kScorePanelTag, 0, false},
+        {GameScene::kCoinPanelTag, 0, false},   {GameScene::kHandTag, 0, false},
+        {GameScene::kPlayerPanelTag, 0, false}, {GameScene::kEnemyPanelTag, 0, false},
+        {GameScene::kMainLayerTag, 100, true},
+    };
+    for (const auto& c : children) {
+        engine::Node* child = scene->getChildByTag(c.tag);
+        ASSERT_NE(child, nullptr) << c.tag;
+        EXPECT_EQ(child->getZOrder(), c.z) << c.tag;
+        EXPECT_EQ(child->isVisible(), c.visible) << c.tag;
+    }
+    game::Hero* hero = game::Hero::getInstance();
+    EXPECT_EQ(hero->getParent(), scene);
+    EXPECT_EQ(hero->getZOrder(), 1);
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 540.0f);
+    EXPECT_FLOAT_EQ(hero->getPositionY(), scene->getHeroStart().y);
+    EXPECT_FLOAT_EQ(scene->getBgLayer()->getCurSpring()->getPositionX(), 540.0f);
+    engine::Node* coins = scene->getChildByTag(GameScene::kCoinPanelTag);
+    EXPECT_EQ(text(coins->getChildByTag(GameScene::kCoinLabelTag)),
+              std::to_string(stored(game::SettingsKeys::USERDATA_BIAONUM)));
+    EXPECT_EQ(coins->getOpacity(), 0);
+    EXPECT_FALSE(scene->isReady());
+}
+
+TEST_F(GameSceneTest, SharedSheetsAndArmaturesLiveAsLongAsTheScene) {
+    for (const auto& sheet : GameScene::sharedSheets())
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSheetLoaded(sheet)) << sheet;
+    for (const auto& armature : GameScene::sharedArmatures())
+        EXPECT_TRUE(engine::ArmatureDataManager::getInstance().isFileAdded(armature)) << armature;
+    EXPECT_EQ(GameScene::sharedSheets().size(), 28u + 8u + 5u + 2u);
+    engine::Director::destroyInstance();
+    pool.clear();
+    for (const auto& sheet : GameScene::sharedSheets())
+        EXPECT_FALSE(engine::SpriteFrameCache::getInstance().isSheetLoaded(sheet)) << sheet;
+    for (const auto& armature : GameScene::sharedArmatures())
+        EXPECT_FALSE(engine::ArmatureDataManager::getInstance().isFileAdded(armature)) << armature;
+}
+
+TEST_F(GameSceneTest, RoundPlayedByTapsStoresScoreBestAndCoinsAndShowsTheResultTwoSecondsLater) {
+    const int coinsBefore = stored(game::SettingsKeys::USERDATA_BIAONUM);
+    startNormalRound();
+    EXPECT_EQ(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_EQ(hostCount("doReactive 2000"), 1);
+    frames(1);
+    EXPECT_TRUE(app->bHeroMoveX); // the 0.3 s slide to the start column
+    frames(30);
+    EXPECT_FALSE(app->bHeroMoveX);
+    EXPECT_TRUE(scene->isStarted());
+    EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 270.0f);
+    EXPECT_TRUE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+
+    playUntilDeath();
+    game::Hero* hero = game::Hero::getInstance();
+    ASSERT_FALSE(scene->isRoundRunning());
+    const int score = hero->getCount();
+    EXPECT_GT(score, 5);
+    EXPECT_EQ(text(scene->getChildByTag(GameScene::kScorePanelTag)->getChildByTag(GameScene::kScoreLabelTag)),
+              std::to_string(score));
+    EXPECT_EQ(app->iRoundEnd, 1);
+
+    frames(119);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    frames(2);
+    ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag)->getZOrder(), 100);
+    EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_SCORE), score);
+    EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_BEST), score);
+    const int coins = stored(game::SettingsKeys::USERDATA_BIAONUM);
+    EXPECT_GE(coins, coinsBefore);
+    EXPECT_LE(coins, coinsBefore + score);
+    EXPECT_EQ(text(scene->getChildByTag(GameScene::kCoinPanelTag)->getChildByTag(GameScene::kCoinLabelTag)),
+              std::to_string(coins));
+}
+
+TEST_F(GameSceneTest, ALowerScoreKeepsTheBest) {
+    game::UserDefault::saveIntCf(game::SettingsKeys::USER_KEY_BEST, 10000);
+    startNormalRound();
+    waitForRound();
+    playUntilDeath();
+    frames(121);
+    EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_BEST), 10000);
+    EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_SCORE), game::Hero::getInstance()->getCount());
+}
+
+TEST_F(GameSceneTest, WithoutTapsTheWornOutSpringLetsTheHeroFallToTheFallLine) {
+    startNormalRound();
+    waitForRound();
+    float lowest = 1e9f;
+    int n = 0;
+    while (scene->isRoundRunning() && n++ < 2000) {
+        frames(1);
+        lowest = std::min(lowest, game::Hero::getInstance()->getPositionY());
+    }
+    EXPECT_TRUE(app->bDie);
+    EXPECT_EQ(game::Hero::getInstance()->getCount(), 0);
+    EXPECT_LE(lowest, scene->getFallLimitY());
+    EXPECT_GT(lowest, scene->getFallLimitY() - 60.0f);
+    EXPECT_FALSE(scene->getBgLayer()->getCurSpring()->isTouchable());
+}
+
+TEST_F(GameSceneTest, ReplayStartsAtCoursePositionZeroWithThreeRowsQueued) {
+    startNormalRound();
+    waitForRound();
+    playUntilDeath();
+    frames(121);
+    ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    post("game_replay");
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    EXPECT_TRUE(app->bInGame);
+    EXPECT_TRUE(scene->isStarted());
+    EXPECT_EQ(app->arrWallInfos.size(), 3u);
+    EXPECT_EQ(app->iCourseCursor, 0);
+    EXPECT_EQ(game::Hero::getInstance()->getCount(), 0);
+    EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 270.0f);
+    EXPECT_EQ(text(scene->getChildByTag(GameScene::kScorePanelTag)->getChildByTag(GameScene::kScoreLabelTag)),
+              "0");
+    // The first crossing draws the fourth wall for position 0 again.
+    while (!game::Hero::getInstance()->isCrossing() && scene->isRoundRunning())
+        playFrame();
+    EXPECT_EQ(app->arrWallInfos.size(), 1u);
+    EXPECT_EQ(app->iCourseCursor, 1);
+}
+
+TEST_F(GameSceneTest, HomeFromTheResultScreenRestoresTheMenuPose) {
+    startNormalRound();
+    waitForRound();
+    playUntilDeath();
+    frames(121);
+    post("game_home");
+    EXPECT_TRUE(logged("============ callhome start"));
+    EXPECT_EQ(hostCount("doReactive 2001"), 1);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    ASSERT_NE(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_TRUE(app->bInMain);
+    EXPECT_FALSE(app->bInGame);
+    EXPECT_FALSE(scene->isReady());
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+    EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 540.0f);
+    EXPECT_EQ(app->iCourseCursor, 0);
+}
+
+TEST_F(GameSceneTest, ForcedTutorialCrossesByItselfIgnoresTouchesAndLeadsIntoTheRound) {
+    ASSERT_TRUE(game::UserDefault::getBoolCfgByKey(game::SettingsKeys::TAG_NEED_HELP, false));
+    app->bInHelp = true;
+    app->iHelpFrom = 1;
+    app->bInMain = false;
+    post("notifa_game_play");
+    EXPECT_EQ(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_TRUE(scene->isStarted());
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+    bool handSeen = false;
+    for (int i = 0; i < 60 * 8; ++i) {
+        tapAt({540, 960}); // never claimed, never a crossing of its own
+        handSeen = handSeen || scene->getChildByTag(GameScene::kHandTag)->isVisible();
+    }
+    game::Hero* hero = game::Hero::getInstance();
+    EXPECT_FALSE(hero->isDie());
+    EXPECT_GE(hero->getCount(), 3);
+    EXPECT_TRUE(handSeen);
+    EXPECT_TRUE(scene->getBgLayer()->isHelpPlayable());
+
+    // The back key cannot skip the first tutorial.
+    scene->keyBackClicked();
+    EXPECT_TRUE(logged("----====inHelp"));
+    EXPECT_TRUE(app->bInHelp);
+
+    post("msg_exit_help");
+    EXPECT_FALSE(app->bInHelp);
+    EXPECT_EQ(app->iRoundEnd, 2);
+    EXPECT_TRUE(app->bInGame);
+    EXPECT_TRUE(scene->isStarted());
+    EXPECT_FALSE(game::UserDefault::getBoolCfgByKey(game::SettingsKeys::TAG_NEED_HELP, true));
+    EXPECT_EQ(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_TRUE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+    EXPECT_EQ(app->arrWallInfos.size(), 3u);
+    EXPECT_EQ(hero->getCount(), 0);
+    playUntilDeath();
+    EXPECT_GT(hero->getCount(), 0);
+}
+
+TEST_F(GameSceneTest, DuelShowsTheOpponentScoreUpToItsRecordAndTheKnockOutOnce) {
+    app->bInPVP = true;
+    app->iEnemyScore = 5;
+    app->iEnemyTollgate = 1;
+    app->strEnemyName = "rival";
+    // The versus intro has taken the menu's place and slid hero and spring to the start column.
+    scene->removeChildByTag(GameScene::kMainLayerTag);
+    game::Hero::getInstance()->setPositionX(scene->getHeroStart().x);
+    scene->getBgLayer()->getCurSpring()->setPositionX(scene->getHeroStart().x);
+    startNormalRound();
+    waitForRound();
+    EXPECT_TRUE(scene->isRoundRunning());
+    game::Hero* hero = game::Hero::getInstance();
+    EXPECT_FLOAT_EQ(hero->getPositionX(), 270.0f);
+    engine::Node* enemy = scene->getChildByTag(GameScene::kEnemyPanelTag);
+    EXPECT_TRUE(enemy->isVisible());
+    EXPECT_TRUE(scene->getChildByTag(GameScene::kPlayerPanelTag)->isVisible());
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+    EXPECT_EQ(text(enemy->getChildByTag(GameScene::kNameLabelTag)), "rival");
+    // The rows come from the first duel course.
+    const game::CourseData& course = scene->getCourseData();
+    EXPECT_EQ(app->arrWallInfos[0].get(),
+              course.arrPvpInfos[static_cast<std::size_t>(course.vecPvpIndexs[0][0])].get());
+
+    std::vector<std::string> shown;
+    int counted = 0, koShown = -1;
+    while (hero->getCount() < 8 && scene->isRoundRunning()) {
+        playFrame();
+        if (hero->getCount() != counted && !hero->isCrossing()) {
+            counted = hero->getCount();
+            frames(8); // the wall layer's score update follows the scroll
+            shown.push_back(text(enemy->getChildByTag(GameScene::kScoreLabelTag)));
+            if (koShown < 0 && enemy->getChildByTag(GameScene::kKoCoverTag)->isVisible()) koShown = counted;
+        }
+    }
+    ASSERT_GE(hero->getCount(), 7) << "the automatic player should pass seven duel walls";
+    const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "5", "5"};
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 7), expected);
+    EXPECT_EQ(koShown, 6);
+    EXPECT_EQ(scene->getEnemyShown(), 5);
+}
+
+// ---- the back key ----
+
+class BackKeyTest;
+
+// The state is set up by name (prepare); line is what is logged after "----==== back", if anything.
+struct BackCase {
+    const char* name;
+    const char* line;
+    std::function<void(BackKeyTest&)> check;
+};
+
+class BackKeyTest : public GameSceneTest, public ::testing::WithParamInterface<BackCase> {
+public:
+    game::GameApplication& state() { return *app; }
+    game::GameScene& gameScene() { return *scene; }
+    bool wasLogged(const std::string& l) const { return logged(l); }
+    int hostCalls(const std::string& c) const { return hostCount(c); }
+    void addChild(int tag, engine::Node* parent = nullptr) {
+        (parent ? parent : scene)->addChild(engine::Node::create(), 1000, tag);
+    }
+    void endRound() {
+        startNormalRound();
+        waitForRound();
+        playUntilDeath();
+        frames(121);
+    }
+};
+
+void noHome(BackKeyTest& t) {
+    EXPECT_FALSE(t.wasLogged("============ callhome start"));
+}
+void wentHome(BackKeyTest& t) {
+    EXPECT_TRUE(t.wasLogged("============ callhome start"));
+    EXPECT_TRUE(t.state().bInMain);
+    EXPECT_NE(t.gameScene().getChildByTag(GameScene::kMainLayerTag), nullptr);
+}
+
+const BackCase kBackCases[] = {
+    {"Matched", nullptr, noHome},
+    {"OpenAnim", "----==== inOpenAnim", noHome},
+    {"InitInfo", "----==== inInitInfo", noHome},
+    {"Crossing", "----====crossing", noHome},
+    {"Die", "----====die", noHome},
+    {"HeroMoveX", "----====heromovex", noHome},
+    {"InTouch", "----====intouch", noHome},
+    {"BeforePk", "----====inbeforepk",
+     [](BackKeyTest& t) {
+         wentHome(t);
+         EXPECT_EQ(t.gameScene().getChildByTag(GameScene::kBeforePvpTag), nullptr);
+     }},
+    {"Info", "----====inInfo", noHome},
+    {"About", nullptr, noHome},
+    {"ForcedHelp", "----====inHelp",
+     [](BackKeyTest& t) {
+         EXPECT_TRUE(t.state().bInHelp);
+         noHome(t);
+     }},
+    {"ChosenHelp", "----====inHelp",
+     [](BackKeyTest& t) {
+         EXPECT_FALSE(t.state().bInHelp);
+         EXPECT_EQ(t.state().iRoundEnd, 2);
+         EXPECT_NE(t.gameScene().getChildByTag(GameScene::kMainLayerTag), nullptr);
+     }},
+    {"MainQuits", "----====inMain", [](BackKeyTest& t) { EXPECT_EQ(t.hostCalls("toQuitGame"), 1); }},
+    {"MainClosesTasks", "----====inMain",
+     [](BackKeyTest& t) {
+         EXPECT_EQ(t.gameScene().getChildByTag(GameScene::kTaskLayerTag), nullptr);
+         EXPECT_EQ(t.hostCalls("toQuitGame"), 0);
+     }},
+    {"MainClosesRadar", "----====inMain",
+     [](BackKeyTest& t) {
+         EXPECT_EQ(
+             t.gameScene().getChildByTag(GameScene::kMainLayerTag)->getChildByTag(GameScene::kMainRadarTag),
+             nullptr);
+         EXPECT_EQ(t.hostCalls("toQuitGame"), 0);
+     }},
+    {"NotInMain", nullptr, [](BackKeyTest& t) { EXPECT_EQ(t.hostCalls("toQuitGame"), 0); }},
+    {"InGame", "----====inGame==0", wentHome},
+    {"ResultGoesHome", nullptr, wentHome},
+    {"ResultClosesPrompt", nullptr,
+     [](BackKeyTest& t) {
+         noHome(t);
+         engine::Node* result = t.gameScene().getChildByTag(GameScene::kResultLayerTag);
+         ASSERT_NE(result, nullptr);
+         EXPECT_EQ(result->getChildByTag(GameScene::kResultRaterTag), nullptr);
+     }},
+};
+
+void prepare(BackKeyTest& t, const std::string& name) {
+    game::GameApplication& s = t.state();
+    s.bInMain = false;
+    s.bInGame = false;
+    game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, name != "ChosenHelp");
+    if (name == "Matched") s.bVSMatched = true;
+    if (name == "OpenAnim") s.bInOpenAnim = true;
+    if (name == "InitInfo") s.bInInitInfo = true;
+    if (name == "Crossing") s.bCrossing = true;
+    if (name == "Die") s.bDie = true;
+    if (name == "HeroMoveX") s.bHeroMoveX = true;
+    if (name == "InTouch") s.bInTouch = true;
+    if (name == "BeforePk") {
+        s.bInBeforePK = true;
+        t.addChild(GameScene::kBeforePvpTag);
+    }
+    if (name == "Info") s.bInInfo = true;
+    if (name == "About") s.bInAbout = true;
+    if (name == "ForcedHelp" || name == "ChosenHelp") {
+        s.bInHelp = true;
+        s.iHelpFrom = 3;
+        t.post("notifa_game_play");
+    }
+    if (name.rfind("Main", 0) == 0) s.bInMain = true;
+    if (name == "MainClosesTasks") t.addChild(GameScene::kTaskLayerTag);
+    if (name == "MainClosesRadar")
+        t.addChild(GameScene::kMainRadarTag, t.gameScene().getChildByTag(GameScene::kMainLayerTag));
+    if (name == "InGame") {
+        t.startNormalRound();
+        s.bInGame = true;
+        t.frames(40);
+        s.bInTouch = s.bCrossing = false;
+    }
+    if (name.rfind("Result", 0) == 0) {
+        t.endRound();
+        s.bDie = false;
+        if (name == "ResultClosesPrompt")
+            t.addChild(GameScene::kResultRaterTag, t.gameScene().getChildByTag(GameScene::kResultLayerTag));
+    }
+}
+
+TEST_P(BackKeyTest, FirstMatchingRuleDecides) {
+    const BackCase& c = GetParam();
+    prepare(*this, c.name);
+    log.clear();
+    host.calls.clear();
+    scene->keyBackClicked();
+    frames(1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "----==== back");
+    if (c.line) {
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[1], c.line);
+    }
+    c.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, BackKeyTest, ::testing::ValuesIn(kBackCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace scenetest
