@@ -115,7 +115,8 @@ void MainLayer::onExit() {
     center->removeObserver(this, notify::kExitInfo);
     center->removeObserver(this, notify::kExitAbout);
     Layer::onExit();
-    state().bInMain = false;
+    // The scene may be torn down after the application object is gone.
+    if (AppState* app = AppState::current()) app->bInMain = false;
 }
 
 bool MainLayer::ccTouchBegan(engine::Touch*, engine::Event*) {

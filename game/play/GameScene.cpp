@@ -76,6 +76,12 @@ void setLabel(engine::Node* label, int value) {
     }
 }
 
+// A missing picture gives an empty sprite, so the scene still builds.
+engine::Sprite* picture(const std::string& file) {
+    if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
+    return engine::Sprite::create();
+}
+
 void playEffect(const char* file) {
     if (SoundManager* sound = app().pSoundManager.get()) sound->playEffect(file);
 }
@@ -212,7 +218,7 @@ void GameScene::initSprite() {
     hero->removeFromParentAndCleanup(false);
     addChild(hero, 1);
 
-    engine::Sprite* scorePanel = engine::Sprite::create("common/score_bg.png");
+    engine::Sprite* scorePanel = picture("common/score_bg.png");
     const engine::Size panel = scorePanel->getContentSize();
     scorePanel->setPosition(size.width / 2, size.height - panel.height + win.height * 40 / 1920);
     addChild(scorePanel, 0, kScorePanelTag);
@@ -227,13 +233,13 @@ void GameScene::initSprite() {
     pRaceTimeLabel->setVisible(false);
     addChild(pRaceTimeLabel, 3);
 
-    engine::Sprite* coinPanel = engine::Sprite::create("common/score_bg.png");
+    engine::Sprite* coinPanel = picture("common/score_bg.png");
     coinPanel->setOpacity(0);
     coinPanel->setScale(0.8f);
     coinPanel->setPosition(size.width - panel.width / 2,
                            scorePanel->getPosition().y + panel.height / 2 - win.height * 40 / 1920);
     addChild(coinPanel, 0, kCoinPanelTag);
-    engine::Sprite* icon = engine::Sprite::create("common/sp_biao.png");
+    engine::Sprite* icon = picture("common/sp_biao.png");
     const engine::Size iconSize = icon->getContentSize();
     icon->setPosition(panel.width - iconSize.width / 2, panel.height / 2);
     coinPanel->addChild(icon, 0, kCoinIconTag);
@@ -257,7 +263,7 @@ void GameScene::initSprite() {
     };
     for (const DuelPanel& d : {DuelPanel{kPlayerPanelTag, "pvp/info_bg_red1.png", "font_8.fnt", false},
                                DuelPanel{kEnemyPanelTag, "pvp/info_bg_blue1.png", "font_9.fnt", true}}) {
-        engine::Sprite* duel = engine::Sprite::create(d.picture);
+        engine::Sprite* duel = picture(d.picture);
         const engine::Size box = duel->getContentSize();
         duel->setPosition(d.right ? size.width - box.width / 2 : box.width / 2, size.height - box.height / 2);
         duel->setVisible(false);
@@ -272,12 +278,12 @@ void GameScene::initSprite() {
                                box.height - nameLabel->getContentSize().height / 2 - win.height * 2 / 1920);
         duel->addChild(nameLabel, 0, kNameLabelTag);
         if (d.right) {
-            engine::Sprite* cover = engine::Sprite::create("pvp/info_cover1.png");
+            engine::Sprite* cover = picture("pvp/info_cover1.png");
             const engine::Size coverSize = cover->getContentSize();
             cover->setPosition(box.width / 2, box.height / 2);
             cover->setVisible(false);
             duel->addChild(cover, 0, kKoCoverTag);
-            engine::Sprite* ko = engine::Sprite::create("pvp/info_cover_ko.png");
+            engine::Sprite* ko = picture("pvp/info_cover_ko.png");
             ko->setPosition(coverSize.width / 2 + 81, coverSize.height / 2);
             cover->addChild(ko);
         }
