@@ -28,7 +28,9 @@
 #include "game/play/Spring.h"
 #include "game/play/SpringLayer.h"
 #include "game/play/Wall.h"
+#include "game/progress/EvaluateLayer.h"
 #include "game/progress/ResultLayer.h"
+#include "game/progress/TaskChain.h"
 #include "game/resources/SoundManager.h"
 
 #include <cstdio>
@@ -502,8 +504,12 @@ void GameScene::gameover() {
     state.iRoundEnd = 1;
     unschedule(&GameScene::update);
     if (pBgLayer) pBgLayer->endGame();
-    // The task check of the challenge chain goes here; it may lengthen fResultDelay to 2 s.
+    checkTasks();
     scheduleOnce(&GameScene::showResult, fResultDelay + kResultDelay);
+}
+
+void GameScene::checkTasks() {
+    fResultDelay = TaskChain::checkTasks(this, app(), Hero::getInstance()->getCount());
 }
 
 void GameScene::showResult(float) {
@@ -567,10 +573,7 @@ void GameScene::keyBackClicked() {
     if (engine::Node* result = getChildByTag(kResultLayerTag)) {
         if (state.bInVS && result->getChildByTag(kResultRadarTag)) {
             result->removeChildByTag(kResultRadarTag, true);
-        } else if (!state.bInVS && result->getChildByTag(kResultRaterTag)) {
-            result->removeChildByTag(kResultRaterTag, true);
-            engine::NotificationCenter::getInstance()->postNotification(notify::kEvaluateClick);
-        } else {
+        } else if (state.bInVS || !EvaluateLayer::closeOn(result)) {
             engine::NotificationCenter::getInstance()->postNotification(notify::kGameHome);
         }
         return;
@@ -757,10 +760,7 @@ void GameScene::receiveCoinMSG(engine::Ref*) {
 void GameScene::updateScore(engine::Ref*) {
     GameApplication& state = app();
     const int count = Hero::getInstance()->getCount();
-    if (count > 0 && (state.iTaskType == 1 || state.iTaskType == 2)) {
-        ++state.iTaskCurCount;
-        UserDefault::saveIntCf(SettingsKeys::USER_KEY_TASK_CUR_COUNT, state.iTaskCurCount);
-    }
+    TaskChain::countScore(state, count);
     if (!inDuel()) {
         setLabel(getChildByTag(kScorePanelTag)->getChildByTag(kScoreLabelTag), count);
         if (bCoinPending) {
@@ -786,14 +786,10 @@ void GameScene::updateScore(engine::Ref*) {
 }
 
 void GameScene::updateCoin() {
-    GameApplication& state = app();
     const int coins = UserDefault::getIntCfgByKey(SettingsKeys::USERDATA_BIAONUM, 0) + 1;
     UserDefault::saveIntCf(SettingsKeys::USERDATA_BIAONUM, coins);
     setLabel(getChildByTag(kCoinPanelTag)->getChildByTag(kCoinLabelTag), coins);
-    if (state.iTaskType == 3 || state.iTaskType == 4) {
-        ++state.iTaskCurCount;
-        UserDefault::saveIntCf(SettingsKeys::USER_KEY_TASK_CUR_COUNT, state.iTaskCurCount);
-    }
+    TaskChain::countCoin(app());
 }
 
 void GameScene::getNextInfo() {

@@ -82,6 +82,8 @@ public:
     void notifaCallHome(engine::Ref* sender);
     void resetInfo();
     void gameover();
+    // The challenge chain's round-end check; sets fResultDelay (2 s more while its banners show).
+    void checkTasks();
     void showResult(float dt);
     void endGame();
     void exitHelp();

@@ -3,6 +3,8 @@
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
 #include "game/play/Wall.h"
+#include "game/progress/TaskChain.h"
+#include "game/progress/TasksTipsLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
 
 #include <functional>
@@ -417,6 +419,84 @@ TEST_P(BackKeyTest, FirstMatchingRuleDecides) {
 
 INSTANTIATE_TEST_SUITE_P(States, BackKeyTest, ::testing::ValuesIn(kBackCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// ---- the challenge check at the round's end ----
+
+class GameSceneTaskTest : public GameSceneTest {
+protected:
+    // A round without taps, one round short of "Play 5 rounds" (task 2); true once it has ended.
+    bool playTaskRound(bool banners) {
+        game::UserDefault::saveBoolCf(game::SettingsKeys::KEY_SHOW_TASKTIPS, banners);
+        app->iTaskIndex = 2;
+        game::TaskChain::loadTask(*app);
+        app->iTaskCurCount = 4;
+        startNormalRound();
+        waitForRound();
+        for (int n = 0; n < 60 * 60 && scene->isRoundRunning(); ++n)
+            frames(1);
+        return !scene->isRoundRunning();
+    }
+    std::vector<game::TasksTipsLayer*> banners() const {
+        std::vector<game::TasksTipsLayer*> out;
+        for (engine::Node* child : scene->getChildren())
+            if (auto* banner = dynamic_cast<game::TasksTipsLayer*>(child)) out.push_back(banner);
+        return out;
+    }
+    engine::Node* result() const { return scene->getChildByTag(GameScene::kResultLayerTag); }
+};
+
+TEST_F(GameSceneTaskTest, ACompletedTaskWithBannersShowsBothAndTheResultAfterFourSeconds) {
+    ASSERT_TRUE(playTaskRound(true));
+    EXPECT_TRUE(logged("=========== check tasks  4  need 5"));
+    EXPECT_EQ(app->iTaskIndex, 3);
+    ASSERT_EQ(banners().size(), 1u);
+    EXPECT_NE(banners()[0]->getChildByTag(game::TasksTipsLayer::kDoneBannerTag), nullptr);
+    EXPECT_EQ(banners()[0]->getZOrder(), 1000);
+
+    frames(115);
+    EXPECT_TRUE(banners().empty()) << "the completion banner is gone after 1.4 s";
+    frames(10);
+    ASSERT_EQ(banners().size(), 1u) << "the new-task banner follows 2 s after the completion";
+    EXPECT_NE(banners()[0]->getChildByTag(game::TasksTipsLayer::kNewBannerTag), nullptr);
+    frames(239 - 125);
+    EXPECT_EQ(result(), nullptr);
+    frames(2);
+    EXPECT_NE(result(), nullptr);
+}
+
+TEST_F(GameSceneTaskTest, ACompletedTaskWithBannersOffIsReplacedSilentlyAndTheResultComesAfterTwoSeconds) {
+    ASSERT_TRUE(playTaskRound(false));
+    EXPECT_EQ(app->iTaskIndex, 3);
+    for (int frame = 0; frame < 119; ++frame) {
+        EXPECT_TRUE(banners().empty());
+        frames(1);
+    }
+    EXPECT_EQ(result(), nullptr);
+    frames(2);
+    EXPECT_NE(result(), nullptr);
+    EXPECT_TRUE(banners().empty());
+}
+
+TEST_F(GameSceneTaskTest, CrossingsAndCoinsCountForTheirTasks) {
+    for (int kind : {game::TaskChain::kPoints, game::TaskChain::kCoins}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        app->iTaskType = kind;
+        app->iTaskTotal = 100000; // never reached: the count stays as the round left it
+        app->iTaskCurCount = 0;
+        const int coinsBefore = stored(game::SettingsKeys::USERDATA_BIAONUM);
+        startNormalRound();
+        waitForRound();
+        playUntilDeath();
+        const int score = game::Hero::getInstance()->getCount();
+        const int coins = stored(game::SettingsKeys::USERDATA_BIAONUM) - coinsBefore;
+        ASSERT_GT(score, 0);
+        EXPECT_EQ(app->iTaskCurCount, kind == game::TaskChain::kPoints ? score : coins);
+        EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_TASK_CUR_COUNT), app->iTaskCurCount);
+        frames(125); // the result screen, then home for the next round
+        post("game_home");
+        frames(2);
+    }
+}
 
 } // namespace
 } // namespace scenetest
