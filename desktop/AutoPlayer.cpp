@@ -8,6 +8,7 @@
 #include "game/play/Hero.h"
 #include "game/play/Spring.h"
 #include "game/play/Wall.h"
+#include "game/progress/ResultLayer.h"
 
 #include <cmath>
 
@@ -23,6 +24,7 @@ constexpr float kMargin = 14.0f;
 // Taps on buttons are spaced out, as a person's would be.
 constexpr int kButtonCooldown = 30;
 constexpr int kMenuLook = 120;
+constexpr int kResultLook = 180;
 
 engine::Node* path(engine::Node* node, std::initializer_list<int> tags) {
     for (int tag : tags) {
@@ -116,6 +118,14 @@ std::optional<engine::Point> AutoPlayer::decide() {
         return std::nullopt;
     }
     if (scene->isRoundRunning()) return playRound();
+    if (engine::Node* result = scene->getChildByTag(game::GameScene::kResultLayerTag)) {
+        // After a look at the result, play again.
+        if (++resultFrames_ < kResultLook) return std::nullopt;
+        resultFrames_ = 0;
+        if (engine::Node* replay = path(result, {game::ResultLayer::kMenuTag, game::ResultLayer::kReplayTag}))
+            return centreOf(replay);
+        return std::nullopt;
+    }
     if (engine::Node* play = path(scene, {game::GameScene::kMainLayerTag, 1010, 1003})) {
         // A person looks at the menu for a moment before pressing play.
         if (++menuFrames_ < kMenuLook || cooldown_ > 0 || app->bInOpenAnim) return std::nullopt;

@@ -16,8 +16,9 @@ namespace desktop {
 // reads the random source or changes a rule.
 //
 // In the menu it taps play; in the tutorial it taps the start button once it is enabled; in a round it
-// taps when the hero, carried on by its current motion for the time until the wall test, will be best
-// centred in the next opening. Main thread only; call decide() once per frame before the frame runs.
+// taps when the hero, which holds still while it crosses, will be best centred in the next opening as
+// that opening moves on; on the result screen it taps replay. Main thread only; call decide() once per frame
+// before the frame runs.
 class AutoPlayer {
 public:
     // Where to tap this frame, if anywhere.
@@ -43,6 +44,7 @@ private:
     float lastHigh_ = 0.0f;
     int cooldown_ = 0;
     int menuFrames_ = 0;
+    int resultFrames_ = 0;
     int stateFrames_ = 0;
     int shotsTaken_ = 0;
     int score_ = -1;

@@ -162,11 +162,15 @@ void DesktopLoop::frame(float dt) {
             autoplayDown_ = false;
         } else if (auto tap = game_.autoplayTap()) {
             autoplayAt_ = *tap;
+            // Frame numbers make a played round replayable as a driver script.
+            std::cout << "AUTOPLAY tap " << frameCount_ << " " << tap->first << " " << tap->second
+                      << std::endl;
             touch(TouchPhase::Down, tap->first, tap->second);
             autoplayDown_ = true;
         }
     }
     director->step(dt);
+    ++frameCount_;
     if (options_.autoplay && !options_.shotsDir.empty()) autoplayShot();
     if (window_) renderer_->present();
 }

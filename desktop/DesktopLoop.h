@@ -74,6 +74,7 @@ private:
     bool quitRequested_ = false;
     bool inBackground_ = false;
     bool autoplayDown_ = false;
+    long frameCount_ = 0;
     std::pair<float, float> autoplayAt_;
 };
 

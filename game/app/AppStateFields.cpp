@@ -181,6 +181,8 @@ std::string AppStateFields::toJson(const AppState& state) {
             },
             f.member);
     }
+    // The queue of course rows shows as its length (read-only: the game scene fills it).
+    out["arrWallInfos"] = state.arrWallInfos.size();
     // Texts may hold bytes that are not UTF-8 (a name typed on the host); replace them rather than throw.
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

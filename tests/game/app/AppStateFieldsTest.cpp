@@ -13,7 +13,9 @@ using game::AppStateFields;
 TEST(AppStateFieldsTest, StateStartsAtTheInitialValues) {
     AppState state;
     auto json = nlohmann::json::parse(AppStateFields::toJson(state));
-    EXPECT_EQ(json.size(), AppStateFields::names().size());
+    // Every settable field, and the length of the course-row queue.
+    EXPECT_EQ(json.size(), AppStateFields::names().size() + 1);
+    EXPECT_EQ(json["arrWallInfos"], 0);
     EXPECT_EQ(json["bInMain"], true);
     EXPECT_EQ(json["iThemeIndex"], 1);
     EXPECT_EQ(json["iEnemyLevel"], 1);
