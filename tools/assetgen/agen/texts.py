@@ -4,6 +4,8 @@ A literal backslash-n ("\\n" in these Python strings) is the line break the scre
 """
 
 GAME_NAME = {"zh": "天空云雀", "ja": "スカイラーケン", "en": "SKY LARKEN"}
+# The game name as the two lines of the menu's logo: a short upper line over the main word.
+LOGO_LINES = {"zh": ("天空", "云雀"), "ja": ("スカイ", "ラーケン"), "en": ("SKY", "LARKEN")}
 
 LOCALIZABLE = {
     "about": {"zh": "关于", "ja": "ゲームについて", "en": "About"},

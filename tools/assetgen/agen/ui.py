@@ -297,9 +297,59 @@ def hand(pressed):
     return c.final()
 
 
+# The menu draws its logo between the exit and the more buttons (160 wide, 36 from the window's sides, on
+# a 1080 wide window): 688 free, so the logo keeps at least 44 clear of each button.
+LOGO_W = 600
+
+
+def _fit(img, max_w, max_h):
+    k = min(1.0, max_w / img.width, max_h / img.height)
+    if k >= 1.0:
+        return img
+    return img.resize((max(1, int(img.width * k)), max(1, int(img.height * k))), Image.LANCZOS)
+
+
+def logo(lang, w=LOGO_W):
+    """The game's name as a logo: a small upper line on a ribbon over the big main word, in front of a
+    cloud with a pair of wings, a star at each end of the ribbon; all within w."""
+    upper, main = texts.LOGO_LINES[lang]
+    cjk = not main.isascii()
+    word = _fit(text_picture(main, 170 if cjk else 150, ("v", WHITE, rgb("#ffd23f")), OUTLINE, 9), w - 60, 190)
+    top = _fit(text_picture(upper, 76 if cjk else 70, ("v", WHITE, rgb("#d6f1ff")), OUTLINE, 6), w * 0.42, 96)
+    h = 380
+    c = Canvas(w, h)
+    sky, sky_edge = rgb("#5fc4ff"), rgb("#1d5fa8")
+    cy = 250  # centre of the cloud and of the main word
+    # wings behind the cloud, one feather row each side
+    for s in (-1, 1):
+        for dx, dy, r in ((150, -70, 62), (205, -40, 52), (250, -4, 42)):
+            x = w / 2 + s * min(dx, w / 2 - r - 8)
+            c.fill(c.ellipse((x - r, cy + dy - r * 0.55, x + r, cy + dy + r * 0.55)),
+                   ("v", WHITE, rgb("#cfeaff")), OUTLINE, 4)
+    cloud = union(*(c.circle(w / 2 + dx, cy + dy, r) for dx, dy, r in (
+        (-190, 20, 70), (-110, -20, 92), (0, -38, 108), (110, -20, 92), (190, 20, 70))),
+        c.rrect((w / 2 - 250, cy - 10, w / 2 + 250, cy + 100), 50))
+    c.fill(cloud, ("v", shade(sky, 0.35), shade(sky, -0.1)), sky_edge, 5)
+    c.fill(c.ellipse((w / 2 - 150, cy - 130, w / 2 + 60, cy - 60)), WHITE, alpha=80)
+    # ribbon for the upper line
+    rw, rh, ry = max(top.width + 70, 240), 92, 64
+    c.fill(c.rrect((w / 2 - rw / 2, ry - rh / 2, w / 2 + rw / 2, ry + rh / 2), 26),
+           ("v", shade(ORANGE, 0.2), shade(ORANGE, -0.2)), OUTLINE, 5)
+    for s in (-1, 1):  # a star at each end of the ribbon
+        x = w / 2 + s * (rw / 2 + 34)
+        c.fill(c.poly(heroes._star(x, ry, 28, 12)), ("v", rgb("#fff3a0"), GOLD), OUTLINE, 3)
+    img = c.final()
+    img.alpha_composite(top, (int(w / 2 - top.width / 2), int(ry - top.height / 2)))
+    img.alpha_composite(word, (int(w / 2 - word.width / 2), int(cy + 8 - word.height / 2)))
+    bbox = img.getchannel("A").getbbox()
+    assert bbox[0] >= 0 and bbox[2] <= w, "the logo spills out of its width"
+    return img.crop((0, bbox[1], w, bbox[3]))
+
+
 def localised_titles():
+    for lang in texts.LANGS:
+        out.write_png("index/img_title_%s.png" % texts.PICTURE_SUFFIX[lang], logo(lang))
     palette = {
-        "index/img_title": (("v", WHITE, rgb("#ffd23f")), 150, 980),
         "ResultLayer/re_title_over": (("v", WHITE, rgb("#ffd0d0")), 110, 640),
         "ResultLayer/re_title_timeout": (("v", WHITE, rgb("#ffe6a0")), 110, 640),
         "ResultLayer/re_title_win": (("v", WHITE, rgb("#fff07a")), 120, 640),
@@ -307,6 +357,8 @@ def localised_titles():
         "ResultLayer/re_title_lose": (("v", WHITE, rgb("#d8d8e8")), 120, 640),
     }
     for base, words in texts.PICTURE_TITLES.items():
+        if base == "index/img_title":
+            continue  # the logo above
         fill, size, max_w = palette[base]
         for lang, word in words.items():
             img = text_picture(word, size, fill, OUTLINE, 8, max_w=max_w)
