@@ -373,8 +373,9 @@ def generate():
     w("common/score_bg.png", panel(380, 150, rgb("#3d3a5c"), OUTLINE, 40))
     w("common/sp_biao.png", coin())
     w("common/title_bg.png", title_bar())
-    w("index/btn_play.png", button(400, 190, GREEN, i_play))
-    w("index/btn_pvp.png", button(400, 190, ORANGE, i_swords))
+    # The play and versus buttons' centres are 1080 / 5.5 x 2 = 392.7 apart: 370 wide leaves a gap.
+    w("index/btn_play.png", button(370, 190, GREEN, i_play))
+    w("index/btn_pvp.png", button(370, 190, ORANGE, i_swords))
     for name, col, icon in (("about", TEAL, i_info), ("exit", RED, i_exit), ("help", PURPLE, i_help),
                             ("hero", GOLD, i_hero), ("info", BLUE, i_person), ("message", ORANGE, i_mail),
                             ("more", GREY, i_more), ("music", GREEN, i_music),
