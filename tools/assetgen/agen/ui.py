@@ -205,6 +205,7 @@ def coin(d=72):
 
 
 def title_bar(w=1080, h=170, col=BLUE):
+    """The bar behind a screen's title; the roster hangs its level and coin plates in its lower part."""
     c = Canvas(w, h)
     c.fill(c.rect((0, 0, w, h - 14)), ("v", shade(col, 0.25), shade(col, -0.1)))
     c.fill(c.rect((0, h - 18, w, h - 8)), shade(col, -0.4))
@@ -372,7 +373,9 @@ def generate():
     w("common/red_btn.png", button(380, 140, RED))
     w("common/score_bg.png", panel(380, 150, rgb("#3d3a5c"), OUTLINE, 40))
     w("common/sp_biao.png", coin())
-    w("common/title_bg.png", title_bar())
+    # The roster puts its title (font_1, 86 high) 4.8 under the top, its plates (84 high) 48 over the bar's
+    # bottom, both centred: the bar must be taller than 1.5 x 86 + 4.8 + 48 + 84 = 265.8 for both to show.
+    w("common/title_bg.png", title_bar(h=280))
     # The play and versus buttons' centres are 1080 / 5.5 x 2 = 392.7 apart: 370 wide leaves a gap.
     w("index/btn_play.png", button(370, 190, GREEN, i_play))
     w("index/btn_pvp.png", button(370, 190, ORANGE, i_swords))
