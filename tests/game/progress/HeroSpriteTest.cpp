@@ -54,7 +54,7 @@ TEST_F(RosterTest, LockedCardShowsItsConditionBesideASilhouette) {
         int row;
         std::vector<std::string> captions;
     };
-    const Case cases[] = {{kHero14, {"10", "Challenges"}}, {kHero19, {"25"}}, {kHero26, {"Lv.10"}}};
+    const Case cases[] = {{kHero14, {"10", "Tasks"}}, {kHero19, {"25"}}, {kHero26, {"Lv.10"}}};
     for (const Case& c : cases) {
         const HeroSprite* card = roster->getCard(c.row);
         SCOPED_TRACE(card->getHeroNumber());
@@ -83,6 +83,27 @@ TEST_F(RosterTest, LockedCardShowsItsConditionBesideASilhouette) {
     frames(20);
     EXPECT_EQ(free->getHero()->getFrameName().rfind("hero_d_1_", 0), 0u);
     EXPECT_NE(free->getHero()->getFrameName(), "hero_d_1_0.png");
+}
+
+TEST_F(RosterTest, LockedCardsKeepTheirConditionInsideTheCardInEveryLanguage) {
+    for (const char* code : {"zh", "ja", "en"}) {
+        SCOPED_TRACE(code);
+        engine::Language::setOverride(code);
+        HeroFamily* roster = open();
+        for (int row = 0; row < game::HeroRoster::kHeroCount; ++row) {
+            const HeroSprite* card = roster->getCard(row);
+            const float width = card->getContentSize().width;
+            for (engine::Node* child : card->getChildren()) {
+                auto* label = dynamic_cast<engine::LabelBMFont*>(child);
+                if (label == nullptr) continue;
+                SCOPED_TRACE(label->getString());
+                const float shown = label->getContentSize().width * label->getScaleX();
+                const float left = label->getPositionX() - shown * label->getAnchorPoint().x;
+                EXPECT_GE(left, 0.0f);
+                EXPECT_LE(left + shown, width);
+            }
+        }
+    }
 }
 
 TEST_F(RosterTest, BuyingHeroNineteenWithExactlyItsPrice) {

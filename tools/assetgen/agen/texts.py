@@ -34,7 +34,7 @@ LOCALIZABLE = {
         "ja": "レベルが足りません！\\n対戦に勝ってレベルを上げよう",
         "en": "Your level is too low!\\nWin duels to level up",
     },
-    "title_challenge0": {"zh": "挑战", "ja": "チャレンジ", "en": "Challenges"},
+    "title_challenge0": {"zh": "挑战", "ja": "挑戦", "en": "Tasks"},
     "title_challenge": {"zh": "挑战 %d", "ja": "チャレンジ %d", "en": "Challenge %d"},
     "challenge_show": {"zh": "显示挑战提示", "ja": "チャレンジ通知を表示", "en": "Show challenge tips"},
     "challenge_notshow": {"zh": "隐藏挑战提示", "ja": "チャレンジ通知を隠す", "en": "Hide challenge tips"},
