@@ -127,21 +127,21 @@ class Canvas:
         return self.img.resize((self.w, self.h), Image.LANCZOS)
 
 
-def gradient_layer(size, spec, ox, oy, ss):
+def gradient_layer(size, gradient, ox, oy, ss):
     """A layer of the mask's bounding box (at ox, oy): ("v", top, bottom) and ("h", left, right) span the
     box; ("r", centre, edge, cx, cy, radius) is radial in final pixels."""
     w, h = size
-    kind = spec[0]
+    kind = gradient[0]
     if kind == "v":
         t = np.broadcast_to((np.arange(h, dtype=np.float32) / max(h - 1, 1))[:, None], (h, w))
     elif kind == "h":
         t = np.broadcast_to((np.arange(w, dtype=np.float32) / max(w - 1, 1))[None, :], (h, w))
     else:
-        _, _, _, cx, cy, r = spec
+        _, _, _, cx, cy, r = gradient
         yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
         t = np.clip(np.hypot(xx + ox - cx * ss, yy + oy - cy * ss) / (r * ss), 0, 1)
-    c0 = np.array(spec[1][:3], dtype=np.float32)
-    c1 = np.array(spec[2][:3], dtype=np.float32)
+    c0 = np.array(gradient[1][:3], dtype=np.float32)
+    c1 = np.array(gradient[2][:3], dtype=np.float32)
     arr = c0[None, None, :] * (1 - t[..., None]) + c1[None, None, :] * t[..., None]
     out = np.empty((h, w, 4), dtype=np.uint8)
     out[..., :3] = np.clip(arr + 0.5, 0, 255).astype(np.uint8)
