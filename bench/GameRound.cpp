@@ -1,0 +1,238 @@
+// The game as the desktop program runs it, in process, with the automatic player tapping: one frame of a
+// running round (logic only, and drawn by the headless software renderer at a render scale in percent,
+// with the draw calls per frame), whole rounds per second without drawing, and the player's scores over
+// 100 seeded rounds (median, spread, and the share past the last speed step at 56 crossings).
+
+#include "desktop/AutoPlayer.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Language.h"
+#include "engine/platform/headless/SilentAudioEngine.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/runtime/TouchDispatcher.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "game/app/GameApplication.h"
+#include "game/app/LoggingAnalytics.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+#include "game/play/GameScene.h"
+#include "game/play/Hero.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The game scene in its menu pose after a start-up, the tutorial already seen; renderScale 0 draws
+// nothing.
+class Game {
+public:
+    explicit Game(float renderScale) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        engine::SdlImageCodec::install();
+        engine::SdlOffscreenRenderer::install();
+        engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+        engine::AudioEngine::setInstance(std::make_unique<engine::SilentAudioEngine>());
+        engine::Log::setSink([](std::string_view) {});
+        char pattern[] = "/tmp/skylarken-bench-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        engine::FileUtils& files = engine::FileUtils::getInstance();
+        files.setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
+        files.setWritablePath(dir_);
+        engine::Language::setOverride("en");
+        engine::Random::seed(1);
+
+        engine::Director* director = engine::Director::getInstance();
+        if (renderScale > 0) {
+            renderer = engine::SdlRenderer::createOffscreen(static_cast<int>(1080 * renderScale),
+                                                            static_cast<int>(1920 * renderScale));
+            renderer->setTextureScale(renderScale);
+            director->setFrameSize(renderer->getOutputSize());
+        }
+        director->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
+        director->setRenderer(renderer.get());
+        app_ = std::make_unique<game::GameApplication>(analytics_, "", "");
+        app_->initSys();
+        game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, false);
+        director->runWithScene(game::GameScene::scene());
+        director->step(0.0f);
+        scene = game::GameScene::current();
+        app_->bInHelp = false;
+        engine::NotificationCenter::getInstance()->postNotification("notifa_game_play");
+        while (!scene->isRoundRunning())
+            director->step(kFrame);
+    }
+    ~Game() {
+        engine::Director::destroyInstance();
+        game::Hero::destroyInstance();
+        engine::NotificationCenter::destroyInstance();
+        engine::AutoreleasePool::defaultPool().clear();
+        app_.reset();
+        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::AudioEngine::setInstance(nullptr);
+        engine::TextRasterizer::setInstance(nullptr);
+        engine::OffscreenRenderer::setFactory(nullptr);
+        renderer.reset();
+        engine::Log::setSink({});
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    // One frame, with the player's tap if it makes one (down before the frame, up after it).
+    void frame() {
+        engine::Director* director = engine::Director::getInstance();
+        if (auto at = player_.decide()) {
+            director->getTouchDispatcher()->touchBegan(1, *at);
+            director->step(kFrame);
+            director->getTouchDispatcher()->touchEnded(1, *at);
+        } else {
+            director->step(kFrame);
+        }
+    }
+    // Plays the round out, waits for the result screen, then replays as the player's tap on replay does;
+    // a seed given here draws the new round's course.
+    void replay(std::optional<std::uint32_t> seed = std::nullopt) {
+        while (scene->isRoundRunning())
+            frame();
+        while (!scene->getChildByTag(game::GameScene::kResultLayerTag))
+            engine::Director::getInstance()->step(kFrame);
+        if (seed) engine::Random::seed(*seed);
+        engine::NotificationCenter::getInstance()->postNotification("game_replay");
+    }
+    int score() const { return game::Hero::getInstance()->getCount(); }
+    // Frames are drawn only while this is on (and a renderer exists).
+    void drawing(bool on) { engine::Director::getInstance()->setRenderer(on ? renderer.get() : nullptr); }
+
+    // The frames of the current round (counted from its start) at which the player tapped, its round
+    // played out.
+    std::vector<long> recordRound() {
+        std::vector<long> taps;
+        for (long n = 0; scene->isRoundRunning(); ++n) {
+            if (auto at = player_.decide()) {
+                taps.push_back(n);
+                tap(*at);
+            } else {
+                engine::Director::getInstance()->step(kFrame);
+            }
+        }
+        return taps;
+    }
+    static void tap(engine::Point at) {
+        engine::Director* director = engine::Director::getInstance();
+        director->getTouchDispatcher()->touchBegan(1, at);
+        director->step(kFrame);
+        director->getTouchDispatcher()->touchEnded(1, at);
+    }
+
+    std::unique_ptr<engine::SdlRenderer> renderer;
+    game::GameScene* scene = nullptr;
+
+private:
+    std::string dir_;
+    game::LoggingAnalytics analytics_;
+    std::unique_ptr<game::GameApplication> app_;
+    desktop::AutoPlayer player_;
+};
+
+// The player's taps of a first round are recorded and replayed, so the frames measured are the game's
+// alone; a round that ends is played again from the same seed.
+void RoundFrame(benchmark::State& state) {
+    Game game(static_cast<float>(state.range(0)) / 100.0f);
+    constexpr std::uint32_t kSeed = 11;
+    game.drawing(false);
+    game.replay(kSeed);
+    const std::vector<long> taps = game.recordRound();
+    game.replay(kSeed);
+    game.drawing(true);
+    std::size_t next = 0;
+    long roundFrame = 0;
+    double drawCalls = 0;
+    long frames = 0, crossings = 0, rounds = 0;
+    for (auto _ : state) {
+        if (!game.scene->isRoundRunning()) {
+            state.PauseTiming();
+            crossings += game.score();
+            ++rounds;
+            game.drawing(false);
+            game.replay(kSeed);
+            game.drawing(true);
+            next = 0;
+            roundFrame = 0;
+            state.ResumeTiming();
+        }
+        // A tap takes its frame, as the driver's tap does.
+        if (next < taps.size() && taps[next] == roundFrame) {
+            Game::tap({540.0f, 960.0f});
+            ++next;
+        } else {
+            engine::Director::getInstance()->step(kFrame);
+        }
+        ++roundFrame;
+        if (game.renderer) drawCalls += game.renderer->getDrawCallCount();
+        ++frames;
+    }
+    if (game.renderer) state.counters["draw_calls_per_frame"] = drawCalls / static_cast<double>(frames);
+    state.counters["recorded_taps"] = static_cast<double>(taps.size());
+    state.counters["crossings_per_round"] =
+        rounds > 0 ? static_cast<double>(crossings) / static_cast<double>(rounds) : game.score();
+}
+BENCHMARK(RoundFrame)->Arg(0)->Unit(benchmark::kMicrosecond)->Name("RoundFrame/logic");
+BENCHMARK(RoundFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Name("RoundFrame/drawn_scale_pct");
+
+void BotRounds(benchmark::State& state) {
+    Game game(0.0f);
+    long crossings = 0;
+    for (auto _ : state) {
+        while (game.scene->isRoundRunning())
+            game.frame();
+        crossings += game.score();
+        game.replay();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["rounds_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+    state.counters["crossings_per_round"] =
+        static_cast<double>(crossings) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BotRounds)->Unit(benchmark::kMillisecond);
+
+void BotScores(benchmark::State& state) {
+    for (auto _ : state) {
+        Game game(0.0f);
+        std::vector<int> scores;
+        for (std::uint32_t seed = 1; seed <= 100; ++seed) {
+            game.replay(seed);
+            while (game.scene->isRoundRunning())
+                game.frame();
+            scores.push_back(game.score());
+        }
+        std::sort(scores.begin(), scores.end());
+        state.counters["min"] = scores.front();
+        state.counters["p10"] = scores[10];
+        state.counters["median"] = (scores[49] + scores[50]) / 2.0;
+        state.counters["p90"] = scores[90];
+        state.counters["max"] = scores.back();
+        state.counters["share_past_56"] =
+            static_cast<double>(std::count_if(scores.begin(), scores.end(), [](int s) { return s > 56; })) / 100.0;
+    }
+}
+BENCHMARK(BotScores)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
