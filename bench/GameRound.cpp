@@ -206,8 +206,8 @@ void BotRounds(benchmark::State& state) {
         game.replay();
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["rounds_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                             benchmark::Counter::kIsRate);
+    state.counters["rounds_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["crossings_per_round"] =
         static_cast<double>(crossings) / static_cast<double>(state.iterations());
 }
@@ -230,7 +230,8 @@ void BotScores(benchmark::State& state) {
         state.counters["p90"] = scores[90];
         state.counters["max"] = scores.back();
         state.counters["share_past_56"] =
-            static_cast<double>(std::count_if(scores.begin(), scores.end(), [](int s) { return s > 56; })) / 100.0;
+            static_cast<double>(std::count_if(scores.begin(), scores.end(), [](int s) { return s > 56; })) /
+            100.0;
     }
 }
 BENCHMARK(BotScores)->Iterations(1)->Unit(benchmark::kSecond);

@@ -129,9 +129,15 @@ void Armature::updateBones() {
     drawOrder_.resize(bones_.size());
     for (std::size_t i = 0; i < bones_.size(); ++i)
         drawOrder_[i] = i;
-    std::stable_sort(drawOrder_.begin(), drawOrder_.end(), [this](std::size_t a, std::size_t b) {
-        return bones_[a].getZOrder() < bones_[b].getZOrder();
-    });
+    // An insertion sort: stable like std::stable_sort, but without its scratch buffer, so a playing
+    // armature allocates nothing per frame; an armature has a handful of bones.
+    for (std::size_t i = 1; i < drawOrder_.size(); ++i) {
+        const std::size_t moving = drawOrder_[i];
+        std::size_t j = i;
+        for (; j > 0 && bones_[moving].getZOrder() < bones_[drawOrder_[j - 1]].getZOrder(); --j)
+            drawOrder_[j] = drawOrder_[j - 1];
+        drawOrder_[j] = moving;
+    }
 }
 
 void Armature::draw(Renderer& renderer, const AffineTransform& transform, const Color4B& displayed) {
