@@ -21,6 +21,8 @@ constexpr float kScanStep = 4.0f;
 // for what the eye cannot judge exactly.
 constexpr float kProbeFraction = 0.025f;
 constexpr float kMargin = 14.0f;
+// Where a sliding opening's lower edge turns back, as a fraction of the height.
+constexpr float kSlideFloor = 0.4375f;
 // Taps on buttons are spaced out, as a person's would be.
 constexpr int kButtonCooldown = 30;
 constexpr int kMenuLook = 120;
@@ -172,8 +174,20 @@ std::optional<engine::Point> AutoPlayer::playRound() {
     for (int j = 0; j < 240 && y >= startY; ++j) {
         const float ty = y;
         const float ahead = static_cast<float>(j + kFramesToTest + kTestFrames / 2);
-        const float lo = low + lowSpeed * ahead;
-        const float hi = high + highSpeed * ahead;
+        float lo = low + lowSpeed * ahead;
+        float hi = high + highSpeed * ahead;
+        // A sliding opening turns back at the top of the screen and at its lowest place, as one learns by
+        // watching a few of them.
+        if (lowSpeed == highSpeed && lowSpeed != 0.0f) {
+            const float floor = size.height * kSlideFloor;
+            if (lo < floor) {
+                hi += 2 * (floor - lo);
+                lo = 2 * floor - lo;
+            } else if (hi > size.height) {
+                lo -= 2 * (hi - size.height);
+                hi = 2 * size.height - hi;
+            }
+        }
         const float error = std::fabs(ty - (lo + hi) / 2);
         if (ty - reach >= lo && ty + reach <= hi && error < bestError) {
             bestError = error;
