@@ -10,32 +10,10 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/play/Hero.h"
+#include "tests/support/AllocationCounter.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions; GCC cannot see that they pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -76,7 +54,7 @@ void heroFrames(benchmark::State& state, bool bounces) {
     hero->start();
 
     long frames = 0;
-    const long before = allocations.load();
+    const long before = testsupport::allocationCount();
     for (auto _ : state) {
         if (hero->isMoveable()) {
             const float y = hero->getPositionY() + hero->getVec();
@@ -94,8 +72,8 @@ void heroFrames(benchmark::State& state, bool bounces) {
         director->step(1.0f / 60.0f);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(testsupport::allocationCount() - before) / static_cast<double>(frames));
     state.counters["crossings"] = static_cast<double>(hero->getCount());
 
     game::Hero::destroyInstance();

@@ -11,28 +11,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/AllocationCounter.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-// Out of line, or g++ sees new's malloc meet the frees below and warns of a mismatch.
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -70,10 +51,10 @@ void NodeTreeFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i)
         director->step(1.0f / 60); // past every first-cycle start-up
 
-    long before = allocations.load();
+    long before = testsupport::allocationCount();
     for (auto _ : state)
         director->step(1.0f / 60);
-    long allocated = allocations.load() - before;
+    long allocated = testsupport::allocationCount() - before;
 
     state.counters["nodes"] = nodes;
     state.counters["quads"] = renderer.getDrawCallCount();

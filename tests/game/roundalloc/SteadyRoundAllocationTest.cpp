@@ -1,35 +1,23 @@
 // Heap allocations per frame in a running round, counted by a replacement of the global allocation
-// functions (so this suite is a program of its own). Frames in which something happens (a tap, a bounce,
-// a crossing and the scroll it starts, a wall or spring recycled, the score shown) build their short-lived
-// actions and texts; the frames between them, the hero in flight, allocate nothing.
+// functions (tests/support/AllocationCounter, so this suite is a program of its own). Frames in which
+// something happens (a tap, a bounce, a crossing and the scroll it starts, a wall or spring recycled, the
+// score shown) build their short-lived actions and texts; the frames between them, the hero in flight,
+// allocate nothing.
 
 #include "tests/game/play/GameSceneFixture.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCounter.h"
 
 namespace scenetest {
 namespace {
+
+// The counter sees an allocation, so a zero below means nothing was allocated. A direct call of the
+// allocation function, which no compiler may leave out.
+TEST(AllocationCounterTest, CountsEveryAllocation) {
+    const long before = testsupport::allocationCount();
+    void* block = ::operator new(16);
+    ::operator delete(block);
+    EXPECT_EQ(testsupport::allocationCount() - before, 1);
+}
 
 TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     startNormalRound();
@@ -44,9 +32,9 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     long quiet = 0; // frames since the last event
     float lastVec = hero->getVec();
     while (scene->isRoundRunning()) {
-        const long before = allocations.load();
+        const long before = testsupport::allocationCount();
         director->step(kFrame);
-        const long made = allocations.load() - before;
+        const long made = testsupport::allocationCount() - before;
         // A bounce and the highest point (a new picture) are events; the scroll and recycling steps of the
         // last crossing end within 30 frames of it.
         const bool top = (lastVec > 0) != (hero->getVec() > 0);
