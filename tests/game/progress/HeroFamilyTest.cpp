@@ -75,7 +75,7 @@ TEST_F(RosterTest, BuildingTheRosterUnlocksWhatTheLevelAndTheTaskIndexEarned) {
         TearDown();
         SetUp();
         if (c.level > 0) storeInt(Keys::KEY_HERO_LV, c.level);
-        app.iTaskIndex = c.taskIndex;
+        state->iTaskIndex = c.taskIndex;
         for (int hero : c.stored)
             storeBool(Keys::heroLock(hero), true);
         HeroFamily* roster = open();
@@ -92,9 +92,9 @@ TEST_F(RosterTest, BuildingTheRosterUnlocksWhatTheLevelAndTheTaskIndexEarned) {
 
 TEST_F(RosterTest, ReachingTaskIndexTenShowsHeroFourteenUnlockedWithItsBadge) {
     // The task chain's advance from index 9 to 10.
-    app.iTaskIndex = 9;
-    game::TaskChain::initNextTask(app);
-    ASSERT_EQ(app.iTaskIndex, 10);
+    state->iTaskIndex = 9;
+    game::TaskChain::initNextTask(*state);
+    ASSERT_EQ(state->iTaskIndex, 10);
     HeroFamily* roster = open();
     const HeroSprite* card = roster->getCard(1);
     ASSERT_NE(card, nullptr);

@@ -212,7 +212,7 @@ TEST_F(RosterTest, TaskHeroNotYetReachedOpensTheTaskScreen) {
         SCOPED_TRACE(c.taskIndex);
         TearDown();
         SetUp();
-        app.iTaskIndex = c.taskIndex;
+        state->iTaskIndex = c.taskIndex;
         HeroFamily* roster = open();
         PostCounter taskPosts(game::notify::kShowTasks);
         press(roster->getCard(kHero14));
@@ -237,7 +237,7 @@ TEST_F(RosterTest, ConditionMetWhileTheRosterIsOpenMakesATapDoNothing) {
     HeroFamily* roster = open();
     PostCounter taskPosts(game::notify::kShowTasks);
     storeInt(Keys::KEY_HERO_LV, 10);
-    app.iTaskIndex = 11;
+    state->iTaskIndex = 11;
     press(roster->getCard(kHero26));
     press(roster->getCard(kHero14));
     EXPECT_TRUE(toastLabels(roster).empty());

@@ -1,24 +1,15 @@
 #pragma once
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/Language.h"
-#include "engine/io/SettingsStore.h"
-#include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/NotificationCenter.h"
 #include "engine/runtime/TouchDispatcher.h"
-#include "engine/scene/Scene.h"
-#include "game/app/AppState.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/HeroSprite.h"
+#include "tests/game/ScreenTestFixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace rostertest {
 
@@ -26,60 +17,23 @@ using game::HeroFamily;
 using game::HeroSprite;
 using game::UserDefault;
 using Keys = game::SettingsKeys;
+using screentest::kFrame;
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-// The roster pushed over a plain scene that stands in for the game scene, on the shipped assets, with an
-// empty store in a folder of this process and an app state of its own.
-class RosterTest : public ::testing::Test {
+// The roster pushed over the screens' plain scene, which stands in for the game scene.
+class RosterTest : public screentest::ScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/skylarken-roster-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory() = pattern;
-        engine::FileUtils::getInstance().setWritablePath(directory() + "/");
-        engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
-        engine::SdlImageCodec::install();
-    }
-    static void TearDownTestSuite() { std::system(("rm -rf '" + directory() + "'").c_str()); }
-    static std::string& directory() {
-        static std::string dir;
-        return dir;
-    }
-
-    void SetUp() override {
-        engine::SettingsStore& store = engine::SettingsStore::getInstance();
-        while (!store.entries().empty())
-            store.remove(store.entries().begin()->first);
-        store.flush();
-        engine::Language::setOverride("en");
-        engine::Director::destroyInstance();
-        director = engine::Director::getInstance();
-        director->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
-        base = engine::Scene::create();
-        director->runWithScene(base);
-        director->step(0.0f);
-    }
-    void TearDown() override {
-        engine::Director::destroyInstance();
-        engine::NotificationCenter::destroyInstance();
-        engine::Language::setOverride("");
-    }
+    using ScreenTest::tap;
 
     // Builds the roster from the store as it is now and puts it on stage.
     HeroFamily* open() {
-        engine::Scene* scene = HeroFamily::scene();
-        family = dynamic_cast<HeroFamily*>(scene->getChildren().front());
-        director->pushScene(scene);
+        engine::Scene* roster = HeroFamily::scene();
+        family = dynamic_cast<HeroFamily*>(roster->getChildren().front());
+        director->pushScene(roster);
         director->step(0.0f);
         return family;
     }
-    bool rosterShowing() const { return director->getRunningScene() != base; }
+    bool rosterShowing() const { return director->getRunningScene() != scene; }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            director->step(kFrame);
-    }
     // The world point at the card's centre, moved by offset.
     static engine::Point centreOf(const HeroSprite* card, engine::Point offset = {}) {
         const engine::Size size = card->getContentSize();
@@ -113,10 +67,6 @@ protected:
     }
     static bool marked(int hero) { return UserDefault::getBoolCfgByKey(Keys::heroNew(hero).c_str(), false); }
 
-    engine::AutoreleasePool pool;
-    game::AppState app;
-    engine::Director* director = nullptr;
-    engine::Scene* base = nullptr;
     HeroFamily* family = nullptr;
 };
 
