@@ -20,7 +20,7 @@ constexpr float kScanStep = 4.0f;
 // The wall test probes this far above and below the hero's centre (2.5 % of the height), plus a margin
 // for what the eye cannot judge exactly.
 constexpr float kProbeFraction = 0.025f;
-constexpr float kMargin = 14.0f;
+constexpr float kMargin = 24.0f;
 // Where a sliding opening's lower edge turns back, as a fraction of the height.
 constexpr float kSlideFloor = 0.4375f;
 // Taps on buttons are spaced out, as a person's would be.
