@@ -13,6 +13,16 @@ std::atomic<long> allocations{0};
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
+// The library's scratch buffers (std::stable_sort) come from the nothrow form, and every form a program
+// replaces must agree with the deletes below: a sanitizer's own nothrow new paired with this free is a
+// mismatch.
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 // Out of line, or g++ sees new's malloc meet the frees below and warns of a mismatch.
 [[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
