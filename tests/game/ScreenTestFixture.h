@@ -19,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
+#include "tests/support/RecordingHost.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -31,38 +32,7 @@ namespace screentest {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Every host call as one line, "doReactive 2002", "doRanking 12 name", ...
-class RecordingHost final : public game::HostServices {
-public:
-    std::string getUDID() override { return "device"; }
-    std::string getAPPKEY() override { return {}; }
-    void doReactive(int code) override { add("doReactive " + std::to_string(code)); }
-    void doReactiveToast(const std::string& text) override { add("doReactiveToast " + text); }
-    void doOpenMessage(int from) override { add("doOpenMessage " + std::to_string(from)); }
-    void doOpenMessageVS(int coins, int from) override {
-        add("doOpenMessageVS " + std::to_string(coins) + " " + std::to_string(from));
-    }
-    std::string getEnemyInfos() override { return {}; }
-    void upName(const std::string& name) override { add("upName " + name); }
-    void doRanking(int best, const std::string& name) override {
-        add("doRanking " + std::to_string(best) + " " + name);
-    }
-    void doPKRanking(int level, const std::string& name) override {
-        add("doPKRanking " + std::to_string(level) + " " + name);
-    }
-    void doOpenUrl() override { add("doOpenUrl"); }
-    void doOpenPKRank() override { add("doOpenPKRank"); }
-    void doOpenVSRank() override { add("doOpenVSRank"); }
-    void showShare() override { add("showShare"); }
-    void toQuitGame() override { add("toQuitGame"); }
-    std::string sharedPicturePath() override { return picturePath; }
-
-    std::vector<std::string> calls;
-    std::string picturePath;
-
-private:
-    void add(std::string call) { calls.push_back(std::move(call)); }
-};
+using testsupport::RecordingHost;
 
 // Records the names posted, in order.
 class NotificationRecorder : public engine::Ref {
@@ -135,12 +105,7 @@ protected:
         director->step(kFrame);
         touches->touchEnded(1, at);
     }
-    int count(const std::string& call) const {
-        int n = 0;
-        for (const std::string& c : host.calls)
-            n += c == call ? 1 : 0;
-        return n;
-    }
+    int count(const std::string& call) const { return host.count(call); }
 
     engine::AutoreleasePool pool;
     RecordingHost host;

@@ -13,6 +13,7 @@
 #include "game/app/WelcomScene.h"
 #include "game/host/HostServices.h"
 #include "game/resources/SoundManager.h"
+#include "tests/support/RecordingHost.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -39,27 +40,6 @@ public:
     std::vector<std::string> calls;
 };
 
-class DeviceHost final : public game::HostServices {
-public:
-    std::string getUDID() override { return udid; }
-    std::string getAPPKEY() override { return {}; }
-    void doReactive(int code) override { events.push_back(code); }
-    void doReactiveToast(const std::string&) override {}
-    void doOpenMessage(int) override {}
-    void doOpenMessageVS(int, int) override {}
-    std::string getEnemyInfos() override { return {}; }
-    void upName(const std::string&) override {}
-    void doRanking(int, const std::string&) override {}
-    void doPKRanking(int, const std::string&) override {}
-    void doOpenUrl() override {}
-    void doOpenPKRank() override {}
-    void doOpenVSRank() override {}
-    void showShare() override {}
-    void toQuitGame() override {}
-    std::string udid = "0123456789abcdefXYZ";
-    std::vector<int> events;
-};
-
 class GameApplicationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -76,6 +56,7 @@ protected:
     }
 
     void SetUp() override {
+        host.udid = "0123456789abcdefXYZ";
         auto& s = store();
         while (!s.entries().empty())
             s.remove(s.entries().begin()->first);
@@ -109,7 +90,7 @@ protected:
     }
 
     engine::AutoreleasePool pool;
-    DeviceHost host;
+    testsupport::RecordingHost host;
     RecordingAnalytics analytics;
 };
 
@@ -422,7 +403,8 @@ TEST_F(GameApplicationTest, LaunchShowsOneWhiteFrameThenHandsOver) {
         EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
         EXPECT_EQ(director->getWinSize().width, 1080.0f);
         EXPECT_EQ(director->getWinSize().height, 1920.0f);
-        EXPECT_EQ(host.events, std::vector<int>{game::HostServices::kEventStartUp});
+        EXPECT_EQ(host.calls, std::vector<std::string>{"doReactive " +
+                                                       std::to_string(game::HostServices::kEventStartUp)});
         EXPECT_EQ(analytics.calls, std::vector<std::string>{"start 0123456789abcdef01234567 test-channel"});
 
         director->step(1.0f / 60.0f);

@@ -6,6 +6,7 @@
 #include "engine/runtime/KeypadDispatcher.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
+#include "tests/support/RecordingHost.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -16,38 +17,17 @@ namespace {
 using game::AppState;
 using game::HostEntries;
 
-// Answers getEnemyInfos with a fixed record and counts the questions.
-class EnemyHost final : public game::HostServices {
-public:
-    std::string getUDID() override { return {}; }
-    std::string getAPPKEY() override { return {}; }
-    void doReactive(int) override {}
-    void doReactiveToast(const std::string&) override {}
-    void doOpenMessage(int) override {}
-    void doOpenMessageVS(int, int) override {}
-    std::string getEnemyInfos() override {
-        ++asked;
-        return "敵/dev-9/3/120/4/2/7";
-    }
-    void upName(const std::string&) override {}
-    void doRanking(int, const std::string&) override {}
-    void doPKRanking(int, const std::string&) override {}
-    void doOpenUrl() override {}
-    void doOpenPKRank() override {}
-    void doOpenVSRank() override {}
-    void showShare() override {}
-    void toQuitGame() override {}
-    int asked = 0;
-};
-
 class HostEntriesTest : public ::testing::Test {
 protected:
-    void SetUp() override { game::HostServices::install(&host); }
+    void SetUp() override {
+        host.enemyInfos = "敵/dev-9/3/120/4/2/7";
+        game::HostServices::install(&host);
+    }
     void TearDown() override {
         game::HostServices::install(nullptr);
         AppState::iMusicEnable = 1;
     }
-    EnemyHost host;
+    testsupport::RecordingHost host;
 };
 
 struct EntryCase {
@@ -100,7 +80,7 @@ TEST_F(HostEntriesTest, EachEntryStoresItsFlagAndData) {
 TEST_F(HostEntriesTest, RevengeAsksTheHostForTheOpponentOnce) {
     AppState state;
     HostEntries::goRevenge();
-    EXPECT_EQ(host.asked, 1);
+    EXPECT_EQ(host.count("getEnemyInfos"), 1);
 }
 
 TEST_F(HostEntriesTest, EntriesBeforeTheApplicationAreDroppedWithALogLine) {
@@ -111,7 +91,7 @@ TEST_F(HostEntriesTest, EntriesBeforeTheApplicationAreDroppedWithALogLine) {
     engine::Log::setSink(previous);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "host entry checkVsMsg before the application exists: ignored");
-    EXPECT_EQ(host.asked, 0);
+    EXPECT_EQ(host.count("getEnemyInfos"), 0);
     AppState state;
     EXPECT_FALSE(state.bCheckVsMsg);
 }
