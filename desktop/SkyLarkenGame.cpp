@@ -9,6 +9,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostEntries.h"
+#include "game/online/OnlineConfig.h"
 #include "game/resources/ResPackMgr.h"
 #include "game/resources/ResPackReadHook.h"
 
@@ -49,6 +50,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
                            ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
                            : options.configFile;
     config_ = DesktopConfig::load(file);
+    game::OnlineConfig::set(config_.gameServer, config_.filterServer);
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);
     host_->setToastSink(&DesktopToast::show);

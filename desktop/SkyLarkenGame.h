@@ -18,8 +18,8 @@ public:
     SkyLarkenGame() = default;
     ~SkyLarkenGame() override;
 
-    // Loads the configuration, installs the desktop host and hands the configured sound switch to the
-    // game, all before the application is created.
+    // Loads the configuration, points the game at the configured servers, installs the desktop host and
+    // hands the configured sound switch to the game, all before the application is created.
     void configure(const DesktopOptions& options) override;
     std::unique_ptr<engine::Application> createApplication() override;
 

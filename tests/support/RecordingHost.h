@@ -11,7 +11,7 @@ namespace testsupport {
 class RecordingHost final : public game::HostServices {
 public:
     std::string getUDID() override { return udid; }
-    std::string getAPPKEY() override { return {}; }
+    std::string getAPPKEY() override { return appKey; }
     void doReactive(int code) override { add("doReactive " + std::to_string(code)); }
     void doReactiveToast(const std::string& text) override { add("doReactiveToast " + text); }
     void doOpenMessage(int from) override { add("doOpenMessage " + std::to_string(from)); }
@@ -38,6 +38,7 @@ public:
 
     // What the host answers.
     std::string udid = "device";
+    std::string appKey;
     std::string enemyInfos;
     std::string picturePath;
 
