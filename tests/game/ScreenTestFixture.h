@@ -20,6 +20,7 @@
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/StoreFolder.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -50,24 +51,15 @@ public:
 class ScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/skylarken-screens-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory() = pattern;
-        engine::FileUtils::getInstance().setWritablePath(directory());
+        testsupport::StoreFolder::create("/tmp/skylarken-screens");
         engine::FileUtils::getInstance().setAssetsRoot(SKYLARKEN_SOURCE_DIR "/assets");
         engine::SdlImageCodec::install();
     }
-    static void TearDownTestSuite() { std::system(("rm -rf '" + directory() + "'").c_str()); }
-    static std::string& directory() {
-        static std::string dir;
-        return dir;
-    }
+    static void TearDownTestSuite() { testsupport::StoreFolder::remove(); }
+    static std::string& directory() { return testsupport::StoreFolder::path(); }
 
     void SetUp() override {
-        engine::SettingsStore& store = engine::SettingsStore::getInstance();
-        while (!store.entries().empty())
-            store.remove(store.entries().begin()->first);
-        store.flush();
+        testsupport::StoreFolder::empty();
         engine::Language::setOverride("en");
         host.picturePath = directory() + "/tmpshare.png";
         game::HostServices::install(&host);

@@ -4,6 +4,7 @@
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
+#include "tests/support/StoreFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -20,24 +21,11 @@ using game::UserDefault;
 // Each test process keeps its store in a fresh directory, and each test starts from an empty store.
 class UserDefaultTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/skylarken-userdefault-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory() = pattern;
-        engine::FileUtils::getInstance().setWritablePath(directory());
-    }
-    static void TearDownTestSuite() { std::system(("rm -rf '" + directory() + "'").c_str()); }
-    static std::string& directory() {
-        static std::string dir;
-        return dir;
-    }
+    static void SetUpTestSuite() { testsupport::StoreFolder::create("/tmp/skylarken-userdefault"); }
+    static void TearDownTestSuite() { testsupport::StoreFolder::remove(); }
+    static std::string& directory() { return testsupport::StoreFolder::path(); }
 
-    void SetUp() override {
-        auto& store = engine::SettingsStore::getInstance();
-        while (!store.entries().empty())
-            store.remove(store.entries().begin()->first);
-        store.flush();
-    }
+    void SetUp() override { testsupport::StoreFolder::empty(); }
 
     static engine::SettingsStore& store() { return engine::SettingsStore::getInstance(); }
 

@@ -4,18 +4,14 @@
 // answers a device id and an app key, and both servers on fixed loopback addresses.
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/SettingsStore.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
 #include "game/online/OnlineConfig.h"
 #include "tests/support/RecordingHost.h"
+#include "tests/support/StoreFolder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace onlinetest {
 
@@ -24,23 +20,11 @@ constexpr const char* kFilterServer = "http://127.0.0.1:8681";
 
 class OnlineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        char pattern[] = "/tmp/skylarken-online-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory() = pattern;
-        engine::FileUtils::getInstance().setWritablePath(directory());
-    }
-    static void TearDownTestSuite() { std::system(("rm -rf '" + directory() + "'").c_str()); }
-    static std::string& directory() {
-        static std::string dir;
-        return dir;
-    }
+    static void SetUpTestSuite() { testsupport::StoreFolder::create("/tmp/skylarken-online"); }
+    static void TearDownTestSuite() { testsupport::StoreFolder::remove(); }
 
     void SetUp() override {
-        engine::SettingsStore& store = engine::SettingsStore::getInstance();
-        while (!store.entries().empty())
-            store.remove(store.entries().begin()->first);
-        store.flush();
+        testsupport::StoreFolder::empty();
         host.udid = "dev-1";
         host.appKey = "key-1";
         game::HostServices::install(&host);
