@@ -23,6 +23,7 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
 #include "game/menus/MainLayer.h"
+#include "game/online/BeforePVPLayer.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Hero.h"
 #include "game/play/Spring.h"
@@ -405,14 +406,20 @@ void GameScene::clickToStart() {
         moveBeforeStart();
         return;
     }
+    slideToStartColumn(true);
+}
+
+void GameScene::slideToStartColumn(bool thenStart) {
     const engine::Point slide{ptHeroStart.x - visibleSize().width / 2, 0.0f};
     Hero::getInstance()->runAction(engine::MoveBy::create(kStartSlideTime, slide));
     Spring* spring = pBgLayer ? pBgLayer->getCurSpring() : nullptr;
-    if (spring)
+    if (spring && thenStart)
         spring->runAction(
             engine::Sequence::create(engine::MoveBy::create(kStartSlideTime, slide),
                                      engine::CallFunc::create(this, &GameScene::moveBeforeStart), nullptr));
-    else
+    else if (spring)
+        spring->runAction(engine::MoveBy::create(kStartSlideTime, slide));
+    else if (thenStart)
         runAction(engine::Sequence::create(engine::DelayTime::create(kStartSlideTime),
                                            engine::CallFunc::create(this, &GameScene::moveBeforeStart),
                                            nullptr));
@@ -590,7 +597,9 @@ void GameScene::keyBackClicked() {
             return;
         }
     }
-    if (state.bInBeforePK) {
+    // An intro still sliding in waits for its button as much as one in place: going home must take it
+    // away, or it would stay over the main menu with a live start button.
+    if (state.bInBeforePK || getChildByTag(kBeforePvpTag)) {
         ENGINE_LOG("----====inbeforepk");
         removeChildByTag(kBeforePvpTag, true);
         notifaCallHome(nullptr);
@@ -842,18 +851,49 @@ bool GameScene::ccTouchBegan(engine::Touch*, engine::Event*) {
 void GameScene::initPkInfo(engine::Ref*) {
     ENGINE_LOG("versus lookup: not available in this build");
 }
+
 void GameScene::notifaCallPVP(engine::Ref*) {
-    ENGINE_LOG("versus intro: not available in this build");
+    GameApplication& state = app();
+    state.bInGame = true;
+    removeChildByTag(kMainLayerTag, true);
+    slideToStartColumn(false);
+    if (auto* name = dynamic_cast<engine::LabelProtocol*>(
+            getChildByTag(kEnemyPanelTag)->getChildByTag(kNameLabelTag)))
+        name->setString(state.strEnemyName);
+    showVersusIntro();
+    state.bInInitInfo = false;
 }
+
 void GameScene::notifaCallPVPReplay(engine::Ref*) {
-    ENGINE_LOG("versus intro: not available in this build");
+    introFromResult();
+    if (app().bInVS) {
+        pRaceTimeLabel->setScale(0.6f);
+        pRaceTimeLabel->setColor({0, 0, 0});
+        pRaceTimeLabel->setOpacity(255);
+        ENGINE_LOG("===重玩vs===");
+    }
 }
+
 void GameScene::initRevengeInfo(engine::Ref*) {
     ENGINE_LOG("revenge match: not available in this build");
 }
 
 void GameScene::revengeReplay(engine::Ref*) {
-    ENGINE_LOG("revenge match: not available in this build");
+    introFromResult();
+}
+
+void GameScene::introFromResult() {
+    app().bInGame = true;
+    Spring::initAnim();
+    resetInfo();
+    setSceneVisible(false);
+    removeResultLayer();
+    showVersusIntro();
+}
+
+void GameScene::showVersusIntro() {
+    if (BeforePVPLayer* intro = BeforePVPLayer::create()) addChild(intro, kScreenZ, kBeforePvpTag);
+    app().bInOpenAnim = false;
 }
 
 } // namespace game

@@ -108,12 +108,14 @@ public:
     void updateNextInfo();
     void setHeroMoveX();
 
-    // Observers whose work belongs to the online modes; they log and leave the state alone until those
-    // modes exist.
+    // ---- online modes ----
     void initPkInfo(engine::Ref* sender);
+    // "tag_pvp_play": the main menu gives way to the versus intro.
     void notifaCallPVP(engine::Ref* sender);
+    // "tag_pvp_replay": the result screen gives way to the versus intro.
     void notifaCallPVPReplay(engine::Ref* sender);
     void initRevengeInfo(engine::Ref* sender);
+    // "tag_revenge_replay": the result screen gives way to the versus intro.
     void revengeReplay(engine::Ref* sender);
 
     GameBgLayer* getBgLayer() const { return pBgLayer; }
@@ -138,6 +140,12 @@ private:
     GameScene();
     void addMainLayer();
     void removeResultLayer();
+    // Hero and current spring from the middle to the start column in 0.2 s; the round follows when
+    // thenStart is set.
+    void slideToStartColumn(bool thenStart);
+    // A fresh round behind a new versus intro, in place of the result screen.
+    void introFromResult();
+    void showVersusIntro();
     void heroFall();
     void stopRace();
     engine::LabelBMFont* scoreLabel(int panelTag) const;

@@ -1,0 +1,224 @@
+#include "game/online/BeforePVPLayer.h"
+
+#include "engine/actions/Animate.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
+#include "engine/runtime/Director.h"
+#include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/LabelBMFont.h"
+#include "engine/scene/LabelTTF.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemImage.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/AppState.h"
+#include "game/app/CommFunc.h"
+#include "game/app/NotificationNames.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
+#include "game/menus/ScreenParts.h"
+#include "game/play/Hero.h"
+
+#include <cstdio>
+#include <string>
+
+namespace game {
+
+namespace {
+
+constexpr float kCardDrop = 1.8f;   // card heights below the window's top
+constexpr float kVersusDrop = 1.5f; // card heights below the window's top, for the emblem
+constexpr float kLevelScale = 0.6f;
+constexpr float kNameSize = 56.25f;
+constexpr float kStartLift = 96.0f;
+constexpr float kHeroScale = 0.72f;
+constexpr float kSpringScale = 0.8f;
+constexpr float kHeroFrameDelay = 0.08f;
+constexpr int kHeroFrames = 8;
+constexpr engine::Color3B kPlayerColour{247, 90, 53};
+constexpr engine::Color3B kEnemyColour{39, 171, 225};
+
+AppState& state() {
+    return *AppState::current();
+}
+
+engine::Size window() {
+    return engine::Director::getInstance()->getWinSize();
+}
+
+engine::Sprite* frameOrEmpty(const std::string& name) {
+    if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(name)) return sprite;
+    ENGINE_LOG("missing sprite frame %s", name.c_str());
+    return engine::Sprite::create();
+}
+
+} // namespace
+
+BeforePVPLayer* BeforePVPLayer::create() {
+    auto* layer = new BeforePVPLayer();
+    return finishCreate(layer, layer->init());
+}
+
+bool BeforePVPLayer::init() {
+    if (!Layer::init()) return false;
+    setTouchPriority(kTouchPriority);
+    setTouchEnabled(true);
+    initSprite();
+    initMenu();
+    return true;
+}
+
+int BeforePVPLayer::enemyHero(int heroId) {
+    const int n = heroId % kHeroCount;
+    return n < 1 ? 1 : n;
+}
+
+engine::Sprite* BeforePVPLayer::addCard(const char* file, int tag, float x, float y, int level, float levelX,
+                                        const std::string& name, const engine::Color3B& colour) {
+    engine::Sprite* card = ScreenParts::picture(file);
+    card->setPosition(x, y);
+    addChild(card, 0, tag);
+    const engine::Size box = card->getContentSize();
+
+    engine::LabelBMFont* number = ScreenParts::label(std::to_string(level), "font_6.fnt");
+    number->setScale(kLevelScale);
+    number->setPosition(box.width * levelX, box.height * 0.75f);
+    card->addChild(number, 0, kLevelTag);
+    // "Lv" stands just left of the number, a little below its middle.
+    const engine::Size digits = number->getContentSize();
+    engine::Sprite* mark = ScreenParts::picture("pvp/lv.png");
+    mark->setAnchorPoint({1.0f, 0.0f});
+    mark->setPosition(number->getPositionX() - digits.width * 0.35f, number->getPositionY() - digits.height * 0.175f);
+    card->addChild(mark, 0, kLevelMarkTag);
+
+    engine::LabelTTF* label = engine::LabelTTF::create(name, "", kNameSize);
+    label->setColor(colour);
+    label->setPosition(box.width * 0.5f, box.height * 0.3f);
+    card->addChild(label, 0, kNameTag);
+    return card;
+}
+
+void BeforePVPLayer::initSprite() {
+    const engine::Size win = window();
+    const AppState& app = state();
+    // Each card's height is known only once its picture is loaded, so both are placed after loading.
+    engine::Sprite* player =
+        addCard("pvp/beforepvp_info_bg_red.png", kPlayerCardTag, win.width * 0.25f - win.width, 0.0f,
+                UserDefault::getIntCfgByKey(SettingsKeys::KEY_HERO_LV, 0), 0.5f,
+                UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME), kPlayerColour);
+    const float cardH = player->getContentSize().height;
+    const float y = win.height - kCardDrop * cardH;
+    player->setPositionY(y);
+    addCard("pvp/beforepvp_info_bg_blue.png", kEnemyCardTag, win.width * 0.75f + win.width, y, app.iEnemyLevel,
+            0.6f, app.strEnemyName, kEnemyColour);
+
+    engine::Sprite* versus = ScreenParts::picture("pvp/icon_vs.png");
+    versus->setPosition(win.width / 2, win.height - kVersusDrop * cardH + win.height);
+    addChild(versus, 1, kVersusTag);
+
+    addEnemyFigure();
+
+    Hero* hero = Hero::getInstance();
+    if (hero->getNumberOfRunningActions() == 0) hero->showNormal();
+}
+
+void BeforePVPLayer::addEnemyFigure() {
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const int n = enemyHero(state().iEnemyHeroId);
+    char name[64];
+
+    std::snprintf(name, sizeof name, "spring%d_1_1.png", state().iThemeIndex);
+    engine::Sprite* spring = frameOrEmpty(name);
+    spring->setScale(kSpringScale);
+    spring->setAnchorPoint({0.5f, 0.0f});
+    const float springH = spring->getContentSize().height;
+    // The mirror image of the player's start column.
+    spring->setPosition(visible.width - (visible.width / 2 - Hero::getStartPos().x),
+                        visible.height * 0.1f + springH / 2);
+    addChild(spring, 0, kEnemySpringTag);
+
+    std::snprintf(name, sizeof name, "hero_%d_touch_1.png", n);
+    engine::Sprite* figure = frameOrEmpty(name);
+    figure->setScale(kHeroScale);
+    figure->setFlipX(true);
+    figure->setPosition(spring->getPositionX(),
+                        spring->getPositionY() + springH * 0.82f + figure->getContentSize().height * 0.215f);
+    std::snprintf(name, sizeof name, "hero_d_%d_", n);
+    if (engine::Animate* idle = CommFunc::createAnimateWithFrameName1(name, kHeroFrames, kHeroFrameDelay, true, 0))
+        figure->runAction(idle);
+    addChild(figure, 0, kEnemyHeroTag);
+}
+
+void BeforePVPLayer::initMenu() {
+    const engine::Size win = window();
+    const char* file = "pvp/btn_startpvp.png";
+    engine::MenuItemImage* start = engine::MenuItemImage::create(file, file, this, &BeforePVPLayer::doMenu);
+    start->setPosition(0, kStartLift - win.height);
+    start->setTag(kStartTag);
+    engine::Menu* menu = engine::Menu::createWithItem(start);
+    menu->setPosition(win.width / 2, win.height / 2);
+    menu->setTouchPriority(kMenuTouchPriority);
+    addChild(menu, 1, kMenuTag);
+    // The world race starts by its countdown instead.
+    if (state().bInVS) {
+        menu->setVisible(false);
+        ENGINE_LOG("==pMenu==到了=");
+    }
+}
+
+void BeforePVPLayer::onEnter() {
+    Layer::onEnter();
+    inAnim();
+}
+
+bool BeforePVPLayer::ccTouchBegan(engine::Touch*, engine::Event*) {
+    return true;
+}
+
+void BeforePVPLayer::slide(float direction) {
+    const engine::Size win = window();
+    const struct {
+        engine::Node* node;
+        engine::Point by;
+    } moves[] = {{getChildByTag(kPlayerCardTag), {win.width, 0}},
+                 {getChildByTag(kEnemyCardTag), {-win.width, 0}},
+                 {getChildByTag(kVersusTag), {0, -win.height}},
+                 {getChildByTag(kMenuTag)->getChildByTag(kStartTag), {0, win.height}}};
+    for (const auto& move : moves)
+        move.node->runAction(engine::MoveBy::create(kSlideTime, move.by * direction));
+}
+
+void BeforePVPLayer::inAnim() {
+    state().bInOpenAnim = true;
+    slide(1.0f);
+    runAction(engine::Sequence::create(engine::DelayTime::create(kSlideTime),
+                                       engine::CallFunc::create(this, &BeforePVPLayer::setInBeforePK), nullptr));
+}
+
+void BeforePVPLayer::setInBeforePK() {
+    state().bInBeforePK = true;
+}
+
+void BeforePVPLayer::doMenu(engine::Node* item) {
+    ScreenParts::playEffect(ScreenParts::kClickSound);
+    if (!bStartArmed) return;
+    bStartArmed = false;
+    item->stopAllActions();
+    CommFunc::doBlackAnim(item, this, &BeforePVPLayer::menuCallback,
+                          engine::CallFunc::create(this, &BeforePVPLayer::outAnim), kPlayDelay);
+}
+
+void BeforePVPLayer::outAnim() {
+    AppState& app = state();
+    app.bInOpenAnim = true;
+    app.bInBeforePK = false;
+    slide(-1.0f);
+}
+
+void BeforePVPLayer::menuCallback(engine::Node*) {
+    engine::NotificationCenter::getInstance()->postNotification(notify::kGamePlay);
+}
+
+} // namespace game

@@ -1,0 +1,235 @@
+#include "game/online/BeforePVPLayer.h"
+
+#include "engine/scene/LabelTTF.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/Sprite.h"
+#include "game/play/GameBgLayer.h"
+#include "game/play/Spring.h"
+#include "tests/game/play/GameSceneFixture.h"
+
+namespace scenetest {
+namespace {
+
+using game::BeforePVPLayer;
+using game::GameScene;
+
+class BeforePVPLayerTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, false);
+        game::UserDefault::saveIntCf(game::SettingsKeys::KEY_HERO_LV, 4);
+        game::UserDefault::saveDataByKeyValue(game::SettingsKeys::KEY_NAME, "Larken");
+        app->bInPVP = true;
+        app->strEnemyName = "rival";
+        app->iEnemyLevel = 7;
+        app->iEnemyScore = 3;
+        app->iEnemyHeroId = 30;
+        app->iEnemyTollgate = 1;
+        recorder = new screentest::NotificationRecorder();
+        recorder->listen({"notifa_game_play"});
+    }
+    void TearDown() override {
+        recorder->release();
+        GameSceneTest::TearDown();
+    }
+
+    BeforePVPLayer* intro() const {
+        return dynamic_cast<BeforePVPLayer*>(scene->getChildByTag(GameScene::kBeforePvpTag));
+    }
+    engine::Node* startButton() const {
+        return intro()->getChildByTag(BeforePVPLayer::kMenuTag)->getChildByTag(BeforePVPLayer::kStartTag);
+    }
+    engine::Point world(const engine::Node* node) const { return node->convertToWorldSpaceAR({0, 0}); }
+
+    screentest::NotificationRecorder* recorder = nullptr;
+};
+
+TEST_F(BeforePVPLayerTest, FromTheMenuTheIntroSlidesInWithBothCardsAndWaitsForTheStartButton) {
+    post("tag_pvp_play");
+    ASSERT_NE(intro(), nullptr);
+    EXPECT_EQ(intro()->getZOrder(), GameScene::kScreenZ);
+    EXPECT_EQ(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_TRUE(app->bInGame);
+    EXPECT_FALSE(app->bInOpenAnim);
+    EXPECT_TRUE(app->bHeroMoveX);
+    engine::Node* enemyPanel = scene->getChildByTag(GameScene::kEnemyPanelTag);
+    EXPECT_EQ(text(enemyPanel->getChildByTag(GameScene::kNameLabelTag)), "rival");
+    frames(6);
+    EXPECT_FALSE(app->bInBeforePK) << "still sliding in";
+    frames(7);
+    EXPECT_TRUE(app->bInBeforePK);
+    frames(6);
+    EXPECT_FALSE(app->bHeroMoveX);
+    // The player's hero and spring have slid to the start column.
+    EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 270.0f);
+    EXPECT_FLOAT_EQ(scene->getBgLayer()->getCurSpring()->getPositionX(), 270.0f);
+
+    auto* mine = intro()->getChildByTag(BeforePVPLayer::kPlayerCardTag);
+    auto* enemy = intro()->getChildByTag(BeforePVPLayer::kEnemyCardTag);
+    const float cardH = mine->getContentSize().height;
+    ASSERT_GT(cardH, 0.0f);
+    EXPECT_FLOAT_EQ(mine->getPositionX(), 270.0f);
+    EXPECT_FLOAT_EQ(enemy->getPositionX(), 810.0f);
+    EXPECT_FLOAT_EQ(mine->getPositionY(), 1920.0f - 1.8f * cardH);
+    EXPECT_FLOAT_EQ(enemy->getPositionY(), mine->getPositionY());
+    auto* versus = intro()->getChildByTag(BeforePVPLayer::kVersusTag);
+    EXPECT_FLOAT_EQ(versus->getPositionX(), 540.0f);
+    EXPECT_FLOAT_EQ(versus->getPositionY(), 1920.0f - 1.5f * cardH);
+    EXPECT_EQ(versus->getZOrder(), 1);
+    EXPECT_FLOAT_EQ(world(startButton()).x, 540.0f);
+    EXPECT_FLOAT_EQ(world(startButton()).y, 960.0f + 96.0f);
+
+    const struct {
+        engine::Node* card;
+        const char* level;
+        float levelX;
+        const char* name;
+        engine::Color3B colour;
+    } cards[] = {{mine, "4", 0.5f, "Larken", {247, 90, 53}}, {enemy, "7", 0.6f, "rival", {39, 171, 225}}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE(c.name);
+        const engine::Size box = c.card->getContentSize();
+        engine::Node* level = c.card->getChildByTag(BeforePVPLayer::kLevelTag);
+        EXPECT_EQ(text(level), c.level);
+        EXPECT_FLOAT_EQ(level->getScale(), 0.6f);
+        EXPECT_FLOAT_EQ(level->getPositionX(), box.width * c.levelX);
+        EXPECT_FLOAT_EQ(level->getPositionY(), box.height * 0.75f);
+        // "Lv" ends just left of the number.
+        engine::Node* mark = c.card->getChildByTag(BeforePVPLayer::kLevelMarkTag);
+        EXPECT_FLOAT_EQ(mark->getPositionX(), level->getPositionX() - level->getContentSize().width * 0.35f);
+        EXPECT_LT(mark->getPositionX(), level->getPositionX());
+        auto* name = dynamic_cast<engine::LabelTTF*>(c.card->getChildByTag(BeforePVPLayer::kNameTag));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getString(), c.name);
+        EXPECT_EQ(name->getColor(), c.colour);
+        EXPECT_FLOAT_EQ(name->getPositionY(), box.height * 0.3f);
+    }
+
+    // The opponent stands mirrored on its spring at the mirrored start column.
+    auto* spring = dynamic_cast<engine::Sprite*>(intro()->getChildByTag(BeforePVPLayer::kEnemySpringTag));
+    auto* figure = dynamic_cast<engine::Sprite*>(intro()->getChildByTag(BeforePVPLayer::kEnemyHeroTag));
+    ASSERT_NE(spring, nullptr);
+    ASSERT_NE(figure, nullptr);
+    EXPECT_FLOAT_EQ(spring->getPositionX(), 810.0f);
+    EXPECT_EQ(spring->getFrameName(), "spring" + std::to_string(app->iThemeIndex) + "_1_1.png");
+    EXPECT_TRUE(figure->isFlipX());
+    EXPECT_FLOAT_EQ(figure->getScale(), 0.72f);
+    EXPECT_FLOAT_EQ(figure->getPositionX(), 810.0f);
+    EXPECT_GT(figure->getPositionY(), spring->getPositionY());
+    EXPECT_EQ(figure->getFrameName().rfind("hero_d_2_", 0), 0u) << figure->getFrameName();
+}
+
+TEST_F(BeforePVPLayerTest, StartPressedTwiceSlidesOutAndStartsOneDuelRound) {
+    post("tag_pvp_play");
+    frames(20);
+    ASSERT_TRUE(app->bInBeforePK);
+    const engine::Point at = world(startButton());
+    tapAt(at);
+    frames(2);
+    tapAt(at);
+    EXPECT_FALSE(intro()->isStartArmed());
+    frames(12); // the press effect, then the slide out
+    EXPECT_TRUE(app->bInOpenAnim);
+    EXPECT_FALSE(app->bInBeforePK);
+    EXPECT_LT(world(startButton()).y, 960.0f + 96.0f) << "sliding out";
+    EXPECT_TRUE(recorder->posted.empty());
+    frames(12);
+    EXPECT_EQ(recorder->posted.size(), 1u);
+    waitForRound();
+    EXPECT_TRUE(scene->isRoundRunning());
+    EXPECT_EQ(intro(), nullptr);
+    EXPECT_FALSE(app->bInOpenAnim);
+    EXPECT_TRUE(scene->getChildByTag(GameScene::kPlayerPanelTag)->isVisible());
+    EXPECT_TRUE(scene->getChildByTag(GameScene::kEnemyPanelTag)->isVisible());
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
+    frames(120);
+    EXPECT_EQ(recorder->posted.size(), 1u);
+}
+
+// The hero the intro shows for the opponent's hero number.
+struct HeroCase {
+    int heroId;
+    int shown;
+};
+
+class EnemyHeroTest : public BeforePVPLayerTest, public ::testing::WithParamInterface<HeroCase> {};
+
+TEST_P(EnemyHeroTest, ShowsTheHeroNumberModulo28AndHeroOneBelowOne) {
+    app->iEnemyHeroId = GetParam().heroId;
+    post("tag_pvp_play");
+    auto* figure = dynamic_cast<engine::Sprite*>(intro()->getChildByTag(BeforePVPLayer::kEnemyHeroTag));
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->getFrameName(), "hero_" + std::to_string(GetParam().shown) + "_touch_1.png");
+    frames(1);
+    const std::string prefix = "hero_d_" + std::to_string(GetParam().shown) + "_";
+    for (int frame = 0; frame < 8; ++frame) {
+        EXPECT_EQ(figure->getFrameName(), prefix + std::to_string(frame) + ".png");
+        frames(5); // 0.08 s a frame
+    }
+    EXPECT_EQ(figure->getFrameName(), prefix + "0.png") << "loops";
+}
+
+INSTANTIATE_TEST_SUITE_P(Heroes, EnemyHeroTest,
+                         ::testing::Values(HeroCase{0, 1}, HeroCase{28, 1}, HeroCase{30, 2}, HeroCase{27, 27},
+                                           HeroCase{-3, 1}));
+
+TEST_F(BeforePVPLayerTest, BackWhileTheIntroWaitsReturnsToTheMenu) {
+    post("tag_pvp_play");
+    frames(2);
+    scene->keyBackClicked();
+    EXPECT_TRUE(logged("----====heromovex")) << "the slide to the start column holds the key";
+    EXPECT_NE(intro(), nullptr);
+    frames(20);
+    scene->keyBackClicked();
+    EXPECT_TRUE(logged("----====inbeforepk"));
+    EXPECT_EQ(intro(), nullptr);
+    EXPECT_NE(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    EXPECT_TRUE(app->bInMain);
+    EXPECT_FALSE(app->bInBeforePK);
+    EXPECT_FALSE(app->bInGame);
+}
+
+TEST_F(BeforePVPLayerTest, FromTheResultScreenAFreshRoundWaitsBehindTheIntro) {
+    scene->removeChildByTag(GameScene::kMainLayerTag);
+    startNormalRound();
+    waitForRound();
+    while (game::Hero::getInstance()->getCount() < 2 && scene->isRoundRunning())
+        playFrame();
+    scene->gameover();
+    frames(121);
+    ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kEnemyPanelTag)->isVisible());
+
+    post("tag_pvp_replay");
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    ASSERT_NE(intro(), nullptr);
+    EXPECT_TRUE(app->bInGame);
+    EXPECT_FALSE(app->bInOpenAnim);
+    EXPECT_EQ(game::Hero::getInstance()->getCount(), 0);
+    EXPECT_EQ(app->iCourseCursor, 0);
+    EXPECT_FALSE(scene->getChildByTag(GameScene::kPlayerPanelTag)->isVisible());
+    EXPECT_EQ(text(scene->getChildByTag(GameScene::kEnemyPanelTag)->getChildByTag(GameScene::kScoreLabelTag)),
+              "0");
+    frames(20);
+    tapAt(world(startButton()));
+    frames(30);
+    waitForRound();
+    EXPECT_TRUE(scene->isRoundRunning());
+    EXPECT_EQ(recorder->posted.size(), 2u) << "the first round's and this one's";
+}
+
+TEST_F(BeforePVPLayerTest, BackWhileTheIntroSlidesInOverTheResultScreenTakesItAway) {
+    scene->removeChildByTag(GameScene::kMainLayerTag);
+    post("tag_pvp_replay");
+    frames(3);
+    ASSERT_FALSE(app->bInBeforePK);
+    scene->keyBackClicked();
+    EXPECT_EQ(intro(), nullptr);
+    EXPECT_NE(scene->getChildByTag(GameScene::kMainLayerTag), nullptr);
+    frames(20);
+    EXPECT_FALSE(app->bInBeforePK) << "nothing left to wait for its button";
+}
+
+} // namespace
+} // namespace scenetest
