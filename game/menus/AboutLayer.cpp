@@ -74,6 +74,7 @@ void AboutLayer::initSprite() {
     close->setPosition(box.width - kCloseInset * button.width, box.height - kCloseInset * button.height);
     close->setTag(kCloseTag);
     engine::Menu* menu = engine::Menu::createWithItem(close);
+    menu->setTouchPriority(kMenuTouchPriority);
     menu->setPosition(0, 0);
     panel->addChild(menu, kCloseZ);
 }

@@ -9,8 +9,8 @@ class Node;
 namespace game {
 
 // The about box of the main menu: a fade layer, a panel with a title, three localised paragraphs and a
-// close button. Modal: it swallows every touch (priority -128; its menu, added after it at the same
-// priority, is served first). The close button and the back key remove it (with cleanup) and post
+// close button. Modal: it swallows every touch (priority -128; its menu, -129 and added after the main
+// menu's, is served first). The close button and the back key remove it (with cleanup) and post
 // "msg_exit_about", after which the main menu accepts presses again. The app state's bInAbout is true
 // while it is on the stage (the game scene then leaves the back key to it). Main thread only.
 class AboutLayer : public engine::Layer {
@@ -18,6 +18,7 @@ public:
     static constexpr int kCloseTag = 100;
     static constexpr int kCloseZ = 100;
     static constexpr int kTouchPriority = -128;
+    static constexpr int kMenuTouchPriority = -129;
     static constexpr float kParagraphScale = 0.8f;
     static constexpr float kParagraphGap = 24.0f;
     static constexpr float kWrapMargin = 45.0f;

@@ -257,6 +257,10 @@ void MainLayer::doMenu(engine::Node* item) {
     bClickArmed = false;
     if (bStarting) return;
     if (item->getTag() == kPlayTag) item->stopAllActions();
+    // From a start button's press on, the back key waits for the round (or the menu) to settle instead of
+    // quitting while the round starts.
+    if (item->getTag() == kPlayTag || item->getTag() == kVersusTag || item->getTag() == kHelpTag)
+        state().bInOpenAnim = true;
     CommFunc::doBlackAnim(item, this, &MainLayer::menuCallBack, nullptr, 0.0f);
 }
 
@@ -294,6 +298,8 @@ void MainLayer::menuCallBack(engine::Node* item) {
             openAnim();
             playSoon();
         } else {
+            // The duel lookup has its own answer to the back key.
+            app.bInOpenAnim = false;
             app.bInHelp = false;
             bStarting = true;
             engine::NotificationCenter::getInstance()->postNotification(notify::kPvpInitInfo);

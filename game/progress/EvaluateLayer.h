@@ -14,13 +14,14 @@ namespace game {
 // again. Either button posts "msg_evaluate_click", which tells the result screen the prompt no longer
 // blocks its buttons; after "now" the prompt stays up until "later" or the back key removes it.
 //
-// The layer takes no touches itself: its menu does, at priority -128. Added after the result screen's
-// own swallowing handler of the same priority, it is served before it. Main thread only.
+// The layer takes no touches itself: its menu does, at priority -129. Added after the result screen's
+// menu of the same priority, it is served before it, so the buttons under the prompt never take its
+// touches. Main thread only.
 class EvaluateLayer : public engine::Layer {
 public:
     static constexpr int kNowTag = 100;
     static constexpr int kLaterTag = 101;
-    static constexpr int kMenuTouchPriority = -128;
+    static constexpr int kMenuTouchPriority = -129;
     static constexpr int kMenuZOrder = 10;
     // Where the result screen holds it.
     static constexpr int kPromptTag = 555;

@@ -183,6 +183,7 @@ void HeroFamily::initMenu() {
     const engine::Size button = back->getContentSize();
     back->setPosition(button.width / 2.0f + 29.25f, H - button.height / 2.0f - 31.2f);
     pMenu = engine::Menu::createWithItem(back);
+    pMenu->setTouchPriority(kMenuTouchPriority);
     pMenu->setPosition(0.0f, 0.0f);
     addChild(pMenu);
 

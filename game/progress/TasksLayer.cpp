@@ -194,6 +194,7 @@ void TasksLayer::initMenu() {
     toggle->setTag(kSwitchTag);
 
     engine::Menu* menu = engine::Menu::create({back, toggle});
+    menu->setTouchPriority(kMenuTouchPriority);
     menu->setPosition(0, 0);
     addChild(menu);
 

@@ -14,8 +14,8 @@ namespace game {
 // switch of the challenge banners ("key_show_tasktips"). Once the chain is complete it shows the full
 // count, a full bar and the chain's closing text.
 //
-// Modal: it claims and swallows every touch at priority -128; its menu, added later at the same
-// priority, is served first. Host event 2000 when it is built, 2001 when it leaves the stage. A press
+// Modal: it claims and swallows every touch at priority -128; its menu (-129, added after whatever menu
+// lies under the screen) is served first. Host event 2000 when it is built, 2001 when it leaves the stage. A press
 // runs the menus' tint and then acts; the back button closes the screen (once).
 // Main thread only.
 class TasksLayer : public engine::Layer {
@@ -24,6 +24,7 @@ public:
     static constexpr int kBackTag = 100;
     static constexpr int kSwitchTag = 101;
     static constexpr int kTouchPriority = -128;
+    static constexpr int kMenuTouchPriority = -129;
     static constexpr float kBackgroundRed = 162, kBackgroundGreen = 221, kBackgroundBlue = 249;
 
     // Autoreleased.

@@ -187,7 +187,9 @@ TEST_F(MainLayerTest, HelpStartsTheTutorialAtOnceWithHeroOne) {
         EXPECT_EQ(game::Hero::getInstance()->getParent(), scene);
         press(menu, MainLayer::kHelpTag);
         EXPECT_EQ(recorder->posted, (std::vector<std::string>{"notifa_game_play"}));
-        EXPECT_FALSE(state->bInOpenAnim);
+        EXPECT_EQ(menu->getChildByTag(MainLayer::kTitleTag)->getNumberOfRunningActions(), 0u)
+            << "no opening animation";
+        EXPECT_TRUE(state->bInOpenAnim) << "the back key waits for the game scene to start the tutorial";
         EXPECT_TRUE(state->bInHelp);
         EXPECT_EQ(state->iHelpFrom, needed ? 3 : 0);
         EXPECT_EQ(game::Hero::getInstance()->getIndex(), 1);
