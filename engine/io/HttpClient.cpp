@@ -1,5 +1,6 @@
 #include "engine/io/HttpClient.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 
@@ -55,7 +56,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(std::string url, Ref* receiver, Handler handler) {
-    Exchange exchange{std::move(url), RefPtr<Ref>(receiver), std::move(handler), {}};
+    send(std::move(url), receiver, std::move(handler), std::chrono::milliseconds(0));
+}
+
+void HttpClient::send(std::string url, Ref* receiver, Handler handler, std::chrono::milliseconds timeout) {
+    Exchange exchange{std::move(url), RefPtr<Ref>(receiver), std::move(handler), {}, timeout.count()};
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queued_.push_back(std::move(exchange));
@@ -91,7 +96,7 @@ void HttpClient::run() {
             exchange = std::move(queued_.front());
             queued_.pop_front();
         }
-        exchange.response = perform(exchange.url);
+        exchange.response = perform(exchange.url, exchange.timeoutMs);
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) {
             // Released by the destructor's thread with the rest, not here.
@@ -102,7 +107,7 @@ void HttpClient::run() {
     }
 }
 
-HttpResponse HttpClient::perform(const std::string& url) {
+HttpResponse HttpClient::perform(const std::string& url, long long timeoutMs) {
     HttpResponse response;
     std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
     if (!easy) {
@@ -120,8 +125,9 @@ HttpResponse HttpClient::perform(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeoutMs_.load()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs_.load()));
+    auto limit = [timeoutMs](long long own) { return timeoutMs > 0 ? std::min(own, timeoutMs) : own; };
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit(connectTimeoutMs_.load())));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limit(timeoutMs_.load())));
     // Signals for DNS time-outs do not mix with threads.
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);

@@ -45,6 +45,9 @@ public:
     // The caller must keep the receiver alive until send() returns (reference counts are atomic, so the
     // retain may happen on any thread).
     void send(std::string url, Ref* receiver, Handler handler);
+    // The same with a shorter limit for this request alone (connecting and the whole exchange), for a
+    // quick question such as whether a server answers at all.
+    void send(std::string url, Ref* receiver, Handler handler, std::chrono::milliseconds timeout);
 
     // Main thread: runs the handler of the oldest completed reply, if any, then releases its receiver.
     // Returns whether a handler ran.
@@ -63,10 +66,11 @@ private:
         RefPtr<Ref> receiver;
         Handler handler;
         HttpResponse response;
+        long long timeoutMs = 0; // 0: the client's limits
     };
 
     void run();
-    HttpResponse perform(const std::string& url);
+    HttpResponse perform(const std::string& url, long long timeoutMs);
 
     std::atomic<long long> connectTimeoutMs_{kDefaultConnectTimeout.count()};
     std::atomic<long long> timeoutMs_{kDefaultTimeout.count()};
