@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 namespace desktop {
@@ -11,6 +12,7 @@ namespace desktop {
 //   "analytics_key", "analytics_channel"   what the analytics client is started with
 //   "music_enable"   the host's sound switch handed to the game before it starts (1 = sound on, the default)
 //   "device_id"   generated once (16 lower-case hex digits) and written back, so it stays the same
+//   "host_tokens"   by device id, the token the game server gave the desktop host for its own endpoints
 // A file that is not a JSON object is logged and left untouched; the defaults apply and a generated
 // device id then lives only for this run.
 struct DesktopConfig {
@@ -23,9 +25,14 @@ struct DesktopConfig {
     std::string analyticsChannel = "desktop";
     int musicEnable = 1;
     std::string deviceId;
+    std::map<std::string, std::string> hostTokens;
 
     // Reads file (missing: defaults) and makes sure a device id exists, writing the file when one was made.
     static DesktopConfig load(const std::string& file);
+    // Adds the token of deviceId to the file, keeping every other key; the file is then readable by its
+    // owner only, since the token is a credential. False when the file is not a JSON object or cannot be
+    // written.
+    static bool keepHostToken(const std::string& file, const std::string& deviceId, const std::string& token);
 };
 
 } // namespace desktop

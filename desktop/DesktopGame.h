@@ -42,6 +42,10 @@ public:
     virtual std::string stateJson() { return "{}"; }
     virtual std::string settingsJson() { return "{}"; }
 
+    // The back key (Escape, the driver's `back`), before the game sees it: true when the host used it (to
+    // close a page of its own), and the game then does not see it.
+    virtual bool takeBackKey() { return false; }
+
     // --autoplay, once per frame before it runs: where the automatic player taps now, if anywhere.
     virtual std::optional<std::pair<float, float>> autoplayTap() { return std::nullopt; }
     // --autoplay --shots, after each frame: the name of a picture to take now (empty for none); finished

@@ -1,5 +1,6 @@
 #include "desktop/DesktopHost.h"
 
+#include "desktop/HostPages.h"
 #include "engine/io/FileUtils.h"
 
 #include <cstdio>
@@ -17,6 +18,11 @@ void DesktopHost::setReply(const std::string& name, const std::string& text) {
 void DesktopHost::setToastSink(ToastSink sink) {
     std::lock_guard<std::mutex> lock(mutex_);
     toast_ = std::move(sink);
+}
+
+void DesktopHost::setEnemyInfos(const std::string& record) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    enemyInfos_ = record;
 }
 
 void DesktopHost::print(const std::string& line) {
@@ -39,11 +45,17 @@ std::string DesktopHost::getAPPKEY() {
     return answer("getAPPKEY", appKey_);
 }
 std::string DesktopHost::getEnemyInfos() {
-    return answer("getEnemyInfos", {});
+    std::string chosen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        chosen = enemyInfos_;
+    }
+    return answer("getEnemyInfos", chosen);
 }
 
 void DesktopHost::doReactive(int code) {
     print("doReactive " + std::to_string(code));
+    if (pages_ && (code == kEventAskMenuPage || code == kEventAskResultPage)) pages_->askPage(code);
 }
 
 void DesktopHost::doReactiveToast(const std::string& text) {
@@ -58,30 +70,39 @@ void DesktopHost::doReactiveToast(const std::string& text) {
 
 void DesktopHost::doOpenMessage(int from) {
     print("doOpenMessage " + std::to_string(from));
+    if (pages_) pages_->openMessagePage(from);
 }
 void DesktopHost::doOpenMessageVS(int coins, int from) {
     print("doOpenMessageVS " + std::to_string(coins) + " " + std::to_string(from));
+    if (pages_) pages_->openRacePage(coins, from);
 }
 void DesktopHost::upName(const std::string& name) {
     print("upName " + name);
+    if (pages_) pages_->sendName(name);
 }
 void DesktopHost::doRanking(int bestScore, const std::string& name) {
     print("doRanking " + std::to_string(bestScore) + " " + name);
+    if (pages_) pages_->sendRanking(bestScore, name);
 }
 void DesktopHost::doPKRanking(int level, const std::string& name) {
     print("doPKRanking " + std::to_string(level) + " " + name);
+    if (pages_) pages_->sendPkRanking(level, name);
 }
 void DesktopHost::doOpenUrl() {
     print("doOpenUrl");
+    if (pages_) pages_->openRankPage("");
 }
 void DesktopHost::doOpenPKRank() {
     print("doOpenPKRank");
+    if (pages_) pages_->openRankPage("duel");
 }
 void DesktopHost::doOpenVSRank() {
     print("doOpenVSRank");
+    if (pages_) pages_->openRankPage("race");
 }
 void DesktopHost::showShare() {
     print("showShare");
+    if (pages_) pages_->showShare(sharedPicturePath());
 }
 void DesktopHost::toQuitGame() {
     print("toQuitGame");

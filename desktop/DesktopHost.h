@@ -9,10 +9,14 @@
 
 namespace desktop {
 
+class HostPages;
+
 // The host layer of the desktop program. Every call prints one line "HOST name args..." on standard
 // output (the test driver reads them); the questions are answered from the replies the driver set, else
 // from what the desktop knows: the device id (the --device-id value, else the configuration's), the app key
-// of the configuration, no opponent record. Callable from any thread.
+// of the configuration, the opponent record last chosen on the message page. With pages set, the calls
+// that a phone's host acts on go on to them (events 251 and 250, the pages, rankings, share); those come
+// on the frame thread. Otherwise callable from any thread.
 class DesktopHost final : public game::HostServices {
 public:
     using ToastSink = std::function<void(const std::string& text)>;
@@ -24,6 +28,10 @@ public:
     // Where doReactiveToast shows its text; the sink runs on the caller's thread (the screens' toasts come
     // from the main thread).
     void setToastSink(ToastSink sink);
+    // Set once before the game starts; not owned.
+    void setPages(HostPages* pages) { pages_ = pages; }
+    // What getEnemyInfos answers from now on (unless the driver set a reply).
+    void setEnemyInfos(const std::string& record);
     const std::string& deviceId() const { return deviceId_; }
 
     std::string getUDID() override;
@@ -52,7 +60,9 @@ private:
     std::string appKey_;
     std::mutex mutex_;
     std::map<std::string, std::string> replies_;
+    std::string enemyInfos_;
     ToastSink toast_;
+    HostPages* pages_ = nullptr;
 };
 
 } // namespace desktop

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/Language.h"
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace desktop {
 
@@ -169,10 +171,21 @@ void DesktopLoop::frame(float dt) {
             autoplayDown_ = true;
         }
     }
+    if (!window_) keepPaceWithTheNetwork();
     director->step(dt);
     ++frameCount_;
     if (options_.autoplay && !options_.shotsDir.empty()) autoplayShot();
     if (window_) renderer_->present();
+}
+
+void DesktopLoop::keepPaceWithTheNetwork() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<float>(kFixedStep));
+    if (engine::HttpClient::getInstance().outstandingCount() > 0 && now < lastFrame_ + step) {
+        std::this_thread::sleep_until(lastFrame_ + step);
+    }
+    lastFrame_ = std::chrono::steady_clock::now();
 }
 
 void DesktopLoop::autoplayShot() {
@@ -243,6 +256,7 @@ void DesktopLoop::touchUp(engine::Point pixel) {
 }
 
 void DesktopLoop::backKey() {
+    if (game_.takeBackKey()) return;
     engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
 }
 

@@ -5,6 +5,7 @@
 #include "desktop/DriverTarget.h"
 #include "engine/platform/sdl/SdlWindow.h"
 
+#include <chrono>
 #include <memory>
 
 namespace engine {
@@ -18,7 +19,9 @@ namespace desktop {
 // a 540 x 960 window of any later size, 60 frames per second, mouse as touch, Escape as back,
 // minimise/restore as background/foreground, quit on close. Headless: an offscreen software surface of
 // the design size times the render scale, a fixed step of 1/60 s as fast as the CPU allows, drawing only
-// when a picture is asked for (or every frame with --draw-every-frame), silent audio.
+// when a picture is asked for (or every frame with --draw-every-frame), silent audio; while the HTTP
+// client has requests outstanding, though, no faster than real time, so a server's replies come after
+// as many frames as on a device.
 // Then: a driver script, or --frames N (or, with a window, until it closes; headless, until the app
 // ends), then the --screenshot.
 class DesktopLoop : public DriverTarget, private engine::SdlWindow::Listener {
@@ -59,6 +62,8 @@ private:
     int runScript();
     void runWindow();
     void autoplayShot();
+    // Headless: waits out the rest of a real frame while a request is outstanding.
+    void keepPaceWithTheNetwork();
 
     // SdlWindow::Listener: pixels are output pixels.
     void touchDown(engine::Point pixel) override;
@@ -75,6 +80,7 @@ private:
     bool inBackground_ = false;
     bool autoplayDown_ = false;
     long frameCount_ = 0;
+    std::chrono::steady_clock::time_point lastFrame_;
     std::pair<float, float> autoplayAt_;
 };
 

@@ -13,6 +13,7 @@
 #include "game/resources/ResPackMgr.h"
 #include "game/resources/ResPackReadHook.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -54,6 +55,11 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);
     host_->setToastSink(&DesktopToast::show);
+    const bool windowSession = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    pages_ = std::make_unique<HostPages>(
+        *host_, HostServerLink::create(config_.gameServer, file, host_->deviceId(), config_.hostTokens),
+        windowSession);
+    host_->setPages(pages_.get());
     game::HostServices::install(host_.get());
     game::HostEntries::setMusicEnable(config_.musicEnable);
 }
@@ -103,6 +109,10 @@ std::string SkyLarkenGame::settingsJson() {
         out[key] = value ? nlohmann::ordered_json(value->text()) : nlohmann::ordered_json();
     }
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool SkyLarkenGame::takeBackKey() {
+    return pages_ && pages_->backKey();
 }
 
 std::optional<std::pair<float, float>> SkyLarkenGame::autoplayTap() {

@@ -4,6 +4,7 @@
 #include "desktop/DesktopConfig.h"
 #include "desktop/DesktopGame.h"
 #include "desktop/DesktopHost.h"
+#include "desktop/HostPages.h"
 #include "game/app/LoggingAnalytics.h"
 
 #include <memory>
@@ -29,12 +30,14 @@ public:
     bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
     std::string stateJson() override;
     std::string settingsJson() override;
+    bool takeBackKey() override;
     std::optional<std::pair<float, float>> autoplayTap() override;
     std::string autoplayShot(bool& finished) override;
 
 private:
     DesktopConfig config_;
     std::unique_ptr<DesktopHost> host_;
+    std::unique_ptr<HostPages> pages_;
     game::LoggingAnalytics analytics_;
     AutoPlayer player_;
 };

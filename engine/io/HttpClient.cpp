@@ -86,6 +86,11 @@ std::size_t HttpClient::readyReplyCount() const {
     return completed_.size();
 }
 
+std::size_t HttpClient::outstandingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size() + (transferring_ ? 1 : 0) + completed_.size();
+}
+
 void HttpClient::run() {
     for (;;) {
         Exchange exchange;
@@ -95,9 +100,11 @@ void HttpClient::run() {
             if (stopping_) return;
             exchange = std::move(queued_.front());
             queued_.pop_front();
+            transferring_ = true;
         }
         exchange.response = perform(exchange.url, exchange.timeoutMs);
         std::lock_guard<std::mutex> lock(mutex_);
+        transferring_ = false;
         if (stopping_) {
             // Released by the destructor's thread with the rest, not here.
             queued_.push_back(std::move(exchange));

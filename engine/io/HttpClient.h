@@ -54,6 +54,8 @@ public:
     bool dispatchPendingReply();
     // Replies completed and waiting for dispatchPendingReply().
     std::size_t readyReplyCount() const;
+    // Requests handed over whose handlers have not run yet: queued, in transfer or waiting for delivery.
+    std::size_t outstandingCount() const;
 
     // Apply to requests started after the call.
     void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeoutMs_ = timeout.count(); }
@@ -81,6 +83,7 @@ private:
     std::condition_variable wake_;
     std::deque<Exchange> queued_;
     std::deque<Exchange> completed_;
+    bool transferring_ = false;
     std::thread worker_; // started by the first send()
 };
 

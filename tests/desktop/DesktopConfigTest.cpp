@@ -73,4 +73,22 @@ TEST_F(DesktopConfigTest, WrongTypesAreIgnored) {
     EXPECT_EQ(config.deviceId, "kept-id");
 }
 
+TEST_F(DesktopConfigTest, HostTokensAreKeptPerDeviceBesideEveryOtherKey) {
+    write(R"({"device_id": "dev-1", "game_server": "http://127.0.0.1:9000", "host_tokens": {"old": "t0"}})");
+    EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-1", "t1"));
+    EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-2", "t2"));
+    DesktopConfig config = DesktopConfig::load(file);
+    EXPECT_EQ(config.hostTokens, (std::map<std::string, std::string>{{"old", "t0"}, {"dev-1", "t1"}, {"dev-2", "t2"}}));
+    EXPECT_EQ(config.gameServer, "http://127.0.0.1:9000");
+    EXPECT_EQ(config.deviceId, "dev-1");
+
+    const std::string broken = "[1, 2]";
+    write(broken);
+    EXPECT_FALSE(DesktopConfig::keepHostToken(file, "dev-1", "t1"));
+    EXPECT_EQ(read(), broken);
+    write(R"({"host_tokens": "not an object"})");
+    EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-1", "t1"));
+    EXPECT_EQ(DesktopConfig::load(file).hostTokens.at("dev-1"), "t1");
+}
+
 } // namespace

@@ -150,13 +150,16 @@ TEST_F(HttpClientTest, RepliesComeOnePerFrameInOrderOnTheMainThread) {
     client_.send(server_.url("/status/404"), nullptr, record);
     std::thread other([&] { client_.send(server_.url("/ok/4"), nullptr, record); });
     other.join();
+    EXPECT_EQ(client_.outstandingCount(), 4u);
     waitForReplies(4);
+    EXPECT_EQ(client_.outstandingCount(), 4u) << "a reply not handed over is still outstanding";
 
     for (std::size_t frame = 1; frame <= 4; ++frame) {
         EXPECT_TRUE(client_.dispatchPendingReply());
         EXPECT_EQ(delivered.size(), frame);
     }
     EXPECT_FALSE(client_.dispatchPendingReply());
+    EXPECT_EQ(client_.outstandingCount(), 0u);
     EXPECT_EQ(delivered,
               (std::vector<std::string>{"200 hello 1", "0 ", "404 {\"notify\":1}", "200 hello 4"}));
     std::vector<std::string> paths;

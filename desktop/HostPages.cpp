@@ -1,0 +1,88 @@
+#include "desktop/HostPages.h"
+
+#include "desktop/DesktopHost.h"
+#include "desktop/DesktopToast.h"
+#include "desktop/HostPage.h"
+#include "desktop/MessagePage.h"
+#include "desktop/RacePage.h"
+#include "engine/base/Log.h"
+#include "game/host/HostEntries.h"
+#include "game/host/HostServices.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace desktop {
+
+namespace {
+// The browser is started without a shell, so nothing in the address is ever read as a command; its exit
+// is collected on a thread of its own so the frame never waits for it.
+void openInBrowser(const std::string& url) {
+    pid_t child = 0;
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        ENGINE_LOG("host: xdg-open could not be started");
+        return;
+    }
+    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+}
+} // namespace
+
+HostPages::HostPages(DesktopHost& host, HostServerLink* link, bool windowSession)
+    : host_(host), link_(link), windowSession_(windowSession) {}
+
+void HostPages::askPage(int event) {
+    link_->checkReachable([event](bool reachable) {
+        if (event == game::HostServices::kEventAskMenuPage)
+            game::HostEntries::openGameMessageBox(reachable ? 1 : 0);
+        else
+            game::HostEntries::openResultMessageBox(reachable ? 1 : 0);
+    });
+}
+
+void HostPages::openRacePage(int coins, int from) {
+    if (!HostPage::show(RacePage::create(coins, from))) ENGINE_LOG("host: no scene for the world-race page");
+}
+
+void HostPages::openMessagePage(int from) {
+    DesktopHost& host = host_;
+    MessagePage* page = MessagePage::create(link_.get(), [&host, from](const std::string& record) {
+        host.setEnemyInfos(record);
+        if (from == 0)
+            game::HostEntries::goRevenge();
+        else
+            game::HostEntries::reRevenge();
+    });
+    if (!HostPage::show(page)) ENGINE_LOG("host: no scene for the message page");
+}
+
+void HostPages::sendRanking(int bestScore, const std::string& name) {
+    link_->sendRanking(bestScore, name);
+}
+
+void HostPages::sendPkRanking(int level, const std::string& name) {
+    link_->sendPkRanking(level, name);
+}
+
+void HostPages::sendName(const std::string& name) {
+    link_->sendName(name);
+}
+
+void HostPages::openRankPage(const std::string& fragment) {
+    const std::string url = link_->rankPageUrl(fragment);
+    ENGINE_LOG("host: ranking page %s", url.c_str());
+    if (windowSession_) openInBrowser(url);
+}
+
+void HostPages::showShare(const std::string& picture) {
+    DesktopToast::show("Shared: " + picture);
+}
+
+bool HostPages::backKey() {
+    return HostPage::closeCurrent();
+}
+
+} // namespace desktop

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "desktop/HostServerLink.h"
+#include "engine/base/RefPtr.h"
+
+#include <string>
+
+namespace desktop {
+
+class DesktopHost;
+
+// What the desktop host does with the game's calls beyond printing them, as a phone's host would:
+// - events 251 and 250 (may the main menu's / result screen's page open?): asks the game server whether
+//   it answers, without waiting, and gives the answer through the host entries (openGameMessageBox /
+//   openResultMessageBox, 1 or 0) when the reply comes, on a later frame;
+// - the world-race page and the message page (RacePage, MessagePage), over the game;
+// - the ranking values and the name, to the server's own endpoints;
+// - the ranking pages: the system browser (xdg-open) in a window session; headless only the log line
+//   with the address;
+// - the shared picture: its path in a toast.
+// Main thread only: the game makes these calls from its screens.
+class HostPages {
+public:
+    HostPages(DesktopHost& host, HostServerLink* link, bool windowSession);
+
+    void askPage(int event);
+    void openRacePage(int coins, int from);
+    void openMessagePage(int from);
+    void sendRanking(int bestScore, const std::string& name);
+    void sendPkRanking(int level, const std::string& name);
+    void sendName(const std::string& name);
+    // fragment: the part of the ranking page ("" for all of it).
+    void openRankPage(const std::string& fragment);
+    void showShare(const std::string& picture);
+    // The back key: closes the page that is up; false when none is.
+    bool backKey();
+
+private:
+    DesktopHost& host_;
+    engine::RefPtr<HostServerLink> link_;
+    bool windowSession_;
+};
+
+} // namespace desktop

@@ -1,0 +1,50 @@
+#include "desktop/RacePage.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/LayerColor.h"
+#include "game/host/HostEntries.h"
+
+namespace desktop {
+
+namespace {
+constexpr float kTextSize = 44.0f;
+constexpr float kButtonWidth = 760.0f;
+constexpr float kCancelWidth = 420.0f;
+} // namespace
+
+RacePage* RacePage::create(int coins, int from) {
+    auto* page = new RacePage();
+    return finishCreate(page, page->initRace(coins, from));
+}
+
+bool RacePage::initRace(int coins, int from) {
+    from_ = from;
+    if (!initPage("World race", kHeight)) return false;
+    const float middle = kPanelWidth / 2;
+    addText("Your coins: " + std::to_string(coins), kTextSize, middle, kHeight - 210);
+    addText("Choose a race. The fee is paid when the race starts.", 34.0f, middle, kHeight - 290, 0.5f,
+            {190, 200, 220});
+    addButton("Race 1 - fee " + std::to_string(kFeeOne) + " coins", middle, kHeight - 430, kButtonWidth,
+              kTypeOneTag, [this] { choose(1); });
+    addButton("Race 2 - fee " + std::to_string(kFeeTwo) + " coins", middle, kHeight - 590, kButtonWidth,
+              kTypeTwoTag, [this] { choose(2); });
+    addButton("Cancel", middle, 120, kCancelWidth, kCancelTag, [this] { close(); }, {96, 100, 112});
+    return true;
+}
+
+void RacePage::choose(int type) {
+    ENGINE_LOG("host: world race type %d chosen", type);
+    chosen_ = true;
+    const int from = from_;
+    close();
+    if (from == 0)
+        game::HostEntries::goLeiDaV(type);
+    else
+        game::HostEntries::reGoLeiDaV(type);
+}
+
+void RacePage::onClosed() {
+    if (!chosen_ && from_ == 0) game::HostEntries::checkVsMsg();
+}
+
+} // namespace desktop
