@@ -2,30 +2,13 @@
 
 #include "desktop/DesktopConfig.h"
 #include "engine/base/Log.h"
+#include "game/online/ServerUrls.h"
 
 #include <nlohmann/json.hpp>
 
 namespace desktop {
 
 namespace {
-
-// Percent-encoding of UTF-8 bytes: letters, digits and "-._~" stay.
-std::string encode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '.' || byte == '_' || byte == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
-    return out;
-}
 
 int intOf(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -62,7 +45,7 @@ std::string HostServerLink::address(const std::string& base, const std::string& 
         url += separator;
         url += name;
         url += '=';
-        url += encode(value);
+        url += game::ServerUrls::encode(value);
         separator = '&';
     }
     return url;

@@ -57,7 +57,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
     host_->setToastSink(&DesktopToast::show);
     const bool windowSession = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     pages_ = std::make_unique<HostPages>(
-        *host_, HostServerLink::create(config_.gameServer, file, host_->deviceId(), config_.hostTokens),
+        *host_, HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
         windowSession);
     host_->setPages(pages_.get());
     game::HostServices::install(host_.get());
