@@ -22,6 +22,7 @@
 #include "game/host/HostServices.h"
 #include "game/menus/AboutLayer.h"
 #include "game/menus/ScreenParts.h"
+#include "game/online/PlayerInfoLayer.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/TasksLayer.h"
@@ -364,7 +365,10 @@ void MainLayer::menuCallBack(engine::Node* item) {
     case kRosterTag:
         engine::Director::getInstance()->pushScene(HeroFamily::scene());
         break;
-    // The player profile (which clears bClickable until "msg_exit_info") opens here when its screen exists.
+    case kProfileTag:
+        bClickable = false;
+        if (getParent() != nullptr) getParent()->addChild(PlayerInfoLayer::create(), kOverlayZ);
+        break;
     default:
         break;
     }

@@ -9,6 +9,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/menus/AboutLayer.h"
+#include "game/online/PlayerInfoLayer.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/HeroSprite.h"
@@ -210,19 +211,28 @@ TEST_F(MainLayerTest, SoundSwitchesMusicAndEffectsTogether) {
     }
 }
 
-TEST_F(MainLayerTest, TheAboutBoxSuspendsTheButtonsUntilItCloses) {
+TEST_F(MainLayerTest, TheAboutBoxAndTheProfileSuspendTheButtonsUntilTheyClose) {
     MainLayer* menu = open();
-    for (int time = 0; time < 2; ++time) {
-        press(menu, MainLayer::kAboutTag);
-        auto* about = dynamic_cast<game::AboutLayer*>(scene->getChildren().back());
-        ASSERT_NE(about, nullptr);
-        EXPECT_EQ(about->getZOrder(), 1000);
+    for (const int tag :
+         {MainLayer::kAboutTag, MainLayer::kProfileTag, MainLayer::kAboutTag, MainLayer::kProfileTag}) {
+        SCOPED_TRACE(tag);
+        press(menu, tag);
+        auto* box = dynamic_cast<engine::Layer*>(scene->getChildren().back());
+        ASSERT_NE(box, nullptr);
+        if (tag == MainLayer::kAboutTag) {
+            EXPECT_NE(dynamic_cast<game::AboutLayer*>(box), nullptr);
+        } else {
+            EXPECT_NE(dynamic_cast<game::PlayerInfoLayer*>(box), nullptr);
+            EXPECT_TRUE(state->bInInfo);
+        }
+        EXPECT_EQ(box->getZOrder(), 1000);
         EXPECT_FALSE(menu->isClickable());
         menu->doMenu(button(menu, MainLayer::kMoreTag)); // even where the box does not cover it
         seconds(0.3f);
         EXPECT_TRUE(host.calls.empty());
-        about->keyBackClicked();
+        box->keyBackClicked();
         EXPECT_TRUE(menu->isClickable());
+        EXPECT_FALSE(state->bInInfo);
     }
     press(menu, MainLayer::kMoreTag);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2300"}));
