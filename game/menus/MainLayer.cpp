@@ -79,8 +79,8 @@ MainLayer* MainLayer::create() {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->addObserver(layer, &MainLayer::getPVPInfoFail, notify::kPvpInitFail);
     center->addObserver(layer, &MainLayer::updateNewHeroInfo, notify::kUpdateNewHero);
-    // Where the online modes observe "tag_update_checkmsg", "tag_vs_initsuccess", "tag_vs_showleida_main"
-    // and "tag_revenge_initsuccess".
+    center->addObserver(layer, &MainLayer::startRevenge, notify::kRevengeInitSuccess);
+    // Where the online modes observe "tag_update_checkmsg", "tag_vs_initsuccess" and "tag_vs_showleida_main".
     return finishCreate(layer, layer->init());
 }
 
@@ -394,6 +394,21 @@ void MainLayer::openAnim() {
         button->stopAllActions();
         button->runAction(engine::MoveBy::create(kOpenAnimTime, {move.dx * window.width, 0}));
     }
+}
+
+void MainLayer::startRevenge(engine::Ref*) {
+    AppState& app = state();
+    app.bInRevenge = true;
+    app.bInHelp = false;
+    app.bInPVP = false;
+    bStarting = true;
+    openAnim();
+    app.bInInitInfo = false;
+    runAction(engine::Sequence::create(engine::DelayTime::create(kPlayDelay),
+                                       engine::CallFunc::create([] {
+                                           engine::NotificationCenter::getInstance()->postNotification(
+                                               notify::kPvpPlay);
+                                       })));
 }
 
 void MainLayer::palyGame() {

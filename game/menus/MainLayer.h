@@ -71,6 +71,8 @@ public:
     void listenClickable(engine::Ref* object);
     // "tag_pvp_initfail": the duel request failed, so the buttons work again.
     void getPVPInfoFail(engine::Ref* object);
+    // "tag_revenge_initsuccess": the menu leaves and 0.4 s later the versus intro takes its place.
+    void startRevenge(engine::Ref* object);
     void doMenu(engine::Node* item);
     void menuCallBack(engine::Node* item);
     // Posts "notifa_game_play".

@@ -23,7 +23,13 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
 #include "game/menus/MainLayer.h"
+#include "game/menus/ScreenParts.h"
 #include "game/online/BeforePVPLayer.h"
+#include "game/online/RevengeRecord.h"
+#include "game/online/ServerReplies.h"
+#include "game/online/ServerRequest.h"
+#include "game/online/ServerUrls.h"
+#include "game/online/WaitIndicator.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Hero.h"
 #include "game/play/Spring.h"
@@ -35,6 +41,7 @@
 #include "game/resources/SoundManager.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace game {
 
@@ -849,7 +856,47 @@ bool GameScene::ccTouchBegan(engine::Touch*, engine::Event*) {
 // ---- online modes ----
 
 void GameScene::initPkInfo(engine::Ref*) {
-    ENGINE_LOG("versus lookup: not available in this build");
+    app().bInInitInfo = true;
+    WaitIndicator::show(this);
+    if (pBgLayer) pBgLayer->removeCoin();
+    const std::string url = ServerUrls::duelLookup();
+    ENGINE_LOG("=========> url %s", url.c_str());
+    ServerRequest::send(url, this, [this](const engine::HttpResponse& reply) { onHttpRequestCompleted(reply); });
+}
+
+void GameScene::onHttpRequestCompleted(const engine::HttpResponse& reply) {
+    GameApplication& state = app();
+    if (!ServerReplies::succeeded(reply)) {
+        ENGINE_LOG("=========>response fail");
+        ENGINE_LOG("error buffer: %s", reply.errorText.c_str());
+        HostServices::get().doReactiveToast(ScreenParts::text("pklianwan"));
+        networkUnable();
+        return;
+    }
+    ServerReplies::readDuelOpponent(reply, state);
+    removeWait();
+    if (getChildByTag(kResultLayerTag)) {
+        engine::NotificationCenter::getInstance()->postNotification(notify::kPvpInitSuccess);
+        return;
+    }
+    state.bInPVP = true;
+    state.bInVS = state.bVSTimeOut = false;
+    // A duel after a revenge match must not be taken for another revenge match by the result screen.
+    state.bInRevenge = false;
+    engine::NotificationCenter::getInstance()->postNotification(notify::kPvpPlay);
+}
+
+void GameScene::removeWait() {
+    WaitIndicator::remove(this);
+}
+
+void GameScene::networkUnable() {
+    removeWait();
+    app().bInInitInfo = false;
+    engine::NotificationCenter::getInstance()->postNotification(notify::kPvpInitFail);
+    // After the tutorial that the versus button forced first, neither the main menu nor the result
+    // screen is there to take the player back: the menu returns.
+    if (!getChildByTag(kMainLayerTag) && !getChildByTag(kResultLayerTag)) notifaCallHome(nullptr);
 }
 
 void GameScene::notifaCallPVP(engine::Ref*) {
@@ -875,7 +922,27 @@ void GameScene::notifaCallPVPReplay(engine::Ref*) {
 }
 
 void GameScene::initRevengeInfo(engine::Ref*) {
-    ENGINE_LOG("revenge match: not available in this build");
+    // The record is already here; the indicator only flashes, as the lookup's would.
+    WaitIndicator::show(this);
+    if (pBgLayer) pBgLayer->removeCoin();
+    removeWait();
+    getRevengeReady();
+}
+
+void GameScene::getRevengeReady() {
+    GameApplication& state = app();
+    const std::optional<RevengeRecord> record = RevengeRecord::parse(state.strEnemyInfos.get());
+    if (!record) {
+        // No opponent to play: the player stays where the host's page was opened from.
+        ENGINE_LOG("====== revenge record unusable: %s", state.strEnemyInfos.get().c_str());
+        HostServices::get().doReactive(HostServices::kEventScreenClosed);
+        HostServices::get().doReactiveToast(ScreenParts::text("pklianwan"));
+        return;
+    }
+    record->store(state);
+    ENGINE_LOG("====== lv %d   gate %d strEnemyDeviceID==%s", state.iEnemyLevel, state.iEnemyTollgate,
+               state.strEnemyDeviceID.c_str());
+    engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitSuccess);
 }
 
 void GameScene::revengeReplay(engine::Ref*) {

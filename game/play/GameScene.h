@@ -5,6 +5,7 @@
 #include "game/play/CourseData.h"
 
 namespace engine {
+struct HttpResponse;
 class LabelBMFont;
 class Node;
 class Ref;
@@ -109,12 +110,21 @@ public:
     void setHeroMoveX();
 
     // ---- online modes ----
+    // "tag_pvp_initinfo": the waiting indicator, then the opponent lookup for the player's level.
     void initPkInfo(engine::Ref* sender);
+    // The lookup's reply: the opponent, then the intro (or the result screen's turn); else the toast
+    // and networkUnable.
+    void onHttpRequestCompleted(const engine::HttpResponse& reply);
+    void removeWait();
+    // The lookup failed: "tag_pvp_initfail", and the main menu back when nothing else is on the stage.
+    void networkUnable();
     // "tag_pvp_play": the main menu gives way to the versus intro.
     void notifaCallPVP(engine::Ref* sender);
     // "tag_pvp_replay": the result screen gives way to the versus intro.
     void notifaCallPVPReplay(engine::Ref* sender);
+    // "tag_revenge_initinfo": the opponent of the host's record, then "tag_revenge_initsuccess".
     void initRevengeInfo(engine::Ref* sender);
+    void getRevengeReady();
     // "tag_revenge_replay": the result screen gives way to the versus intro.
     void revengeReplay(engine::Ref* sender);
 

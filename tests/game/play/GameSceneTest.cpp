@@ -1,11 +1,25 @@
+#include "engine/io/HttpResponse.h"
 #include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/SpriteFrame.h"
+#include "game/menus/MainLayer.h"
+#include "game/menus/ScreenParts.h"
+#include "game/online/OnlineConfig.h"
+#include "game/online/WaitIndicator.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
 #include "game/play/Wall.h"
 #include "game/progress/TaskChain.h"
 #include "game/progress/TasksTipsLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
+#include "tests/game/play/PlayFieldTest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -230,9 +244,38 @@ TEST_F(GameSceneTest, ForcedTutorialCrossesByItselfIgnoresTouchesAndLeadsIntoThe
     EXPECT_GT(hero->getCount(), 0);
 }
 
-TEST_F(GameSceneTest, DuelShowsTheOpponentScoreUpToItsRecordAndTheKnockOutOnce) {
+// The opponent's number follows the player's up to the opponent's record; the knock-out comes with the
+// crossing that passes it.
+struct DuelScoreCase {
+    int enemyScore;
+    std::vector<std::string> shown; // on the opponent's panel after crossings 1, 2, ...
+    int knockOutAt;
+};
+
+class DuelScoreTest : public GameSceneTest, public ::testing::WithParamInterface<DuelScoreCase> {
+protected:
+    void SetUp() override {
+        previousAudio_ = engine::AudioEngine::setInstance(std::make_unique<playtest::RecordingAudio>());
+        audio = static_cast<playtest::RecordingAudio*>(&engine::AudioEngine::getInstance());
+        GameSceneTest::SetUp();
+    }
+    void TearDown() override {
+        GameSceneTest::TearDown();
+        engine::AudioEngine::setInstance(std::move(previousAudio_));
+    }
+    int played(const std::string& effect) const {
+        return static_cast<int>(std::count(audio->effects.begin(), audio->effects.end(), effect));
+    }
+    playtest::RecordingAudio* audio = nullptr;
+
+private:
+    std::unique_ptr<engine::AudioEngine> previousAudio_;
+};
+
+TEST_P(DuelScoreTest, ShowsTheOpponentScoreUpToItsRecordAndTheKnockOutOnce) {
+    const DuelScoreCase& c = GetParam();
     app->bInPVP = true;
-    app->iEnemyScore = 5;
+    app->iEnemyScore = c.enemyScore;
     app->iEnemyTollgate = 1;
     app->strEnemyName = "rival";
     // The versus intro has taken the menu's place and slid hero and spring to the start column.
@@ -245,31 +288,277 @@ TEST_F(GameSceneTest, DuelShowsTheOpponentScoreUpToItsRecordAndTheKnockOutOnce) 
     game::Hero* hero = game::Hero::getInstance();
     EXPECT_FLOAT_EQ(hero->getPositionX(), 270.0f);
     engine::Node* enemy = scene->getChildByTag(GameScene::kEnemyPanelTag);
+    engine::Node* mine = scene->getChildByTag(GameScene::kPlayerPanelTag);
     EXPECT_TRUE(enemy->isVisible());
-    EXPECT_TRUE(scene->getChildByTag(GameScene::kPlayerPanelTag)->isVisible());
+    EXPECT_TRUE(mine->isVisible());
     EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
     EXPECT_EQ(text(enemy->getChildByTag(GameScene::kNameLabelTag)), "rival");
-    // The rows come from the first duel course.
+    EXPECT_EQ(text(enemy->getChildByTag(GameScene::kScoreLabelTag)), "0");
+    // The rows come from the first duel course, without coins.
     const game::CourseData& course = scene->getCourseData();
     EXPECT_EQ(app->arrWallInfos[0].get(),
               course.arrPvpInfos[static_cast<std::size_t>(course.vecPvpIndexs[0][0])].get());
 
+    const std::size_t crossings = c.shown.size();
     std::vector<std::string> shown;
-    int counted = 0, koShown = -1;
-    while (hero->getCount() < 8 && scene->isRoundRunning()) {
+    int counted = 0, koShown = -1, koPlayed = -1;
+    while (hero->getCount() < static_cast<int>(crossings) + 1 && scene->isRoundRunning()) {
         playFrame();
         if (hero->getCount() != counted && !hero->isCrossing()) {
             counted = hero->getCount();
             frames(8); // the wall layer's score update follows the scroll
             shown.push_back(text(enemy->getChildByTag(GameScene::kScoreLabelTag)));
+            EXPECT_EQ(text(mine->getChildByTag(GameScene::kScoreLabelTag)), std::to_string(counted));
             if (koShown < 0 && enemy->getChildByTag(GameScene::kKoCoverTag)->isVisible()) koShown = counted;
+            if (koPlayed < 0 && played("Music/KO.mp3") > 0) koPlayed = counted;
         }
     }
-    ASSERT_GE(hero->getCount(), 7) << "the automatic player should pass seven duel walls";
-    const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "5", "5"};
-    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 7), expected);
-    EXPECT_EQ(koShown, 6);
-    EXPECT_EQ(scene->getEnemyShown(), 5);
+    ASSERT_GE(shown.size(), crossings) << "the automatic player should pass the duel walls";
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(crossings)), c.shown);
+    EXPECT_EQ(koShown, c.knockOutAt);
+    EXPECT_EQ(koPlayed, c.knockOutAt);
+    EXPECT_EQ(played("Music/KO.mp3"), 1);
+    EXPECT_EQ(scene->getEnemyShown(), c.enemyScore);
+    EXPECT_EQ(game::UserDefault::getIntCfgByKey(game::SettingsKeys::USERDATA_BIAONUM, 0), 0) << "no coins";
+
+    // A new round shows 0 again.
+    scene->resetInfo();
+    EXPECT_EQ(scene->getEnemyShown(), 0);
+    EXPECT_EQ(text(enemy->getChildByTag(GameScene::kScoreLabelTag)), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DuelScoreTest,
+                         ::testing::Values(DuelScoreCase{5, {"1", "2", "3", "4", "5", "5", "5"}, 6},
+                                           DuelScoreCase{0, {"0", "0", "0"}, 1}));
+
+// ---- the versus lookup and the revenge record ----
+
+// A loopback port that nothing listens on: a request to it fails at once.
+int deadPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+engine::HttpResponse opponentReply() {
+    return {true, 200, R"({"id":"dev-9","name":"Rival","hero":30,"level":7,"score":12,"tollgate":4})", ""};
+}
+
+class VersusLookupTest : public GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        const std::string server = "http://127.0.0.1:" + std::to_string(deadPort());
+        game::OnlineConfig::set(server, server);
+        recorder = new screentest::NotificationRecorder();
+        recorder->listen({"tag_pvp_play", "tag_pvp_initsuccess", "tag_pvp_initfail", "tag_revenge_initsuccess"});
+    }
+    void TearDown() override {
+        recorder->release();
+        GameSceneTest::TearDown();
+    }
+    game::MainLayer* menu() const {
+        return dynamic_cast<game::MainLayer*>(scene->getChildByTag(GameScene::kMainLayerTag));
+    }
+    void press(int tag) {
+        engine::Node* item = menu()->getChildByTag(game::MainLayer::kMenuTag)->getChildByTag(tag);
+        const engine::Size size = item->getContentSize();
+        tapAt(item->convertToWorldSpace({size.width / 2, size.height / 2}));
+    }
+    // Frames until the lookup has ended: a dead port refuses at once, but the client's first transfer
+    // of the process also sets the transfer library up, so the bound is in seconds.
+    void waitForLookup() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (app->bInInitInfo && std::chrono::steady_clock::now() < end) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(app->bInInitInfo);
+    }
+    bool posted(const std::string& name) const {
+        return std::find(recorder->posted.begin(), recorder->posted.end(), name) != recorder->posted.end();
+    }
+    bool waiting() const { return scene->getChildByTag(game::WaitIndicator::kBackTag) != nullptr; }
+    void endDuelRound() {
+        app->bInPVP = true;
+        scene->removeChildByTag(GameScene::kMainLayerTag);
+        startNormalRound();
+        waitForRound();
+        scene->gameover();
+        frames(121);
+        ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    }
+
+    screentest::NotificationRecorder* recorder = nullptr;
+};
+
+TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMenuUsable) {
+    game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, false);
+    game::UserDefault::saveIntCf(game::SettingsKeys::KEY_HERO_LV, 6);
+    frames(10);
+    press(game::MainLayer::kVersusTag);
+    // The press effect first; the reply can come no earlier than the frame after the request.
+    for (int i = 0; i < 60 && !app->bInInitInfo; ++i)
+        frames(1);
+    ASSERT_TRUE(app->bInInitInfo);
+    EXPECT_TRUE(menu()->isStarting());
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.rfind("=========> url http://127.0.0.1:", 0) == 0 && l.find("/quillnest/getpkinfo.php?") != l.npos &&
+               l.find("&level=6") != l.npos;
+    }));
+    // The indicator: backdrop at the centre, the circle 40 higher and turning, "loading" under it.
+    engine::Node* back = scene->getChildByTag(game::WaitIndicator::kBackTag);
+    engine::Node* circle = scene->getChildByTag(game::WaitIndicator::kCircleTag);
+    engine::Node* label = scene->getChildByTag(game::WaitIndicator::kTextTag);
+    ASSERT_TRUE(back && circle && label);
+    for (engine::Node* part : {back, circle, label})
+        EXPECT_EQ(part->getZOrder(), 1000);
+    EXPECT_FLOAT_EQ(back->getPositionY(), 960.0f);
+    EXPECT_FLOAT_EQ(circle->getPositionY(), 1000.0f);
+    EXPECT_EQ(text(label), game::ScreenParts::text("loading"));
+    EXPECT_FLOAT_EQ(label->getPositionY(), 1000.0f - circle->getContentSize().height / 2 -
+                                               label->getContentSize().height - 20.0f);
+    scene->keyBackClicked();
+    EXPECT_TRUE(logged("----==== inInitInfo"));
+
+    waitForLookup();
+    EXPECT_TRUE(logged("=========>response fail"));
+    EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(posted("tag_pvp_initfail"));
+    EXPECT_FALSE(posted("tag_pvp_play"));
+    EXPECT_FALSE(app->bInPVP);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(menu()->isStarting());
+    EXPECT_TRUE(menu()->isClickArmed());
+    // The back key asks to quit again; play starts a round.
+    scene->keyBackClicked();
+    EXPECT_EQ(hostCount("toQuitGame"), 1);
+    press(game::MainLayer::kPlayTag);
+    frames(60);
+    EXPECT_TRUE(scene->isRoundRunning());
+}
+
+TEST_F(VersusLookupTest, AnOpponentFoundFromTheMenuIsShownOnTheIntro) {
+    app->bInRevenge = true;
+    app->bInVS = true;
+    app->bInInitInfo = true;
+    game::WaitIndicator::show(scene);
+    scene->onHttpRequestCompleted(opponentReply());
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(app->strEnemyName, "Rival");
+    EXPECT_EQ(app->strEnemyDeviceID, "dev-9");
+    EXPECT_EQ(app->iEnemyScore, 12);
+    EXPECT_EQ(app->iEnemyTollgate, 4);
+    EXPECT_TRUE(app->bInPVP);
+    EXPECT_FALSE(app->bInVS);
+    EXPECT_FALSE(app->bInRevenge);
+    EXPECT_TRUE(posted("tag_pvp_play"));
+    EXPECT_FALSE(posted("tag_pvp_initsuccess"));
+    EXPECT_FALSE(app->bInInitInfo);
+    EXPECT_EQ(menu(), nullptr);
+    ASSERT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+    EXPECT_EQ(text(scene->getChildByTag(GameScene::kEnemyPanelTag)->getChildByTag(GameScene::kNameLabelTag)),
+              "Rival");
+}
+
+TEST_F(VersusLookupTest, AnOpponentFoundUnderTheResultScreenComesThroughItsReplay) {
+    endDuelRound();
+    app->bInInitInfo = true;
+    game::WaitIndicator::show(scene);
+    scene->onHttpRequestCompleted(opponentReply());
+    EXPECT_TRUE(posted("tag_pvp_initsuccess"));
+    EXPECT_FALSE(posted("tag_pvp_play"));
+    EXPECT_FALSE(app->bInInitInfo);
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    EXPECT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+
+TEST_F(VersusLookupTest, AFailedLookupUnderTheResultScreenLeavesItThere) {
+    endDuelRound();
+    const int enemyScore = app->iEnemyScore;
+    app->bInInitInfo = true;
+    scene->initPkInfo(nullptr);
+    EXPECT_TRUE(waiting());
+    waitForLookup();
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(posted("tag_pvp_initfail"));
+    EXPECT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_TRUE(app->bInPVP);
+    EXPECT_EQ(app->iEnemyScore, enemyScore);
+}
+
+TEST_F(VersusLookupTest, AFailedLookupAfterTheForcedTutorialBringsTheMenuBack) {
+    frames(10);
+    press(game::MainLayer::kVersusTag);
+    frames(40);
+    ASSERT_TRUE(app->bInHelp) << "the first start forces the tutorial";
+    EXPECT_EQ(app->iHelpFrom, 2);
+    post("msg_exit_help");
+    ASSERT_TRUE(app->bInInitInfo) << "the tutorial hands over to the lookup";
+    EXPECT_TRUE(waiting());
+    waitForLookup();
+    EXPECT_TRUE(posted("tag_pvp_initfail"));
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_TRUE(app->bInMain);
+    EXPECT_FALSE(menu()->isStarting());
+    EXPECT_FALSE(game::UserDefault::getBoolCfgByKey(game::SettingsKeys::TAG_NEED_HELP, true));
+    press(game::MainLayer::kPlayTag);
+    frames(60);
+    EXPECT_TRUE(scene->isRoundRunning()) << "the menu works: play starts a round";
+}
+
+TEST_F(VersusLookupTest, ARevengeRecordFillsTheOpponentAndFromTheMenuLeadsToTheIntro) {
+    app->strEnemyInfos.set("x/a1b2/player9/7/3/12/15/99");
+    post("tag_revenge_initinfo");
+    EXPECT_FALSE(waiting());
+    EXPECT_TRUE(logged("====== lv 7   gate 5 strEnemyDeviceID==a1b2"));
+    EXPECT_TRUE(posted("tag_revenge_initsuccess"));
+    EXPECT_EQ(app->strEnemyName, "player9");
+    EXPECT_EQ(app->iIncrementId, 99);
+    EXPECT_TRUE(app->bInRevenge);
+    EXPECT_TRUE(app->bInOpenAnim) << "the menu leaves";
+    EXPECT_FALSE(posted("tag_pvp_play"));
+    frames(25);
+    EXPECT_TRUE(posted("tag_pvp_play"));
+    EXPECT_EQ(menu(), nullptr);
+    ASSERT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+
+TEST_F(VersusLookupTest, ARecordOfSixFieldsLeavesThePlayerOnTheMenu) {
+    app->strEnemyInfos.set("player9/7/3/4/15/99");
+    app->strEnemyName = "before";
+    post("tag_revenge_initinfo");
+    EXPECT_FALSE(posted("tag_revenge_initsuccess"));
+    EXPECT_EQ(hostCount("doReactive 2001"), 1);
+    EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
+    EXPECT_FALSE(waiting());
+    EXPECT_EQ(app->strEnemyName, "before");
+    frames(30);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(menu()->isStarting());
+    EXPECT_FALSE(app->bInOpenAnim);
+}
+
+TEST_F(VersusLookupTest, ARevengeRecordUnderTheResultScreenComesThroughItsReplay) {
+    endDuelRound();
+    app->bInPVP = false;
+    app->bInRevenge = true;
+    app->strEnemyInfos.set("a1b2/player9/7/3/4/15/99");
+    post("tag_revenge_initinfo");
+    EXPECT_TRUE(posted("tag_revenge_initsuccess"));
+    EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    ASSERT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+    EXPECT_TRUE(app->bInGame);
+    EXPECT_EQ(game::Hero::getInstance()->getCount(), 0);
 }
 
 // ---- the back key ----

@@ -1,0 +1,36 @@
+#include "game/online/RevengeRecord.h"
+
+#include "engine/data/Value.h"
+#include "game/app/AppState.h"
+#include "game/app/CommFunc.h"
+
+namespace game {
+
+std::optional<RevengeRecord> RevengeRecord::parse(const std::string& text) {
+    const engine::RefPtr<engine::Value> fields = CommFunc::stringSplit(text, "/");
+    const std::size_t count = fields->size();
+    if (count < kFieldCount) return std::nullopt;
+    const auto field = [&](std::size_t fromEnd) { return fields->at(count - fromEnd); };
+    RevengeRecord record;
+    record.deviceId = field(7)->text();
+    record.name = field(6)->text();
+    record.level = field(5)->intValue();
+    record.heroId = field(4)->intValue();
+    const int course = field(3)->intValue();
+    record.tollgate = course > kLastCourse ? kFallbackCourse : course;
+    record.score = field(2)->intValue();
+    record.incrementId = field(1)->intValue();
+    return record;
+}
+
+void RevengeRecord::store(AppState& state) const {
+    state.strEnemyDeviceID = deviceId;
+    state.strEnemyName = name;
+    state.iEnemyLevel = level;
+    state.iEnemyHeroId = heroId;
+    state.iEnemyTollgate = tollgate;
+    state.iEnemyScore = score;
+    state.iIncrementId = incrementId;
+}
+
+} // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace game {
+
+class AppState;
+
+// The opponent the host hands over for a revenge match: a text of fields separated by "/", of which
+// the last seven count (device id, name, level, hero, course, score, the server's record id). Split like
+// CommFunc::stringSplit, so runs of "/" count as one and no field is empty; a name holding "/" thus
+// shifts the fields before it, which are ignored. Numbers read as leading decimal integers (blanks
+// and a sign first, 0 without digits).
+struct RevengeRecord {
+    static constexpr int kFieldCount = 7;
+    // A course above this is played as kFallbackCourse.
+    static constexpr int kLastCourse = 9;
+    static constexpr int kFallbackCourse = 5;
+
+    // Nothing with fewer than seven fields.
+    static std::optional<RevengeRecord> parse(const std::string& text);
+    // Into the opponent record of the app state.
+    void store(AppState& state) const;
+
+    std::string deviceId;
+    std::string name;
+    int level = 0;
+    int heroId = 0;
+    int tollgate = 0;
+    int score = 0;
+    int incrementId = 0;
+};
+
+} // namespace game
