@@ -7,12 +7,22 @@ After each runN.txt, runN.expect (if present) is checked against the output, one
     absent: TEXT      no output line contains TEXT
 Blank lines and lines starting with '#' are skipped.
 
-usage: run_scenario.py PROGRAM SCENARIO_DIR WORK_DIR ASSETS_DIR
+A scenario folder holding a file "server" plays against the game server (SERVER_PROGRAM): it is started
+before the first run with "--listen 127.0.0.1:0 --data-dir WORK/server" plus the flags written in that file,
+WORK/data/config.json points the game and name-filter addresses at it, and it is stopped with SIGTERM after
+the last run (it must exit 0). A file runN.server holding "stop" or "start" stops or restarts it (same port,
+same data) before runN.txt. "${SERVER_PORT}" in a runN.txt stands for the server's port.
+
+usage: run_scenario.py PROGRAM SCENARIO_DIR WORK_DIR ASSETS_DIR [SERVER_PROGRAM]
 """
+import json
 import pathlib
+import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import urllib.request
 
 DEVICE_ID = "scenario-device-0001"
 
@@ -36,8 +46,56 @@ def check(expect_file, lines):
     return failures
 
 
+class Server:
+    """The game server of one scenario: started on a free loopback port, restarted on the same one."""
+
+    def __init__(self, program, flags, folder):
+        self.program = program
+        self.flags = flags
+        self.folder = folder
+        self.log = open(folder.parent / "server.log", "a", encoding="utf-8")
+        self.process = None
+        self.port = 0
+
+    def start(self):
+        if self.process:
+            return "the server is already running"
+        self.process = subprocess.Popen(
+            [str(self.program), "--listen", f"127.0.0.1:{self.port}", "--data-dir", str(self.folder)] + self.flags,
+            stdout=subprocess.PIPE, stderr=self.log, text=True)
+        line = self.process.stdout.readline().strip()
+        if not line.startswith("LISTENING 127.0.0.1:"):
+            self.process.kill()
+            self.process.wait()
+            self.process = None
+            return f"the server did not start: {line!r}"
+        self.port = int(line.rsplit(":", 1)[1])
+        # It answers before any run begins.
+        with urllib.request.urlopen(f"{self.address()}/service/filtername.php?name=x", data=b"", timeout=10) as r:
+            if r.status != 200:
+                return f"the server answers {r.status}"
+        return None
+
+    def stop(self):
+        if not self.process:
+            return "the server is not running"
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            code = "none (killed after 30 s)"
+        self.process = None
+        return None if code == 0 else f"the server exited with {code}"
+
+    def address(self):
+        return f"http://127.0.0.1:{self.port}"
+
+
 def main():
     program, scenario, work, assets = (pathlib.Path(a) for a in sys.argv[1:5])
+    server_program = pathlib.Path(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] else None
     shutil.rmtree(work, ignore_errors=True)
     data = work / "data"
     data.mkdir(parents=True)
@@ -45,11 +103,54 @@ def main():
     if not runs:
         print(f"no run*.txt in {scenario}")
         return 1
+    server = None
+    if (scenario / "server").exists():
+        if not server_program:
+            print("FAIL the scenario needs the server program")
+            return 1
+        server = Server(server_program, shlex.split((scenario / "server").read_text(encoding="utf-8"),
+                                                    comments=True), work / "server")
+        failure = server.start()
+        if failure:
+            print(f"FAIL {failure}")
+            return 1
+        (data / "config.json").write_text(
+            json.dumps({"game_server": server.address(), "filter_server": server.address()}), encoding="utf-8")
+    try:
+        failed = play(program, scenario, work, assets, data, runs, server)
+    finally:
+        if server and server.process:
+            failure = server.stop()
+            if failure:
+                print(f"FAIL {failure}")
+                failed = True
+    if server:
+        print("== server log")
+        print((work / "server.log").read_text(encoding="utf-8", errors="replace"), end="")
+    return 1 if failed else 0
+
+
+def play(program, scenario, work, assets, data, runs, server):
     failed = False
     for script in runs:
+        control = script.with_suffix(".server")
+        if control.exists():
+            action = control.read_text(encoding="utf-8").strip()
+            if not server or action not in ("stop", "start"):
+                print(f"FAIL {control.name}: {action!r} needs a server scenario and stop or start")
+                return True
+            failure = server.stop() if action == "stop" else server.start()
+            if failure:
+                print(f"FAIL {control.name}: {failure}")
+                return True
+        played = script
+        text = script.read_text(encoding="utf-8")
+        if server and "${SERVER_PORT}" in text:
+            played = work / script.name
+            played.write_text(text.replace("${SERVER_PORT}", str(server.port)), encoding="utf-8")
         result = subprocess.run(
             [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
-             "--lang", "en", "--device-id", DEVICE_ID, "--script", str(script)],
+             "--lang", "en", "--device-id", DEVICE_ID, "--script", str(played)],
             capture_output=True, text=True, encoding="utf-8", errors="replace", timeout=120)
         lines = result.stdout.splitlines()
         print(f"== {script.name}: exit {result.returncode}")
@@ -63,7 +164,7 @@ def main():
             for failure in check(expect, lines):
                 print(f"FAIL {script.name}: {failure}")
                 failed = True
-    return 1 if failed else 0
+    return failed
 
 
 if __name__ == "__main__":

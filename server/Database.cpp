@@ -1,0 +1,86 @@
+#include "Database.h"
+
+#include "PostgresConnection.h"
+#include "SqliteConnection.h"
+
+#include <chrono>
+#include <thread>
+
+namespace server {
+
+namespace {
+constexpr int kMaxAttempts = 20;
+} // namespace
+
+Database::Database(Connector connect) : connect_(std::move(connect)) {}
+
+std::unique_ptr<Database> Database::open(const std::string& url, const std::string& dataDir) {
+    std::unique_ptr<Database> database;
+    if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+        database = std::make_unique<Database>([url] { return std::make_unique<PostgresConnection>(url); });
+    } else {
+        std::string path = url.starts_with("sqlite:") ? url.substr(7) : url;
+        if (path.empty()) {
+            path = (dataDir.empty() ? std::string(".") : dataDir) + "/skylarken-server.db";
+        }
+        database = std::make_unique<Database>([path] { return std::make_unique<SqliteConnection>(path); });
+    }
+    // Fails here, at start, when the store cannot be reached.
+    database->release(database->acquire());
+    return database;
+}
+
+std::unique_ptr<SqlConnection> Database::acquire() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            return connection;
+        }
+    }
+    return connect_();
+}
+
+void Database::release(std::unique_ptr<SqlConnection> connection) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(connection));
+}
+
+void Database::transaction(bool writes, const std::function<void(SqlConnection&)>& work) {
+    for (int attempt = 1;; ++attempt) {
+        auto connection = acquire();
+        try {
+            connection->begin(writes);
+            work(*connection);
+            connection->commit();
+            release(std::move(connection));
+            return;
+        } catch (const SqlError& error) {
+            bool broken = error.broken();
+            if (!broken) {
+                try {
+                    connection->rollback();
+                } catch (const SqlError&) {
+                    broken = true;
+                }
+            }
+            if (!broken) {
+                release(std::move(connection));
+            }
+            if (!error.retryable() || attempt >= kMaxAttempts) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        } catch (...) {
+            try {
+                connection->rollback();
+                release(std::move(connection));
+            } catch (const SqlError&) {
+            }
+            throw;
+        }
+    }
+}
+
+} // namespace server

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SqlConnection.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// A store reached through a pool of connections: SQLite ("sqlite:PATH" or a plain path) or PostgreSQL
+// ("postgresql://..." or "postgres://..."). Thread-safe; each transaction borrows one connection.
+class Database {
+public:
+    using Connector = std::function<std::unique_ptr<SqlConnection>()>;
+
+    explicit Database(Connector connect);
+    // Opens url, or the SQLite file "skylarken-server.db" in dataDir when url is empty. Throws SqlError
+    // when the store cannot be reached.
+    static std::unique_ptr<Database> open(const std::string& url, const std::string& dataDir);
+
+    // Runs work inside one transaction and commits it; a retryable failure runs work again from the start
+    // (a few times, with short pauses), so work must only fill its results, never act outside the store.
+    void transaction(bool writes, const std::function<void(SqlConnection&)>& work);
+
+private:
+    std::unique_ptr<SqlConnection> acquire();
+    void release(std::unique_ptr<SqlConnection> connection);
+
+    Connector connect_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<SqlConnection>> idle_;
+};
+
+} // namespace server

@@ -1,0 +1,361 @@
+#include "GameStore.h"
+
+#include <chrono>
+
+namespace server {
+
+namespace {
+
+std::int64_t integer(const SqlValue& value) {
+    const auto* number = std::get_if<std::int64_t>(&value);
+    return number ? *number : 0;
+}
+
+int small(const SqlValue& value) { return static_cast<int>(integer(value)); }
+
+std::string text(const SqlValue& value) {
+    const auto* string = std::get_if<std::string>(&value);
+    return string ? *string : std::string();
+}
+
+// Each step of the schema, in order; a store at step N gets the steps after N at start. "{id}" stands for
+// the dialect's automatically numbered key.
+const std::vector<std::vector<std::string>>& migrations() {
+    static const std::vector<std::vector<std::string>> steps = {{
+        "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, level BIGINT NOT NULL, hero BIGINT NOT "
+        "NULL, race_score BIGINT, race_badge BIGINT NOT NULL DEFAULT 0, token_hash TEXT)",
+        "CREATE TABLE news (player TEXT NOT NULL, course BIGINT NOT NULL, name TEXT NOT NULL, level BIGINT NOT "
+        "NULL, hero BIGINT NOT NULL, score BIGINT NOT NULL, is_win BIGINT NOT NULL, time BIGINT NOT NULL, "
+        "PRIMARY KEY (player, course))",
+        "CREATE INDEX news_level ON news (level)",
+        "CREATE TABLE defences (id {id}, player TEXT NOT NULL, enemy TEXT NOT NULL, name TEXT NOT NULL, level "
+        "BIGINT NOT NULL, hero BIGINT NOT NULL, course BIGINT NOT NULL, score BIGINT NOT NULL, time BIGINT NOT "
+        "NULL, unread BIGINT NOT NULL DEFAULT 1, avenged BIGINT NOT NULL DEFAULT 0, outcome BIGINT, "
+        "report_unread BIGINT NOT NULL DEFAULT 0)",
+        "CREATE INDEX defences_enemy ON defences (enemy, unread)",
+        "CREATE INDEX defences_player ON defences (player, report_unread)",
+        "CREATE INDEX defences_level ON defences (level)",
+        // One row per region: a matchmaking poll updates it first, which serializes the polls of a region
+        // on every store (PostgreSQL holds the row lock until commit).
+        "CREATE TABLE race_regions (region BIGINT PRIMARY KEY, polls BIGINT NOT NULL)",
+        "INSERT INTO race_regions (region, polls) VALUES (1, 0), (2, 0)",
+        "CREATE TABLE race_queue (player TEXT PRIMARY KEY, region BIGINT NOT NULL, name TEXT NOT NULL, hero "
+        "BIGINT NOT NULL, level BIGINT NOT NULL, polled BIGINT NOT NULL, joined BIGINT NOT NULL, partner TEXT, "
+        "partner_name TEXT, partner_region BIGINT, partner_hero BIGINT, partner_level BIGINT, partner_score "
+        "BIGINT)",
+        "CREATE INDEX race_queue_waiting ON race_queue (region, partner, joined)",
+        "CREATE INDEX race_queue_polled ON race_queue (region, polled)",
+        "CREATE TABLE race_results (id {id}, player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT NOT "
+        "NULL, level BIGINT NOT NULL, name TEXT NOT NULL, partner_name TEXT NOT NULL, score BIGINT NOT NULL, "
+        "partner_score BIGINT NOT NULL, hero BIGINT NOT NULL, partner_hero BIGINT NOT NULL, is_win BIGINT NOT "
+        "NULL, time BIGINT NOT NULL)",
+        "CREATE INDEX race_results_wins ON race_results (region, is_win)",
+        "CREATE TABLE rankings (player TEXT NOT NULL, board TEXT NOT NULL, name TEXT NOT NULL, value BIGINT NOT "
+        "NULL, time BIGINT NOT NULL, PRIMARY KEY (player, board))",
+        "CREATE INDEX rankings_board ON rankings (board, value)",
+    }};
+    return steps;
+}
+
+std::string withDialect(std::string sql, const char* autoId) {
+    auto at = sql.find("{id}");
+    if (at != std::string::npos) {
+        sql.replace(at, 4, autoId);
+    }
+    return sql;
+}
+
+constexpr const char* kBoardNormal = "normal";
+constexpr const char* kBoardDuel = "duel";
+
+} // namespace
+
+GameStore::GameStore(Database& database, std::function<std::int64_t()> now)
+    : database_(database), now_(std::move(now)) {
+    migrate();
+}
+
+std::int64_t GameStore::systemNow() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void GameStore::migrate() {
+    database_.transaction(true, [&](SqlConnection& sql) {
+        sql.run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)", {});
+        auto rows = sql.run("SELECT MAX(version) FROM schema_version", {});
+        std::int64_t version = rows.empty() ? 0 : integer(rows[0][0]);
+        const auto& steps = migrations();
+        for (std::size_t step = static_cast<std::size_t>(version); step < steps.size(); ++step) {
+            for (const auto& statement : steps[step]) {
+                sql.run(withDialect(statement, sql.autoIdColumn()), {});
+            }
+            sql.run("INSERT INTO schema_version (version) VALUES (?)", {static_cast<std::int64_t>(step + 1)});
+        }
+    });
+}
+
+void GameStore::touchPlayer(SqlConnection& sql, const std::string& id, const std::string& name, int level,
+                            int hero) {
+    sql.run("INSERT INTO players (id, name, level, hero) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+            "name = excluded.name, level = excluded.level, hero = excluded.hero",
+            {id, name, std::int64_t{level}, std::int64_t{hero}});
+}
+
+bool GameStore::messageBadge(const std::string& id) {
+    bool unread = false;
+    database_.transaction(false, [&](SqlConnection& sql) {
+        auto rows = sql.run("SELECT EXISTS (SELECT 1 FROM defences WHERE enemy = ? AND unread = 1) OR EXISTS "
+                            "(SELECT 1 FROM defences WHERE player = ? AND report_unread = 1)",
+                            {id, id});
+        // SQLite answers 0 or 1, PostgreSQL 'f' or 't'.
+        const SqlValue& value = rows.at(0).at(0);
+        unread = std::holds_alternative<std::int64_t>(value) ? integer(value) != 0 : text(value) == "t";
+    });
+    return unread;
+}
+
+bool GameStore::raceBadge(const std::string& id) {
+    bool badge = false;
+    database_.transaction(false, [&](SqlConnection& sql) {
+        auto rows = sql.run("SELECT race_badge FROM players WHERE id = ?", {id});
+        badge = !rows.empty() && integer(rows[0][0]) != 0;
+    });
+    return badge;
+}
+
+std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int level, int limit) {
+    std::vector<DuelRecord> records;
+    std::int64_t low = level - kNearLevels;
+    std::int64_t high = level + kNearLevels;
+    database_.transaction(false, [&](SqlConnection& sql) {
+        auto rows = sql.run(
+            "SELECT player, name, hero, level, score, course FROM (SELECT player, name, hero, level, score, course, "
+            "time FROM news WHERE level BETWEEN ? AND ? AND player <> ? UNION ALL SELECT player, name, hero, level, "
+            "score, course, time FROM defences WHERE level BETWEEN ? AND ? AND player <> ?) AS r ORDER BY ABS(level "
+            "- ?), time DESC LIMIT ?",
+            {low, high, id, low, high, id, std::int64_t{level}, std::int64_t{limit}});
+        records.clear();
+        for (const auto& row : rows) {
+            records.push_back({text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
+                               small(row[5])});
+        }
+    });
+    return records;
+}
+
+std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
+    std::optional<RacePartner> partner;
+    std::int64_t now = now_();
+    std::int64_t region = poll.region;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        partner.reset();
+        sql.run("UPDATE race_regions SET polls = polls + 1 WHERE region = ?", {region});
+        sql.run("DELETE FROM race_queue WHERE region = ? AND polled < ?", {region, now - kQueueExpiryMs});
+        touchPlayer(sql, poll.id, poll.name, poll.level, poll.hero);
+        if (poll.first) {
+            // A new run: forget the last one and take the race badge down (the player is on the race page).
+            sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
+            sql.run("UPDATE players SET race_badge = 0 WHERE id = ?", {poll.id});
+        }
+        auto mine = sql.run("SELECT partner, partner_name, partner_region, partner_hero, partner_level, "
+                            "partner_score FROM race_queue WHERE player = ?",
+                            {poll.id});
+        if (!mine.empty()) {
+            sql.run("UPDATE race_queue SET polled = ? WHERE player = ?", {now, poll.id});
+            const auto& row = mine[0];
+            if (!std::holds_alternative<std::nullptr_t>(row[0])) {
+                partner = RacePartner{text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
+                                      std::nullopt};
+                if (!std::holds_alternative<std::nullptr_t>(row[5])) {
+                    partner->score = small(row[5]);
+                }
+                return;
+            }
+        } else {
+            sql.run("INSERT INTO race_queue (player, region, name, hero, level, polled, joined) VALUES (?, ?, ?, ?, "
+                    "?, ?, ?)",
+                    {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level}, now, now});
+        }
+        auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score FROM race_queue q "
+                               "LEFT JOIN players p ON p.id = q.player WHERE q.region = ? AND q.partner IS NULL AND "
+                               "q.player <> ? ORDER BY q.joined, q.player LIMIT 1",
+                               {region, poll.id});
+        if (waiting.empty()) {
+            if (poll.last) {
+                sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
+            }
+            return;
+        }
+        const auto& other = waiting[0];
+        auto myScore = sql.run("SELECT race_score FROM players WHERE id = ?", {poll.id});
+        SqlValue score = myScore.empty() ? SqlValue{nullptr} : myScore[0][0];
+        sql.run("UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, partner_hero = ?, "
+                "partner_level = ?, partner_score = ? WHERE player = ?",
+                {other[0], other[1], other[2], other[3], other[4], other[5], poll.id});
+        sql.run("UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, partner_hero = ?, "
+                "partner_level = ?, partner_score = ? WHERE player = ?",
+                {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level}, score, other[0]});
+        partner = RacePartner{text(other[0]), text(other[1]), small(other[2]), small(other[3]), small(other[4]),
+                              std::nullopt};
+        if (!std::holds_alternative<std::nullptr_t>(other[5])) {
+            partner->score = small(other[5]);
+        }
+    });
+    return partner;
+}
+
+void GameStore::raceResult(const RaceResult& result) {
+    std::int64_t now = now_();
+    bool forfeit = result.score == 0 && result.isWin == 0;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        sql.run("INSERT INTO race_results (player, partner, region, level, name, partner_name, score, "
+                "partner_score, hero, partner_hero, is_win, time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {result.id, result.partnerId, std::int64_t{result.region}, std::int64_t{result.level}, result.name,
+                 result.partnerName, std::int64_t{result.score}, std::int64_t{result.partnerScore},
+                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{result.isWin}, now});
+        touchPlayer(sql, result.id, result.name, result.level, result.hero);
+        if (!forfeit) {
+            sql.run("UPDATE players SET race_score = ? WHERE id = ?", {std::int64_t{result.score}, result.id});
+        }
+        // Only a real player has a row; an NPC's id matches none.
+        if (result.partnerId != result.id) {
+            sql.run("UPDATE players SET race_badge = 1 WHERE id = ?", {result.partnerId});
+        }
+    });
+}
+
+void GameStore::scoreNews(const DuelResult& news) {
+    std::int64_t now = now_();
+    database_.transaction(true, [&](SqlConnection& sql) {
+        sql.run("INSERT INTO news (player, course, name, level, hero, score, is_win, time) VALUES (?, ?, ?, ?, ?, ?, "
+                "?, ?) ON CONFLICT (player, course) DO UPDATE SET name = excluded.name, level = excluded.level, hero "
+                "= excluded.hero, score = excluded.score, is_win = excluded.is_win, time = excluded.time",
+                {news.id, std::int64_t{news.course}, news.name, std::int64_t{news.level}, std::int64_t{news.hero},
+                 std::int64_t{news.score}, std::int64_t{news.isWin}, now});
+        touchPlayer(sql, news.id, news.name, news.level, news.hero);
+    });
+}
+
+std::int64_t GameStore::defence(const DuelResult& record) {
+    std::int64_t now = now_();
+    std::int64_t id = 0;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        auto rows = sql.run("INSERT INTO defences (player, enemy, name, level, hero, course, score, time) VALUES (?, "
+                            "?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                            {record.id, record.enemyId, record.name, std::int64_t{record.level},
+                             std::int64_t{record.hero}, std::int64_t{record.course}, std::int64_t{record.score}, now});
+        id = integer(rows.at(0).at(0));
+        touchPlayer(sql, record.id, record.name, record.level, record.hero);
+    });
+    return id;
+}
+
+GameStore::Revenge GameStore::revenge(const std::string& id, const std::string& enemyId, std::int64_t incrementId,
+                                      int isWin) {
+    Revenge outcome = Revenge::NoSuchRecord;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        auto changed = sql.run("UPDATE defences SET avenged = 1, outcome = ?, report_unread = 1 WHERE id = ? AND "
+                               "enemy = ? AND player = ? AND avenged = 0 RETURNING id",
+                               {std::int64_t{isWin}, incrementId, id, enemyId});
+        if (!changed.empty()) {
+            outcome = Revenge::Recorded;
+            return;
+        }
+        auto known = sql.run("SELECT id FROM defences WHERE id = ? AND enemy = ? AND player = ?",
+                             {incrementId, id, enemyId});
+        outcome = known.empty() ? Revenge::NoSuchRecord : Revenge::AlreadyRecorded;
+    });
+    return outcome;
+}
+
+bool GameStore::registerDevice(const std::string& id, const std::string& tokenHash) {
+    bool registered = false;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        auto rows = sql.run("INSERT INTO players (id, name, level, hero, token_hash) VALUES (?, '', 0, 1, ?) ON "
+                            "CONFLICT (id) DO UPDATE SET token_hash = excluded.token_hash WHERE players.token_hash "
+                            "IS NULL RETURNING id",
+                            {id, tokenHash});
+        registered = !rows.empty();
+    });
+    return registered;
+}
+
+std::string GameStore::tokenHash(const std::string& id) {
+    std::string hash;
+    database_.transaction(false, [&](SqlConnection& sql) {
+        auto rows = sql.run("SELECT token_hash FROM players WHERE id = ?", {id});
+        hash = rows.empty() ? std::string() : text(rows[0][0]);
+    });
+    return hash;
+}
+
+std::vector<Message> GameStore::openMessages(const std::string& id) {
+    std::vector<Message> messages;
+    database_.transaction(true, [&](SqlConnection& sql) {
+        auto rows = sql.run("SELECT id, player, name, level, hero, course, score, time, avenged FROM defences WHERE "
+                            "enemy = ? ORDER BY id DESC LIMIT 100",
+                            {id});
+        messages.clear();
+        for (const auto& row : rows) {
+            messages.push_back({integer(row[0]), text(row[1]), text(row[2]), small(row[3]), small(row[4]),
+                                small(row[5]), small(row[6]), integer(row[7]) / 1000, integer(row[8]) != 0});
+        }
+        sql.run("UPDATE defences SET unread = 0 WHERE enemy = ? AND unread = 1", {id});
+        sql.run("UPDATE defences SET report_unread = 0 WHERE player = ? AND report_unread = 1", {id});
+    });
+    return messages;
+}
+
+void GameStore::report(const char* board, const std::string& id, const std::string& name, int value) {
+    std::int64_t now = now_();
+    database_.transaction(true, [&](SqlConnection& sql) {
+        // Keeps the best value; a lower one only renames the entry.
+        sql.run("INSERT INTO rankings (player, board, name, value, time) VALUES (?, ?, ?, ?, ?) ON CONFLICT (player, "
+                "board) DO UPDATE SET name = excluded.name, value = CASE WHEN excluded.value > rankings.value THEN "
+                "excluded.value ELSE rankings.value END, time = excluded.time",
+                {id, std::string(board), name, std::int64_t{value}, now});
+    });
+}
+
+void GameStore::reportScore(const std::string& id, const std::string& name, int score) {
+    report(kBoardNormal, id, name, score);
+}
+
+void GameStore::reportLevel(const std::string& id, const std::string& name, int level) {
+    report(kBoardDuel, id, name, level);
+}
+
+void GameStore::rename(const std::string& id, const std::string& name) {
+    database_.transaction(true, [&](SqlConnection& sql) {
+        sql.run("UPDATE players SET name = ? WHERE id = ?", {name, id});
+        sql.run("UPDATE rankings SET name = ? WHERE player = ?", {name, id});
+    });
+}
+
+Rankings GameStore::rankings() {
+    Rankings rankings;
+    database_.transaction(false, [&](SqlConnection& sql) {
+        rankings = Rankings();
+        auto board = [&](const char* which, std::vector<RankEntry>& out) {
+            for (const auto& row : sql.run("SELECT name, value FROM rankings WHERE board = ? ORDER BY value DESC, "
+                                           "time, player LIMIT ?",
+                                           {std::string(which), std::int64_t{kRankingSize}})) {
+                out.push_back({text(row[0]), integer(row[1])});
+            }
+        };
+        board(kBoardNormal, rankings.normal);
+        board(kBoardDuel, rankings.duel);
+        for (std::int64_t region = 1; region <= 2; ++region) {
+            for (const auto& row : sql.run("SELECT MAX(p.name), COUNT(*) AS wins FROM race_results r JOIN players p "
+                                           "ON p.id = r.player WHERE r.region = ? AND r.is_win = 1 GROUP BY r.player "
+                                           "ORDER BY wins DESC, r.player LIMIT ?",
+                                           {region, std::int64_t{kRankingSize}})) {
+                rankings.race[region - 1].push_back({text(row[0]), integer(row[1])});
+            }
+        }
+    });
+    return rankings;
+}
+
+} // namespace server

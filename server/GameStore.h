@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Database.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// A player's result on one course, as the duel lookup hands it out.
+struct DuelRecord {
+    std::string id;
+    std::string name;
+    int hero = 1;
+    int level = 0;
+    int score = 0;
+    int course = 1;
+};
+
+// What a matchmaking poll says about the poller.
+struct RacePoll {
+    std::string id;
+    std::string name;
+    int region = 1;
+    int hero = 1;
+    int level = 0;
+    bool first = false; // the first poll of a matchmaking run
+    bool last = false;  // the last poll: no waiting any more
+};
+
+// The partner a poll was paired with. score is empty when the partner has no race score yet.
+struct RacePartner {
+    std::string id;
+    std::string name;
+    int region = 1;
+    int hero = 1;
+    int level = 0;
+    std::optional<int> score;
+};
+
+struct RaceResult {
+    std::string id;
+    std::string partnerId;
+    int region = 1;
+    int level = 0;
+    std::string name;
+    std::string partnerName;
+    int score = 0;
+    int partnerScore = 0;
+    int hero = 1;
+    int partnerHero = 1;
+    int isWin = 0;
+};
+
+// A duel result: on a score news the player's record on the course, on a defence record also a message
+// to enemy (the record's owner), who may take revenge.
+struct DuelResult {
+    std::string id;
+    std::string enemyId; // empty for score news
+    std::string name;
+    int level = 0;
+    int hero = 1;
+    int course = 1;
+    int score = 0;
+    int isWin = 0;
+};
+
+// One revenge candidate of a player: a defence record made against the player.
+struct Message {
+    std::int64_t incrementId = 0;
+    std::string enemyId;
+    std::string name;
+    int level = 0;
+    int hero = 1;
+    int course = 1;
+    int score = 0;
+    std::int64_t time = 0; // unix seconds
+    bool avenged = false;
+};
+
+struct RankEntry {
+    std::string name;
+    std::int64_t value = 0; // a score, a level or a count of wins
+};
+
+struct Rankings {
+    std::vector<RankEntry> normal;
+    std::vector<RankEntry> duel;
+    std::vector<RankEntry> race[2]; // regions 1 and 2
+};
+
+// Everything the server knows, kept in one store so that any number of server processes over the same
+// store act as one. Each call is one transaction. Thread-safe.
+class GameStore {
+public:
+    enum class Revenge { Recorded, AlreadyRecorded, NoSuchRecord };
+
+    static constexpr std::int64_t kQueueExpiryMs = 10000;
+    static constexpr int kNearLevels = 5; // how far a duel opponent's level may be from the player's
+    static constexpr int kRankingSize = 50;
+
+    // Creates or migrates the schema. now returns unix milliseconds (tests move it by hand).
+    GameStore(Database& database, std::function<std::int64_t()> now);
+
+    static std::int64_t systemNow();
+
+    bool messageBadge(const std::string& id);
+    bool raceBadge(const std::string& id);
+    // Records of other players within kNearLevels of level, nearest first (at most limit).
+    std::vector<DuelRecord> duelCandidates(const std::string& id, int level, int limit);
+    // Joins, keeps or leaves the queue of poll.region and pairs the poller with a waiting player.
+    std::optional<RacePartner> racePoll(const RacePoll& poll);
+    void raceResult(const RaceResult& result);
+    void scoreNews(const DuelResult& news);
+    std::int64_t defence(const DuelResult& record);
+    // The player id avenges (or fails to avenge) record incrementId that enemyId made against it.
+    Revenge revenge(const std::string& id, const std::string& enemyId, std::int64_t incrementId, int isWin);
+
+    // Stores tokenHash as the device's secret; false when the device already has one.
+    bool registerDevice(const std::string& id, const std::string& tokenHash);
+    // The stored secret of a device, empty when it has none.
+    std::string tokenHash(const std::string& id);
+    // The player's revenge candidates, newest first; marks every message of the player read.
+    std::vector<Message> openMessages(const std::string& id);
+    void reportScore(const std::string& id, const std::string& name, int score);
+    void reportLevel(const std::string& id, const std::string& name, int level);
+    void rename(const std::string& id, const std::string& name);
+    Rankings rankings();
+
+private:
+    void migrate();
+    void report(const char* board, const std::string& id, const std::string& name, int value);
+    void touchPlayer(SqlConnection& sql, const std::string& id, const std::string& name, int level, int hero);
+
+    Database& database_;
+    std::function<std::int64_t()> now_;
+};
+
+} // namespace server

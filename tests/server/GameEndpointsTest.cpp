@@ -1,0 +1,235 @@
+#include "GameEndpoints.h"
+
+#include "PostgresCluster.h"
+#include "TestServer.h"
+#include "TestStores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNews = "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17&isWin=1";
+const std::string kDefend = "/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20";
+const std::string kRacePollA =
+    "/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=1&name=Al&heroId=3&isOnline=0&lv=5";
+const std::string kRaceResult = "/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
+                                "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1";
+
+std::string encoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char piece[4];
+        std::snprintf(piece, sizeof(piece), "%%%02X", c);
+        out += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(piece);
+    }
+    return out;
+}
+
+class GameEndpointsTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        folder_ = TestStores::freshFolder("skylarken-endpoints");
+        url_ = TestStores::url(GetParam(), folder_);
+        if (url_.empty()) {
+            GTEST_SKIP() << PostgresCluster::reason();
+        }
+        server_ = std::make_unique<TestServer>(url_);
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(folder_);
+    }
+
+    static std::vector<std::string> keys(const nlohmann::json& object) {
+        std::vector<std::string> out;
+        for (const auto& item : object.items()) {
+            out.push_back(item.key());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path folder_;
+    std::string url_;
+    std::unique_ptr<TestServer> server_;
+};
+
+TEST_P(GameEndpointsTest, EveryEndpointAnswersWithAllItsKeys) {
+    struct Row {
+        std::string request;
+        std::vector<std::string> keys;
+    };
+    const Row rows[] = {
+        {"/quillnest/notify.php?id=al&game=g", {"notify"}},
+        {"/quillnest/worldrace/notify.php?game=g&id=al", {"notify"}},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=5", {"hero", "id", "level", "name", "score", "tollgate"}},
+        {kRacePollA, {"heroId", "id", "isNPC", "level", "name", "online", "region", "score"}},
+        {kRaceResult, {"ok"}},
+        {kNews, {"ok"}},
+        {kDefend, {"incrementId", "ok"}},
+        {"/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=1", {"ok"}},
+        {"/service/filtername.php?name=Al", {"data", "retcode"}},
+    };
+    for (const auto& row : rows) {
+        for (bool post : {true, false}) {
+            auto reply = post ? server_->post(row.request) : server_->get(row.request);
+            EXPECT_EQ(reply.status, 200) << row.request << " " << reply.text;
+            EXPECT_EQ(keys(reply.body), row.keys) << row.request;
+        }
+    }
+}
+
+TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {
+    struct Row {
+        std::string request;
+        int status;
+    };
+    const std::string longId(65, 'x');
+    const Row rows[] = {
+        {"/quillnest/notify.php?game=g", 400},
+        {"/quillnest/notify.php?id=&game=g", 400},
+        {"/quillnest/notify.php?id=" + longId + "&game=g", 400},
+        {"/quillnest/notify.php?id=al", 400},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=1000", 400},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=-1", 400},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=5x", 400},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=%FF&level=5&hero=3&tollgate=2&score=17&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=29&tollgate=2&score=17&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=11&score=17&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=0&score=17&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=1000001&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17&isWin=3", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17", 400},
+        {"/quillnest/defend.php?id=al&enemyId=al&game=g&level=5&name=Al&hero=3&tollgate=2&score=20", 400},
+        {"/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=" + std::string(65, 'n') +
+             "&hero=3&tollgate=2&score=20",
+         400},
+        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=3&from=1&name=Al&heroId=3&isOnline=0&lv=5", 400},
+        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=2&name=Al&heroId=3&isOnline=0&lv=5", 400},
+        {"/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al&vsName=Bo&score=12"
+         "&vsScore=8&heroId=3&vsHeroId=0&isWin=1",
+         400},
+        {"/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=0", 400},
+        {"/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=1", 404},
+        {"/service/filtername.php", 400},
+        {"/quillnest/unknown.php?id=al&game=g", 404},
+        {"/", 404},
+    };
+    for (const auto& row : rows) {
+        auto reply = server_->post(row.request);
+        EXPECT_EQ(reply.status, row.status) << row.request;
+        EXPECT_TRUE(reply.body.is_object() && reply.body.contains("error")) << row.request << " " << reply.text;
+    }
+    auto& store = server_->store();
+    EXPECT_FALSE(store.messageBadge("bo"));
+    EXPECT_FALSE(store.raceBadge("bo"));
+    EXPECT_TRUE(store.duelCandidates("someone", 5, 10).empty());
+    EXPECT_FALSE(store.racePoll({"other", "O", 1, 3, 5, true, false}));
+}
+
+TEST_P(GameEndpointsTest, WrongGameIsRefusedWhenAnAppKeyIsSet) {
+    server_.reset();
+    server_ = std::make_unique<TestServer>(url_, "sky-key");
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=other").status, 403);
+    EXPECT_EQ(server_->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20")
+                  .status,
+              403);
+    EXPECT_FALSE(server_->store().messageBadge("bo"));
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=sky-key").status, 200);
+}
+
+TEST_P(GameEndpointsTest, BodyOverSixtyFourKibibytesIsRefused) {
+    httplib::Client client("127.0.0.1", server_->port());
+    auto result = client.Post(kNews.c_str(), std::string(server::GameServer::kMaxBody + 1, 'x'), "text/plain");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 413);
+    EXPECT_TRUE(server_->store().duelCandidates("bo", 5, 10).empty());
+    EXPECT_EQ(client.Post(kNews.c_str(), std::string(1000, 'x'), "text/plain")->status, 200);
+}
+
+TEST_P(GameEndpointsTest, DuelLookupGivesAnotherPlayersRecordOrAnNpc) {
+    auto npc = server_->post("/quillnest/getpkinfo.php?game=g&id=bo&level=5").body;
+    EXPECT_TRUE(npc["id"].get<std::string>().starts_with("npc-"));
+    int tollgate = npc["tollgate"];
+    EXPECT_GE(tollgate, 1);
+    EXPECT_LE(tollgate, 10);
+    EXPECT_GT(npc["score"].get<int>(), 0);
+    EXPECT_GE(npc["hero"].get<int>(), 1);
+
+    const std::string name = "Bob'); DROP TABLE news;--";
+    ASSERT_EQ(server_->post("/quillnest/setusernews.php?id=al&game=g&name=" + encoded(name) +
+                            "&level=6&hero=9&tollgate=4&score=31&isWin=1")
+                  .status,
+              200);
+    auto record = server_->post("/quillnest/getpkinfo.php?game=g&id=bo&level=5").body;
+    EXPECT_EQ(record["id"], "al");
+    EXPECT_EQ(record["name"], name);
+    EXPECT_EQ(record["hero"], 9);
+    EXPECT_EQ(record["level"], 6);
+    EXPECT_EQ(record["score"], 31);
+    EXPECT_EQ(record["tollgate"], 4);
+    // Never the player's own record.
+    EXPECT_NE(server_->post("/quillnest/getpkinfo.php?game=g&id=al&level=6").body["id"], "al");
+}
+
+TEST_P(GameEndpointsTest, DefenceRevengeAndTheBadges) {
+    auto defended = server_->post(kDefend).body;
+    int incrementId = defended["incrementId"];
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=bo&game=g").body["notify"], 1);
+    const std::string report = "/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=" +
+                               std::to_string(incrementId);
+    EXPECT_EQ(server_->post(report).status, 200);
+    EXPECT_EQ(server_->post(report).status, 200); // the client's resend
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=g").body["notify"], 1);
+    ASSERT_EQ(server_->store().openMessages("bo").size(), 1u);
+    server_->store().openMessages("al");
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=g").body["notify"], 0);
+}
+
+TEST_P(GameEndpointsTest, WorldRacePairsPlayersAndEndsWithAnNpc) {
+    EXPECT_EQ(server_->post(kRacePollA).body["online"], 0);
+    auto forBo = server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
+                               "&isOnline=0&lv=9")
+                     .body;
+    EXPECT_EQ(forBo["online"], 1);
+    EXPECT_EQ(forBo["isNPC"], 0);
+    EXPECT_EQ(forBo["id"], "al");
+    EXPECT_EQ(forBo["name"], "Al");
+    EXPECT_EQ(forBo["heroId"], 3);
+    EXPECT_EQ(forBo["level"], 5);
+    EXPECT_EQ(forBo["region"], 1);
+    EXPECT_GT(forBo["score"].get<int>(), 0); // an NPC-like score: al has not raced yet
+
+    auto alone = server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=cy&region=2&from=0&name=Cy&heroId=4"
+                               "&isOnline=1&lv=9")
+                     .body;
+    EXPECT_EQ(alone["online"], 1);
+    EXPECT_EQ(alone["isNPC"], 1);
+    EXPECT_EQ(alone["region"], 2);
+    EXPECT_TRUE(alone["id"].get<std::string>().starts_with("npc-"));
+
+    EXPECT_EQ(server_->post(kRaceResult).status, 200);
+    EXPECT_EQ(server_->post("/quillnest/worldrace/notify.php?game=g&id=bo").body["notify"], 1);
+}
+
+TEST_P(GameEndpointsTest, NameFilterCleansAndMayAnswerEmpty) {
+    auto reply = server_->post("/service/filtername.php?name=%20%20shit%01head%20and%20more").body;
+    EXPECT_EQ(reply["retcode"], 0);
+    EXPECT_EQ(reply["data"]["name"], "****head and");
+    EXPECT_EQ(server_->post("/service/filtername.php?name=%20").body["data"]["name"], "");
+    EXPECT_EQ(server_->post("/service/filtername.php?name=%FFab").body["data"]["name"], "\xef\xbf\xbd" "ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GameEndpointsTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, GameEndpointsTest, ::testing::Values("postgresql"));
+
+} // namespace

@@ -1,0 +1,248 @@
+// One suite for every store: SQLite and PostgreSQL must behave the same.
+#include "GameStore.h"
+
+#include "PostgresCluster.h"
+#include "TestStores.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using server::GameStore;
+
+class GameStoreTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        folder_ = TestStores::freshFolder("skylarken-store");
+        url_ = TestStores::url(GetParam(), folder_);
+        if (url_.empty()) {
+            GTEST_SKIP() << PostgresCluster::reason();
+        }
+        open();
+    }
+    void TearDown() override {
+        store_.reset();
+        database_.reset();
+        fs::remove_all(folder_);
+    }
+    void open() {
+        store_.reset();
+        database_ = server::Database::open(url_, "");
+        store_ = std::make_unique<GameStore>(*database_, [this] { return now_.load(); });
+    }
+    server::RacePoll poll(const std::string& id, int region = 1, bool first = false, bool last = false) {
+        return {id, "name-" + id, region, 3, 7, first, last};
+    }
+    server::DuelResult duel(const std::string& id, const std::string& enemy, int level, int course = 2) {
+        return {id, enemy, "name-" + id, level, 5, course, 40, 1};
+    }
+
+    fs::path folder_;
+    std::string url_;
+    std::atomic<std::int64_t> now_{1'700'000'000'000};
+    std::unique_ptr<server::Database> database_;
+    std::unique_ptr<GameStore> store_;
+};
+
+TEST_P(GameStoreTest, DefenceRecordIsAnUnreadMessageOfItsEnemyUntilOpened) {
+    EXPECT_FALSE(store_->messageBadge("bob"));
+    std::int64_t first = store_->defence(duel("al", "bob", 4));
+    now_ += 1000;
+    std::int64_t second = store_->defence(duel("cy", "bob", 6, 3));
+    EXPECT_GT(second, first);
+    EXPECT_TRUE(store_->messageBadge("bob"));
+    EXPECT_FALSE(store_->messageBadge("al")); // the maker of a record gets no message
+
+    auto messages = store_->openMessages("bob");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].incrementId, second); // newest first
+    EXPECT_EQ(messages[0].enemyId, "cy");
+    EXPECT_EQ(messages[0].level, 6);
+    EXPECT_EQ(messages[0].course, 3);
+    EXPECT_EQ(messages[0].time, now_ / 1000);
+    EXPECT_EQ(messages[1].enemyId, "al");
+    EXPECT_FALSE(store_->messageBadge("bob"));
+    EXPECT_EQ(store_->openMessages("bob").size(), 2u); // read, not gone
+}
+
+TEST_P(GameStoreTest, RevengeIsRecordedOnceAndTellsTheAvengedPlayer) {
+    std::int64_t record = store_->defence(duel("al", "bob", 4));
+    store_->openMessages("bob");
+    EXPECT_EQ(store_->revenge("bob", "al", record, 1), GameStore::Revenge::Recorded);
+    EXPECT_TRUE(store_->messageBadge("al"));
+    store_->openMessages("al");
+    EXPECT_FALSE(store_->messageBadge("al"));
+    // The resend is acknowledged but changes nothing: no new message, the first outcome stays.
+    EXPECT_EQ(store_->revenge("bob", "al", record, 0), GameStore::Revenge::AlreadyRecorded);
+    EXPECT_FALSE(store_->messageBadge("al"));
+    EXPECT_TRUE(store_->openMessages("bob").at(0).avenged);
+    // Only the record's own players can report on it.
+    EXPECT_EQ(store_->revenge("cy", "al", record, 1), GameStore::Revenge::NoSuchRecord);
+    EXPECT_EQ(store_->revenge("bob", "cy", record, 1), GameStore::Revenge::NoSuchRecord);
+    EXPECT_EQ(store_->revenge("bob", "al", record + 1, 1), GameStore::Revenge::NoSuchRecord);
+}
+
+TEST_P(GameStoreTest, DuelCandidatesAreOtherPlayersNearTheLevelNearestFirst) {
+    store_->scoreNews(duel("me", "", 10));
+    store_->scoreNews(duel("near", "", 11));
+    store_->scoreNews(duel("far", "", 30));
+    store_->defence(duel("edge", "me", 15));
+    store_->scoreNews(duel("near", "", 12, 2)); // replaces near's record on course 2
+    auto candidates = store_->duelCandidates("me", 10, 10);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].id, "near");
+    EXPECT_EQ(candidates[0].level, 12);
+    EXPECT_EQ(candidates[0].name, "name-near");
+    EXPECT_EQ(candidates[0].course, 2);
+    EXPECT_EQ(candidates[1].id, "edge");
+    EXPECT_TRUE(store_->duelCandidates("me", 100, 10).empty());
+}
+
+TEST_P(GameStoreTest, TwoWaitingPlayersArePairedAndKeepTheirMatch) {
+    EXPECT_FALSE(store_->racePoll(poll("a", 1, true)));
+    EXPECT_FALSE(store_->racePoll(poll("other-region", 2, true)));
+    now_ += 1000;
+    auto forB = store_->racePoll(poll("b", 1, true));
+    ASSERT_TRUE(forB);
+    EXPECT_EQ(forB->id, "a");
+    EXPECT_EQ(forB->name, "name-a");
+    EXPECT_EQ(forB->level, 7);
+    EXPECT_FALSE(forB->score); // no race yet
+    now_ += 1000;
+    auto forA = store_->racePoll(poll("a"));
+    ASSERT_TRUE(forA);
+    EXPECT_EQ(forA->id, "b");
+    ASSERT_TRUE(store_->racePoll(poll("a")));
+    EXPECT_EQ(store_->racePoll(poll("b"))->id, "a");
+    // A lone player is never paired with itself, even on the last poll.
+    EXPECT_FALSE(store_->racePoll(poll("other-region", 2)));
+    EXPECT_FALSE(store_->racePoll(poll("other-region", 2, false, true)));
+}
+
+TEST_P(GameStoreTest, QueueEntryExpiresAfterTenSecondsWithoutPoll) {
+    store_->racePoll(poll("a", 1, true));
+    now_ += GameStore::kQueueExpiryMs + 1;
+    EXPECT_FALSE(store_->racePoll(poll("b", 1, true)));
+    now_ += GameStore::kQueueExpiryMs - 1;
+    EXPECT_EQ(store_->racePoll(poll("c", 1, true))->id, "b");
+}
+
+TEST_P(GameStoreTest, LastPollWithoutPartnerLeavesTheQueue) {
+    store_->racePoll(poll("a", 1, true));
+    EXPECT_FALSE(store_->racePoll(poll("a", 1, false, true)));
+    EXPECT_FALSE(store_->racePoll(poll("b", 1, true)));
+}
+
+TEST_P(GameStoreTest, RaceResultGivesScoreAndBadgeToRealPartnersOnly) {
+    store_->racePoll(poll("a", 1, true));
+    store_->racePoll(poll("b", 1, true));
+    store_->raceResult({"a", "b", 1, 7, "name-a", "name-b", 33, 20, 3, 4, 1});
+    store_->raceResult({"b", "npc-01", 1, 7, "name-b", "Cloudlet", 0, 5, 4, 1, 0}); // a forfeit
+    EXPECT_TRUE(store_->raceBadge("b"));
+    EXPECT_FALSE(store_->raceBadge("a"));
+    EXPECT_FALSE(store_->raceBadge("npc-01"));
+    // The next run's first poll takes the badge down; the partner's score is a's last race score.
+    now_ += GameStore::kQueueExpiryMs + 1;
+    store_->racePoll(poll("a", 2, true));
+    auto partner = store_->racePoll(poll("b", 2, true));
+    EXPECT_FALSE(store_->raceBadge("b"));
+    ASSERT_TRUE(partner && partner->score);
+    EXPECT_EQ(*partner->score, 33);
+    EXPECT_FALSE(store_->racePoll(poll("a", 2))->score); // b only forfeited
+
+    auto rankings = store_->rankings();
+    ASSERT_EQ(rankings.race[0].size(), 1u);
+    EXPECT_EQ(rankings.race[0][0].name, "name-a");
+    EXPECT_EQ(rankings.race[0][0].value, 1);
+    EXPECT_TRUE(rankings.race[1].empty());
+}
+
+TEST_P(GameStoreTest, ParallelPollsPairEachPlayerAtMostOnce) {
+    constexpr int kPlayers = 24;
+    constexpr int kRounds = 6;
+    std::mutex mutex;
+    std::map<std::string, std::set<std::string>> seen; // every partner each player was told of
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPlayers; ++t) {
+        threads.emplace_back([&, t] {
+            std::string id = "p" + std::to_string(t);
+            for (int round = 0; round < kRounds; ++round) {
+                auto partner = store_->racePoll(poll(id, 1 + t % 2, round == 0));
+                if (partner) {
+                    std::lock_guard lock(mutex);
+                    seen[id].insert(partner->id);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // A player paired by a later poller hears of it on its next poll.
+    for (int t = 0; t < kPlayers; ++t) {
+        std::string id = "p" + std::to_string(t);
+        if (auto partner = store_->racePoll(poll(id, 1 + t % 2))) {
+            seen[id].insert(partner->id);
+        }
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [id, partners] : seen) {
+        ASSERT_EQ(partners.size(), 1u) << id << " was paired more than once";
+        const std::string& partner = *partners.begin();
+        EXPECT_NE(partner, id);
+        ASSERT_EQ(seen.count(partner), 1u) << id << "'s partner " << partner << " never heard of the match";
+        EXPECT_EQ(*seen[partner].begin(), id);
+    }
+}
+
+TEST_P(GameStoreTest, DeviceRegistersOnce) {
+    store_->scoreNews(duel("al", "", 3)); // known to the game before its host registers
+    EXPECT_EQ(store_->tokenHash("al"), "");
+    EXPECT_TRUE(store_->registerDevice("al", "hash-1"));
+    EXPECT_FALSE(store_->registerDevice("al", "hash-2"));
+    EXPECT_EQ(store_->tokenHash("al"), "hash-1");
+    EXPECT_TRUE(store_->registerDevice("new", "hash-3"));
+    EXPECT_EQ(store_->tokenHash("new"), "hash-3");
+}
+
+TEST_P(GameStoreTest, RankingsKeepTheBestAndTheLatestName) {
+    store_->reportScore("al", "Al", 50);
+    store_->reportScore("al", "Al", 20);
+    store_->reportScore("bo", "Bo", 70);
+    store_->reportLevel("al", "Al", 9);
+    store_->rename("al", "Alice");
+    auto rankings = store_->rankings();
+    ASSERT_EQ(rankings.normal.size(), 2u);
+    EXPECT_EQ(rankings.normal[0].name, "Bo");
+    EXPECT_EQ(rankings.normal[1].name, "Alice");
+    EXPECT_EQ(rankings.normal[1].value, 50);
+    ASSERT_EQ(rankings.duel.size(), 1u);
+    EXPECT_EQ(rankings.duel[0].value, 9);
+}
+
+TEST_P(GameStoreTest, ReopenedStoreKeepsEverythingAndTextStaysText) {
+    const std::string name = "x'); DROP TABLE news; --";
+    server::DuelResult news = duel("al", "", 3);
+    news.name = name;
+    store_->scoreNews(news);
+    open(); // the schema is there already: nothing is created twice
+    open();
+    auto candidates = store_->duelCandidates("bo", 3, 10);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].name, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, GameStoreTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, GameStoreTest, ::testing::Values("postgresql"));
+
+} // namespace

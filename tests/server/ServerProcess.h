@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// skylarken-server as a child process: started with args, its "LISTENING" line read, its standard error
+// kept in a file. Killed on destruction if still running.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logFile);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The port from the "LISTENING 127.0.0.1:PORT" line; -1 when the program printed something else.
+    int port() const { return port_; }
+    const std::string& firstLine() const { return line_; }
+    // Sends signal and waits; the exit status as waitpid gives it.
+    int stop(int signal);
+    std::string log() const;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = -1;
+    std::string line_;
+    std::string logFile_;
+};
