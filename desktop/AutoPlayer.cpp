@@ -1,8 +1,14 @@
 #include "desktop/AutoPlayer.h"
 
+#include "desktop/HostPage.h"
+#include "desktop/MessagePage.h"
+#include "desktop/RacePage.h"
+
 #include "engine/runtime/Director.h"
 #include "engine/scene/Scene.h"
 #include "game/app/GameApplication.h"
+#include "game/menus/MainLayer.h"
+#include "game/online/BeforePVPLayer.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Hero.h"
@@ -27,6 +33,11 @@ constexpr float kSlideFloor = 0.4375f;
 constexpr int kButtonCooldown = 30;
 constexpr int kMenuLook = 120;
 constexpr int kResultLook = 180;
+constexpr int kPageLook = 60;
+// A menu button whose page depends on the server's answer is not pressed again before this.
+constexpr int kAnswerWait = 600;
+// How long an empty message page is read before it is closed.
+constexpr int kEmptyPageLook = 240;
 
 engine::Node* path(engine::Node* node, std::initializer_list<int> tags) {
     for (int tag : tags) {
@@ -42,7 +53,23 @@ engine::Point centreOf(const engine::Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(middle) : middle;
 }
 
+engine::Node* pageButton(engine::Node* page, int tag) {
+    return path(page, {desktop::HostPage::kPanelTag, desktop::HostPage::kMenuTag, tag});
+}
+
 } // namespace
+
+bool AutoPlayer::parseMode(std::string_view name, Mode& mode) {
+    static constexpr std::pair<std::string_view, Mode> kModes[] = {
+        {"normal", Mode::Normal}, {"duel", Mode::Duel}, {"race", Mode::Race}, {"revenge", Mode::Revenge}};
+    for (const auto& [text, value] : kModes) {
+        if (text == name) {
+            mode = value;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool AutoPlayer::openingOf(const game::Wall* wall, float& low, float& high) {
     const float height = engine::Director::getInstance()->getVisibleSize().height;
@@ -74,7 +101,7 @@ std::string AutoPlayer::shotAfterFrame(bool& finished) {
     if (!scene || !app) return {};
     game::Hero* hero = game::Hero::getInstance();
     // Pictures in order, each once: the menu, the tutorial if it runs, the round, the death, the result.
-    enum Shot { Menu, Tutorial, Round, Death, Result };
+    enum Shot { Menu, Tutorial, Round, Death, Result, Page, Intro };
     ++stateFrames_;
     auto take = [this](int shot, const char* name) -> std::string {
         if (shotsTaken_ & (1 << shot)) return {};
@@ -88,6 +115,13 @@ std::string AutoPlayer::shotAfterFrame(bool& finished) {
         score_ = hero->getCount();
         return take(Result, "result");
     }
+    if (HostPage::current()) {
+        const bool loaded = pageButton(HostPage::current(), MessagePage::kFirstRevengeTag) ||
+                            pageButton(HostPage::current(), RacePage::kTypeOneTag);
+        return loaded && stateFrames_ >= 30 ? take(Page, "page") : std::string();
+    }
+    if (scene->getChildByTag(game::GameScene::kBeforePvpTag))
+        return app->bInBeforePK && stateFrames_ >= 30 ? take(Intro, "intro") : std::string();
     if (scene->getChildByTag(game::GameScene::kMainLayerTag) && !scene->isStarted())
         return stateFrames_ >= 60 ? take(Menu, "menu") : std::string();
     if (app->bInHelp) {
@@ -109,6 +143,16 @@ std::optional<engine::Point> AutoPlayer::decide() {
     game::GameApplication* app = game::GameApplication::getInstance();
     if (!scene || !app) return std::nullopt;
 
+    if (HostPage::current()) return onHostPage();
+    pageFrames_ = 0;
+    if (engine::Node* intro = scene->getChildByTag(game::GameScene::kBeforePvpTag)) {
+        engine::Node* start = path(intro, {game::BeforePVPLayer::kMenuTag, game::BeforePVPLayer::kStartTag});
+        if (start && start->isVisible() && app->bInBeforePK && cooldown_ == 0) {
+            cooldown_ = kButtonCooldown;
+            return centreOf(start);
+        }
+        return std::nullopt;
+    }
     if (app->bInHelp) {
         game::GameBgLayer* field = scene->getBgLayer();
         engine::Node* start =
@@ -128,14 +172,32 @@ std::optional<engine::Point> AutoPlayer::decide() {
             return centreOf(replay);
         return std::nullopt;
     }
-    if (engine::Node* play = path(scene, {game::GameScene::kMainLayerTag, 1010, 1003})) {
-        // A person looks at the menu for a moment before pressing play.
+    const int button = mode_ == Mode::Duel      ? game::MainLayer::kVersusTag
+                       : mode_ == Mode::Race    ? game::MainLayer::kRaceTag
+                       : mode_ == Mode::Revenge ? game::MainLayer::kRevengeTag
+                                                : game::MainLayer::kPlayTag;
+    if (engine::Node* press = path(scene, {game::GameScene::kMainLayerTag, game::MainLayer::kMenuTag, button})) {
+        // A person looks at the menu for a moment before pressing.
         if (++menuFrames_ < kMenuLook || cooldown_ > 0 || app->bInOpenAnim) return std::nullopt;
         menuFrames_ = 0;
-        cooldown_ = kButtonCooldown;
-        return centreOf(play);
+        // The world race and the messages wait for the host's page, which waits for the server.
+        cooldown_ = mode_ == Mode::Race || mode_ == Mode::Revenge ? kAnswerWait : kButtonCooldown;
+        return centreOf(press);
     }
     return std::nullopt;
+}
+
+std::optional<engine::Point> AutoPlayer::onHostPage() {
+    engine::Node* page = HostPage::current();
+    if (++pageFrames_ < kPageLook) return std::nullopt;
+    engine::Node* choice = pageButton(page, RacePage::kTypeOneTag);
+    if (!choice) choice = pageButton(page, MessagePage::kFirstRevengeTag);
+    // A message page with nothing to choose is closed after a look; the menu is tried again later.
+    if (!choice && pageFrames_ >= kEmptyPageLook) choice = pageButton(page, MessagePage::kCloseTag);
+    if (!choice) return std::nullopt;
+    pageFrames_ = 0;
+    cooldown_ = kButtonCooldown;
+    return centreOf(choice);
 }
 
 std::optional<engine::Point> AutoPlayer::playRound() {

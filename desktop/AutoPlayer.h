@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace game {
 class Wall;
@@ -15,12 +16,20 @@ namespace desktop {
 // hero is and how it moves, where the next opening is and how it moves) and acts only by taps. It never
 // reads the random source or changes a rule.
 //
-// In the menu it taps play; in the tutorial it taps the start button once it is enabled; in a round it
-// taps when the hero, which holds still while it crosses, will be best centred in the next opening as
-// that opening moves on; on the result screen it taps replay. Main thread only; call decide() once per frame
-// before the frame runs.
+// In the menu it taps the button of its mode (play, versus, world race, messages); on the host's pages it
+// chooses the first race type or the newest revenge candidate (and closes an empty message page after a
+// look); in the tutorial it taps the start button once it is enabled; on the versus intro it taps start
+// once the intro has slid in; in a round it taps when the hero, which holds still while it crosses, will
+// be best centred in the next opening as that opening moves on; on the result screen it taps replay.
+// Main thread only; call decide() once per frame before the frame runs.
 class AutoPlayer {
 public:
+    enum class Mode { Normal, Duel, Race, Revenge };
+
+    // "normal", "duel", "race", "revenge"; false for anything else.
+    static bool parseMode(std::string_view name, Mode& mode);
+    void setMode(Mode mode) { mode_ = mode; }
+
     // Where to tap this frame, if anywhere.
     std::optional<engine::Point> decide();
 
@@ -29,7 +38,8 @@ public:
     static constexpr int kTestFrames = 5;
 
     // After each frame of a recorded session: the name of the picture to take now ("menu", "tutorial",
-    // "round", "death", "result") or empty; finished once the result screen has been up for a while.
+    // "page" (a host page), "intro" (the versus intro), "round", "death", "result") or empty; finished once
+    // the result screen has been up for a while.
     // The score of the round is in score() from then on.
     std::string shotAfterFrame(bool& finished);
     int score() const { return score_; }
@@ -38,6 +48,7 @@ private:
     // The free band [low, high] of the wall at its column, in world coordinates; false when none.
     static bool openingOf(const game::Wall* wall, float& low, float& high);
     std::optional<engine::Point> playRound();
+    std::optional<engine::Point> onHostPage();
 
     const game::Wall* lastWall_ = nullptr;
     float lastLow_ = 0.0f;
@@ -46,9 +57,11 @@ private:
     int menuFrames_ = 0;
     int resultFrames_ = 0;
     int stateFrames_ = 0;
+    int pageFrames_ = 0;
     int shotsTaken_ = 0;
     int score_ = -1;
     bool sawTutorial_ = false;
+    Mode mode_ = Mode::Normal;
 };
 
 } // namespace desktop

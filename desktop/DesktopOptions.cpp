@@ -1,5 +1,7 @@
 #include "desktop/DesktopOptions.h"
 
+#include "desktop/AutoPlayer.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +29,7 @@ const char* DesktopOptions::usage() {
     return "usage: skylarken [--headless] [--seed N] [--data-dir DIR] [--assets DIR] [--lang CODE]\n"
            "                 [--config FILE] [--script FILE|-] [--frames N] [--screenshot FILE]\n"
            "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay] [--shots DIR]\n"
+           "                 [--autoplay-mode normal|duel|race|revenge]\n"
            "       skylarken --view FILE [--frames N] [--screenshot FILE] [--headless] [--render-scale S]\n";
 }
 
@@ -65,6 +68,14 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             if (!value(out.viewFile)) return false;
         } else if (flag == "--shots") {
             if (!value(out.shotsDir)) return false;
+        } else if (flag == "--autoplay-mode") {
+            if (!value(text)) return false;
+            AutoPlayer::Mode mode;
+            if (!AutoPlayer::parseMode(text, mode)) {
+                error = "--autoplay-mode needs normal, duel, race or revenge, not \"" + text + "\"";
+                return false;
+            }
+            out.autoplayMode = text;
         } else if (flag == "--device-id") {
             if (!value(out.deviceId)) return false;
         } else if (flag == "--seed") {

@@ -21,6 +21,7 @@ struct DesktopOptions {
     bool drawEveryFrame = false;
     std::string deviceId;
     bool autoplay = false;
+    std::string autoplayMode = "normal"; // --autoplay-mode: normal, duel, race or revenge
     std::string viewFile; // --view: show this art file instead of running the game
     std::string shotsDir; // --autoplay: pictures of one round into this folder, then the program ends
 

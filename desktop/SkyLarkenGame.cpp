@@ -51,6 +51,9 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
                            ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
                            : options.configFile;
     config_ = DesktopConfig::load(file);
+    AutoPlayer::Mode mode = AutoPlayer::Mode::Normal;
+    AutoPlayer::parseMode(options.autoplayMode, mode);
+    player_.setMode(mode);
     game::OnlineConfig::set(config_.gameServer, config_.filterServer);
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);

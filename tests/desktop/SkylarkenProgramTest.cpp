@@ -146,6 +146,8 @@ TEST_F(SkylarkenProgramTest, ScreenshotsAndExitStatus) {
         {"--frames", "", 2, {}},
         {"--render-scale 0", "", 2, {}},
         {"--no-such-flag", "", 2, {}},
+        {"--autoplay-mode sideways", "", 2, {}},
+        {"--autoplay --autoplay-mode revenge --frames 3", "", 0, {}},
         {"--script " + (dir_ / "absent.txt").string(), "", 1, {}},
     };
     for (const Case& c : cases) {
