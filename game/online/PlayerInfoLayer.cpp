@@ -52,6 +52,14 @@ constexpr const char* kNameFont = "Arial";
 constexpr const char* kNameButtonFile = "playerInfo/btn_setName.png";
 constexpr const char* kCloseFile = "playerInfo/btn_close.png";
 
+// The text tables write a line break as a backslash and an "n"; a toast shows a real one.
+std::string toastText(const char* key) {
+    std::string text = ScreenParts::text(key);
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
 std::string storedName() {
     return UserDefault::getStrCfgByKey(Keys::KEY_NAME);
 }
@@ -265,7 +273,7 @@ void PlayerInfoLayer::menuCallback(engine::Node* item) {
 }
 
 void PlayerInfoLayer::editBoxTextChanged(engine::EditBox*, const std::string& text) {
-    if (text.size() >= kNameBytes) HostServices::get().doReactiveToast(ScreenParts::text("name_limit"));
+    if (text.size() >= kNameBytes) HostServices::get().doReactiveToast(toastText("name_limit"));
 }
 
 void PlayerInfoLayer::editBoxReturn(engine::EditBox* box) {
@@ -313,7 +321,7 @@ void PlayerInfoLayer::onFilterNameCallback(const engine::HttpResponse& response)
     if (!ServerReplies::succeeded(response)) {
         ENGINE_LOG("----response 2");
         ENGINE_LOG("error buffer: %s", response.errorText.c_str());
-        HostServices::get().doReactiveToast(ScreenParts::text("worldrace_des"));
+        HostServices::get().doReactiveToast(toastText("worldrace_des"));
         showName(storedName());
         return;
     }

@@ -334,7 +334,7 @@ TEST_F(PlayerInfoLayerTest, AnUnreachableFilterKeepsTheOldName) {
         usleep(1000);
     }
     EXPECT_TRUE(logged("----response 2"));
-    EXPECT_EQ(count("doReactiveToast The network is unavailable.\\nTry again?"), 1);
+    EXPECT_EQ(count("doReactiveToast The network is unavailable.\nTry again?"), 1);
     EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), "Old Name");
 }
 
@@ -384,7 +384,7 @@ TEST_F(PlayerInfoLayerTest, TheFilterAnswerDecidesWhatIsStored) {
         layer->onFilterNameCallback(c.response);
         EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), c.stored);
         expectViewing(layer, c.stored);
-        EXPECT_EQ(count("doReactiveToast The network is unavailable.\\nTry again?"), c.toast ? 1 : 0);
+        EXPECT_EQ(count("doReactiveToast The network is unavailable.\nTry again?"), c.toast ? 1 : 0);
         EXPECT_TRUE(logged("----response"));
         EXPECT_EQ(logged("----response suc"), !c.toast);
         EXPECT_EQ(logged("----response 2"), c.toast);

@@ -414,9 +414,9 @@ def generate():
     w("playerInfo/exp_frame.png", panel(800, 220, rgb("#ffe9c7"), radius=28))
     w("playerInfo/exp_full.png", exp_cell(54, True))
     w("playerInfo/exp_null.png", exp_cell(54, False))
-    # the name is drawn in white, so its field is dark; the frame is tall enough that the change button
-    # (24 above its lower edge) clears the field under the caption
-    w("playerInfo/input_bg.png", bar(620, 104, rgb("#5a4a3a")))
+    # the name is drawn in white, so its field is dark and wide enough for twelve CJK characters at 50;
+    # the frame is tall enough that the change button (24 above its lower edge) clears the field
+    w("playerInfo/input_bg.png", bar(680, 104, rgb("#5a4a3a")))
     w("playerInfo/name_frame.png", panel(800, 420, rgb("#ffe9c7"), radius=28))
     # versus
     w("pvp/beforepvp_info_bg_blue.png", info_panel(520, 320, BLUE))
