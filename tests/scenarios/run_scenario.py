@@ -5,6 +5,8 @@ After each runN.txt, runN.expect (if present) is checked against the output, one
     a line            must appear as a whole line of the output
     contains: TEXT    some output line contains TEXT
     absent: TEXT      no output line contains TEXT
+    count N: TEXT     exactly N output lines contain TEXT
+    server: RULE      RULE holds for the lines the server logged while this run played (server scenarios)
 Blank lines and lines starting with '#' are skipped.
 
 A scenario folder holding a file "server" plays against the game server (SERVER_PROGRAM): it is started
@@ -22,28 +24,45 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import urllib.request
 
 DEVICE_ID = "scenario-device-0001"
 
 
-def check(expect_file, lines):
+def check(expect_file, lines, server_lines=None):
     failures = []
     for rule in expect_file.read_text(encoding="utf-8").splitlines():
         if not rule.strip() or rule.startswith("#"):
             continue
-        if rule.startswith("contains: "):
-            text = rule[len("contains: "):]
-            if not any(text in line for line in lines):
-                failures.append(f"no line contains {text!r}")
-        elif rule.startswith("absent: "):
-            text = rule[len("absent: "):]
-            hits = [line for line in lines if text in line]
-            if hits:
-                failures.append(f"unexpected {text!r} in {hits[0]!r}")
-        elif rule not in lines:
-            failures.append(f"missing line {rule!r}")
+        if rule.startswith("server: "):
+            if server_lines is None:
+                failures.append(f"{rule!r} needs a server scenario")
+            else:
+                failures += [f"server log: {f}" for f in check_rule(rule[len("server: "):], server_lines)]
+        else:
+            failures += check_rule(rule, lines)
     return failures
+
+
+def check_rule(rule, lines):
+    if rule.startswith("contains: "):
+        text = rule[len("contains: "):]
+        if not any(text in line for line in lines):
+            return [f"no line contains {text!r}"]
+    elif rule.startswith("absent: "):
+        text = rule[len("absent: "):]
+        hits = [line for line in lines if text in line]
+        if hits:
+            return [f"unexpected {text!r} in {hits[0]!r}"]
+    elif rule.startswith("count ") and ": " in rule:
+        number, text = rule[len("count "):].split(": ", 1)
+        hits = sum(1 for line in lines if text in line)
+        if not number.isdigit() or hits != int(number):
+            return [f"{hits} lines contain {text!r}, not {number}"]
+    elif rule not in lines:
+        return [f"missing line {rule!r}"]
+    return []
 
 
 class Server:
@@ -91,6 +110,24 @@ class Server:
 
     def address(self):
         return f"http://127.0.0.1:{self.port}"
+
+    def log_size(self):
+        """The log's size once the server has written the line of its last request (it logs a request after
+        answering it, so the line may trail the answer)."""
+        path = self.folder.parent / "server.log"
+        size = path.stat().st_size
+        for _ in range(20):
+            time.sleep(0.05)
+            if path.stat().st_size == size:
+                break
+            size = path.stat().st_size
+        return size
+
+    def log_since(self, offset):
+        self.log_size()
+        with open(self.folder.parent / "server.log", encoding="utf-8", errors="replace") as log:
+            log.seek(offset)
+            return log.read().splitlines()
 
 
 def main():
@@ -148,6 +185,7 @@ def play(program, scenario, work, assets, data, runs, server):
         if server and "${SERVER_PORT}" in text:
             played = work / script.name
             played.write_text(text.replace("${SERVER_PORT}", str(server.port)), encoding="utf-8")
+        log_offset = server.log_size() if server else 0
         result = subprocess.run(
             [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
              "--lang", "en", "--device-id", DEVICE_ID, "--script", str(played)],
@@ -161,7 +199,8 @@ def play(program, scenario, work, assets, data, runs, server):
             failed = True
         expect = script.with_suffix(".expect")
         if expect.exists():
-            for failure in check(expect, lines):
+            server_lines = server.log_since(log_offset) if server else None
+            for failure in check(expect, lines, server_lines):
                 print(f"FAIL {script.name}: {failure}")
                 failed = True
     return failed
