@@ -25,6 +25,11 @@ void DesktopHost::setEnemyInfos(const std::string& record) {
     enemyInfos_ = record;
 }
 
+void DesktopHost::setQuitSink(QuitSink sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = std::move(sink);
+}
+
 void DesktopHost::print(const std::string& line) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::fprintf(stdout, "HOST %s\n", line.c_str());
@@ -106,6 +111,12 @@ void DesktopHost::showShare() {
 }
 void DesktopHost::toQuitGame() {
     print("toQuitGame");
+    QuitSink sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = quit_;
+    }
+    if (sink) sink();
 }
 
 std::string DesktopHost::sharedPicturePath() {

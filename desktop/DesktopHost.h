@@ -20,6 +20,7 @@ class HostPages;
 class DesktopHost final : public game::HostServices {
 public:
     using ToastSink = std::function<void(const std::string& text)>;
+    using QuitSink = std::function<void()>;
 
     DesktopHost(std::string deviceId, std::string appKey);
 
@@ -32,6 +33,8 @@ public:
     void setPages(HostPages* pages) { pages_ = pages; }
     // What getEnemyInfos answers from now on (unless the driver set a reply).
     void setEnemyInfos(const std::string& record);
+    // What toQuitGame does after its line: the desktop closes the game, as the phone's host would.
+    void setQuitSink(QuitSink sink);
     const std::string& deviceId() const { return deviceId_; }
 
     std::string getUDID() override;
@@ -63,6 +66,7 @@ private:
     std::string enemyInfos_;
     ToastSink toast_;
     HostPages* pages_ = nullptr;
+    QuitSink quit_;
 };
 
 } // namespace desktop

@@ -9,6 +9,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/io/Language.h"
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
@@ -105,6 +106,7 @@ void DesktopLoop::shutDown() {
     if (renderer_ == nullptr && application_ == nullptr) return;
     engine::Director::destroyInstance();
     application_.reset();
+    engine::SettingsStore::getInstance().flush();
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::defaultPool().clear();
@@ -125,6 +127,8 @@ int DesktopLoop::run() {
         runFrames(*options_.frames);
     } else if (window_) {
         runWindow();
+    } else if (!options_.screenshot.empty()) {
+        runFrames(kScreenshotFrame);
     } else {
         while (!engine::Director::getInstance()->hasEnded())
             runFrames(1);
@@ -201,6 +205,10 @@ void DesktopLoop::autoplayShot() {
             std::cerr << "skylarken: " << error << "\n";
     }
     if (finished) engine::Director::getInstance()->end();
+}
+
+bool DesktopLoop::hasEnded() const {
+    return quitRequested_ || engine::Director::getInstance()->hasEnded();
 }
 
 void DesktopLoop::runFrames(long count) {
@@ -324,6 +332,10 @@ int runDesktop(int argc, const char* const* argv, DesktopGame& game) {
     if (!DesktopOptions::parse(argc, argv, options, error)) {
         std::cerr << "skylarken: " << error << "\n" << DesktopOptions::usage();
         return 2;
+    }
+    if (options.help) {
+        std::cout << DesktopOptions::usage();
+        return 0;
     }
     if (!options.viewFile.empty()) {
         AssetViewerGame viewer(options);

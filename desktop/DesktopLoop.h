@@ -22,13 +22,16 @@ namespace desktop {
 // when a picture is asked for (or every frame with --draw-every-frame), silent audio; while the HTTP
 // client has requests outstanding, though, no faster than real time, so a server's replies come after
 // as many frames as on a device.
-// Then: a driver script, or --frames N (or, with a window, until it closes; headless, until the app
-// ends), then the --screenshot.
+// Then: a driver script, or --frames N (or, with a window, until it closes; headless, frame 60 with only
+// --screenshot, else until the app ends), then the --screenshot. The app ends when the game quits (the
+// host's toQuitGame); the settings are flushed on the way out.
 class DesktopLoop : public DriverTarget, private engine::SdlWindow::Listener {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
     static constexpr int kWindowWidth = 540;
     static constexpr int kWindowHeight = 960;
+    // Headless --screenshot without --frames: the picture of this frame.
+    static constexpr long kScreenshotFrame = 60;
 
     DesktopLoop(const DesktopOptions& options, DesktopGame& game);
     ~DesktopLoop() override;
@@ -39,6 +42,7 @@ public:
 
     // DriverTarget
     void runFrames(long count) override;
+    bool hasEnded() const override;
     void touch(TouchPhase phase, float x, float y) override;
     void backKey() override;
     void enterBackground() override;

@@ -30,7 +30,8 @@ const char* DesktopOptions::usage() {
            "                 [--config FILE] [--script FILE|-] [--frames N] [--screenshot FILE]\n"
            "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay] [--shots DIR]\n"
            "                 [--autoplay-mode normal|duel|race|revenge]\n"
-           "       skylarken --view FILE [--frames N] [--screenshot FILE] [--headless] [--render-scale S]\n";
+           "       skylarken --view FILE [--frames N] [--screenshot FILE] [--headless] [--render-scale S]\n"
+           "       skylarken --help\n";
 }
 
 bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error) {
@@ -48,6 +49,8 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
         std::string text;
         if (flag == "--headless") {
             out.headless = true;
+        } else if (flag == "--help") {
+            out.help = true;
         } else if (flag == "--draw-every-frame") {
             out.drawEveryFrame = true;
         } else if (flag == "--autoplay") {

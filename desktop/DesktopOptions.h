@@ -22,6 +22,7 @@ struct DesktopOptions {
     std::string deviceId;
     bool autoplay = false;
     std::string autoplayMode = "normal"; // --autoplay-mode: normal, duel, race or revenge
+    bool help = false;    // --help: the usage, nothing else
     std::string viewFile; // --view: show this art file instead of running the game
     std::string shotsDir; // --autoplay: pictures of one round into this folder, then the program ends
 

@@ -12,6 +12,8 @@ public:
 
     virtual ~DriverTarget() = default;
     virtual void runFrames(long count) = 0;
+    // The app has ended (the game quit): the script stops there.
+    virtual bool hasEnded() const = 0;
     virtual void touch(TouchPhase phase, float x, float y) = 0;
     virtual void backKey() = 0;
     virtual void enterBackground() = 0;

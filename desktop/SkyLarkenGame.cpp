@@ -63,6 +63,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
         *host_, HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
         windowSession);
     host_->setPages(pages_.get());
+    host_->setQuitSink(&game::HostEntries::quitGame);
     game::HostServices::install(host_.get());
     game::HostEntries::setMusicEnable(config_.musicEnable);
 }

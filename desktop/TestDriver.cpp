@@ -52,6 +52,10 @@ bool toFloat(std::string_view text, float& out) {
 }
 } // namespace
 
+void TestDriver::record(const char* kind, const std::string& json) {
+    out_ << kind << ' ' << json << std::endl;
+}
+
 TestDriver::Result TestDriver::fail(const std::string& message) {
     out_ << "ERROR " << message << std::endl;
     return Result::Error;
@@ -99,9 +103,11 @@ TestDriver::Result TestDriver::execute(std::string_view line) {
         if (command == "background") target_.enterBackground();
         if (command == "foreground") target_.enterForeground();
         if (command == "key-return") target_.keyReturn();
-        if (command == "dump") out_ << "DUMP " << target_.dumpScene() << std::endl;
-        if (command == "state") out_ << "STATE " << target_.stateJson() << std::endl;
-        if (command == "settings") out_ << "SETTINGS " << target_.settingsJson() << std::endl;
+        // Each record is built before its line starts, so log lines printed while building it cannot
+        // split it.
+        if (command == "dump") record("DUMP", target_.dumpScene());
+        if (command == "state") record("STATE", target_.stateJson());
+        if (command == "settings") record("SETTINGS", target_.settingsJson());
         if (command == "quit") return Result::Quit;
     } else if (command == "host") {
         const std::string name(nextWord(rest));
@@ -152,6 +158,7 @@ int TestDriver::run(std::istream& in) {
     while (std::getline(in, line)) {
         switch (execute(line)) {
         case Result::Continue:
+            if (target_.hasEnded()) return 0;
             break;
         case Result::Quit:
             return 0;

@@ -10,7 +10,7 @@ namespace desktop {
 
 // Runs test-driver scripts: one command per line, blank lines and lines starting with '#' skipped.
 // Output lines (DUMP, STATE, SETTINGS, ERROR) go to out. A bad command prints "ERROR ..." and ends the
-// script with exit status 1.
+// script with exit status 1; the app ending (the game quit) ends it with status 0.
 class TestDriver {
 public:
     enum class Result { Continue, Quit, Error };
@@ -23,6 +23,7 @@ public:
 
 private:
     Result fail(const std::string& message);
+    void record(const char* kind, const std::string& json);
 
     DriverTarget& target_;
     std::ostream& out_;

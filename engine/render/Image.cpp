@@ -81,7 +81,7 @@ bool Image::initWithColor(int width, int height, Color4B color) {
     return true;
 }
 
-bool Image::saveToFile(const std::string& path) const {
+bool Image::saveToFile(const std::string& path, bool withAlpha) const {
     if (isEmpty()) {
         ENGINE_LOG("Image: nothing to save to \"%s\"", path.c_str());
         return false;
@@ -90,7 +90,7 @@ bool Image::saveToFile(const std::string& path) const {
         ENGINE_LOG("Image: no image codec installed");
         return false;
     }
-    if (!installedCodec()->savePng(*this, path)) {
+    if (!installedCodec()->savePng(*this, path, withAlpha)) {
         ENGINE_LOG("Image: cannot write \"%s\"", path.c_str());
         return false;
     }

@@ -21,7 +21,8 @@ public:
         // Fills rgba (width * height * 4 bytes) from PNG or JPEG bytes; false on bad data.
         virtual bool decode(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
                             std::vector<std::uint8_t>& rgba) = 0;
-        virtual bool savePng(const Image& image, const std::string& path) = 0;
+        // withAlpha false writes an RGB file (the alpha channel left out).
+        virtual bool savePng(const Image& image, const std::string& path, bool withAlpha) = 0;
     };
     // Replaces the process-wide codec; returns the previous one. Not thread-safe: set it at start-up.
     static std::unique_ptr<Codec> setCodec(std::unique_ptr<Codec> codec);
@@ -38,8 +39,9 @@ public:
     // A picture of one colour.
     bool initWithColor(int width, int height, Color4B color);
 
-    // Writes a PNG; false with a log line when the image is empty or the file cannot be written.
-    bool saveToFile(const std::string& path) const;
+    // Writes a PNG, RGBA or (withAlpha false) RGB; false with a log line when the image is empty or the
+    // file cannot be written.
+    bool saveToFile(const std::string& path, bool withAlpha = true) const;
 
     bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
     int getWidth() const { return width_; }

@@ -139,7 +139,10 @@ void Director::step(float dt) {
 
 void Director::drawScene(Renderer& renderer) {
     renderer.beginFrame();
+    // Nothing reaches the letterbox bars: what lies outside the design area stays undrawn.
+    if (hasDesignSize_) renderer.pushClip(getDesignToFrameTransform().apply(Rect{Point{}, designSize_}));
     if (runningScene_) runningScene_->visit(renderer, getDesignToFrameTransform(), Color4B{});
+    if (hasDesignSize_) renderer.popClip();
     renderer.endFrame();
 }
 

@@ -78,7 +78,7 @@ Image RenderTexture::newImage(bool keepAlpha) const {
 }
 
 bool RenderTexture::saveToFile(const std::string& path, bool keepAlpha) const {
-    return newImage(keepAlpha).saveToFile(path);
+    return newImage(keepAlpha).saveToFile(path, keepAlpha);
 }
 
 } // namespace engine

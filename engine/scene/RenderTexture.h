@@ -35,7 +35,8 @@ public:
 
     // The picture; with keepAlpha false every pixel is made opaque (the alpha dropped).
     Image newImage(bool keepAlpha = true) const;
-    // Writes the picture as PNG; false (with a log line) when it cannot be written.
+    // Writes the picture as PNG, RGB when keepAlpha is false; false (with a log line) when it cannot be
+    // written.
     bool saveToFile(const std::string& path, bool keepAlpha = false) const;
 
     int getPixelsWide() const { return width_; }

@@ -65,4 +65,13 @@ TEST(DesktopHostTest, ToastTextReachesTheSink) {
     EXPECT_EQ(shown, std::vector<std::string>{"lessbell"});
 }
 
+TEST(DesktopHostTest, QuitRunsTheSinkAfterItsLine) {
+    DesktopHost host("", "");
+    std::string printedFirst;
+    host.setQuitSink([&] { printedFirst = testing::internal::GetCapturedStdout(); });
+    testing::internal::CaptureStdout();
+    host.toQuitGame();
+    EXPECT_EQ(printedFirst, "HOST toQuitGame\n");
+}
+
 } // namespace

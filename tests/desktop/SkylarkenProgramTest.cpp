@@ -132,6 +132,7 @@ TEST_F(SkylarkenProgramTest, GameCommandsExistWithoutAGame) {
 TEST_F(SkylarkenProgramTest, ScreenshotsAndExitStatus) {
     const fs::path shot = dir_ / "out.png";
     const fs::path scripted = dir_ / "scripted.png";
+    const fs::path alone = dir_ / "alone.png";
     struct Case {
         std::string flags;
         std::string script;
@@ -140,6 +141,8 @@ TEST_F(SkylarkenProgramTest, ScreenshotsAndExitStatus) {
     };
     const Case cases[] = {
         {"--frames 5 --screenshot " + shot.string(), "", 0, shot},
+        {"--screenshot " + alone.string(), "", 0, alone},
+        {"--help", "", 0, {}},
         {"--render-scale 0.5 --script -", "wait 2\nscreenshot " + scripted.string() + "\nquit\nbogus\n", 0,
          scripted},
         {"--script -", "wait 1\nbogus command\n", 1, {}},
@@ -153,6 +156,12 @@ TEST_F(SkylarkenProgramTest, ScreenshotsAndExitStatus) {
     for (const Case& c : cases) {
         const ProgramRun result = run(c.flags, c.script);
         EXPECT_EQ(result.status, c.status) << c.flags << "\n" << result.output;
+        if (c.status != 1) {
+            // --help and a bad flag show the usage.
+            EXPECT_EQ(result.output.find("usage: skylarken") != std::string::npos,
+                      c.flags.rfind("--help", 0) == 0 || c.status == 2)
+                << c.flags;
+        }
         if (!c.file.empty()) {
             EXPECT_TRUE(fs::exists(c.file)) << c.flags;
         }

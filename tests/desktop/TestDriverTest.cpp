@@ -11,7 +11,11 @@ namespace {
 class RecordingTarget : public DriverTarget {
 public:
     std::vector<std::string> calls;
+    bool ended = false;
+    // Where building a record logs, as the game's settings reads do.
+    std::ostream* log = nullptr;
 
+    bool hasEnded() const override { return ended; }
     void runFrames(long count) override { calls.push_back("frames " + std::to_string(count)); }
     void touch(TouchPhase phase, float x, float y) override {
         static const char* const names[] = {"down", "move", "up"};
@@ -35,6 +39,7 @@ public:
             return false;
         }
         calls.push_back("host " + name + (argument ? " " + std::to_string(*argument) : ""));
+        ended = ended || name == "quitGame";
         return true;
     }
     void setHostReply(const std::string& name, const std::string& text) override {
@@ -49,7 +54,10 @@ public:
         return true;
     }
     std::string stateJson() override { return "{}"; }
-    std::string settingsJson() override { return "{\"a\":\"1\"}"; }
+    std::string settingsJson() override {
+        if (log != nullptr) *log << "LOG settings: read a" << std::endl;
+        return "{\"a\":\"1\"}";
+    }
 };
 
 TEST(TestDriver, CommandsReachTheTarget) {
@@ -122,6 +130,15 @@ TEST(TestDriver, BadCommandsAreErrorsThatTouchNothing) {
     }
 }
 
+TEST(TestDriver, LogLinesWrittenWhileARecordIsBuiltNeverSplitIt) {
+    RecordingTarget target;
+    std::ostringstream out;
+    target.log = &out;
+    EXPECT_EQ(TestDriver(target, out).execute("settings"), TestDriver::Result::Continue);
+    EXPECT_EQ(out.str(), "LOG settings: read a\nSETTINGS {\"a\":\"1\"}\n");
+}
+
+// A quit of the game itself ends the script too.
 TEST(TestDriver, ScriptStopsAtQuitOrAtTheFirstError) {
     struct Case {
         const char* script;
@@ -132,6 +149,7 @@ TEST(TestDriver, ScriptStopsAtQuitOrAtTheFirstError) {
         {"wait 1\n\n# note\nback\n", 0, 2},
         {"wait 1\nquit\nwait 5\n", 0, 1},
         {"wait 1\nbogus\nwait 5\n", 1, 1},
+        {"wait 1\nhost quitGame\nwait 5\ndump\n", 0, 2},
         {"wait 1\r\nback\r\n", 0, 2},
         {"", 0, 0},
     };

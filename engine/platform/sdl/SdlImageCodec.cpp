@@ -39,12 +39,19 @@ bool SdlImageCodec::decode(const std::uint8_t* bytes, std::size_t length, int& w
     return true;
 }
 
-bool SdlImageCodec::savePng(const Image& image, const std::string& path) {
+bool SdlImageCodec::savePng(const Image& image, const std::string& path, bool withAlpha) {
     // SDL only reads through this pointer while saving.
     void* pixels = const_cast<std::uint8_t*>(image.getData());
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, image.getWidth(), image.getHeight(), 32,
                                                               image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) return false;
+    if (!withAlpha) {
+        // SDL_image writes a surface without an alpha channel as an RGB file.
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(surface);
+        if (rgb == nullptr) return false;
+        surface = rgb;
+    }
     const bool saved = IMG_SavePNG(surface, path.c_str()) == 0;
     if (!saved) ENGINE_LOG("Image: %s", IMG_GetError());
     SDL_FreeSurface(surface);

@@ -12,7 +12,7 @@ public:
 
     bool decode(const std::uint8_t* bytes, std::size_t length, int& width, int& height,
                 std::vector<std::uint8_t>& rgba) override;
-    bool savePng(const Image& image, const std::string& path) override;
+    bool savePng(const Image& image, const std::string& path, bool withAlpha) override;
 };
 
 } // namespace engine

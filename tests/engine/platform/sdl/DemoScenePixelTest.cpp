@@ -164,5 +164,35 @@ TEST(SpriteFramePixels, TrimmedAndRotatedFramesDrawLikeTheUntrimmedPicture) {
     EXPECT_FALSE(cache.isSheetLoaded("pixel-sheet"));
 }
 
+// A window wider than 9:16 shows the design area whole between black bars; a node reaching past the
+// design area's sides must not be drawn into them.
+TEST(LetterboxPixels, NothingIsDrawnOutsideTheDesignArea) {
+    AutoreleasePool pool;
+    auto renderer = SdlRenderer::createOffscreen(200, 200);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setClearColor({0, 0, 0, 255});
+    Director* director = Director::getInstance();
+    director->setFrameSize(renderer->getOutputSize());
+    director->setDesignResolutionSize({100.0f, 200.0f}, ResolutionPolicy::ShowAll);
+    Scene* scene = Scene::create();
+    Sprite* wide = Sprite::create();
+    wide->setTextureRect({0.0f, 0.0f, 300.0f, 200.0f});
+    wide->setPosition(50.0f, 100.0f);
+    scene->addChild(wide);
+    director->runWithScene(scene);
+    director->step(0.0f);
+    director->drawScene(*renderer);
+    Image frame;
+    ASSERT_TRUE(renderer->readPixels(frame));
+    // Show-all puts the 100-wide design area at x 50..150.
+    for (int x : {0, 25, 49, 150, 175, 199}) {
+        EXPECT_EQ(frame.getPixel(x, 100), (Color4B{0, 0, 0, 255})) << "bar pixel x " << x;
+    }
+    for (int x : {50, 100, 149}) {
+        EXPECT_EQ(frame.getPixel(x, 100), (Color4B{255, 255, 255, 255})) << "design pixel x " << x;
+    }
+    Director::destroyInstance();
+}
+
 } // namespace
 } // namespace engine

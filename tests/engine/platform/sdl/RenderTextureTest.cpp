@@ -6,7 +6,9 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Sprite.h"
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -70,6 +72,10 @@ TEST_F(RenderTextureTest, SavedWithoutAlphaEveryPixelIsOpaque) {
     EXPECT_EQ(target->newImage(true).getPixel(1, 1).a, 0);
     const std::string path = (std::filesystem::temp_directory_path() / "rendertexture_test.png").string();
     ASSERT_TRUE(target->saveToFile(path, false));
+    std::ifstream png(path, std::ios::binary);
+    std::array<char, 26> header{};
+    png.read(header.data(), header.size());
+    EXPECT_EQ(header[25], 2) << "PNG colour type: RGB, no alpha channel";
     Image saved;
     ASSERT_TRUE(saved.initWithImageFile(path));
     std::filesystem::remove(path);
