@@ -6,11 +6,11 @@ The table (buttons.table beside this file) lists, per screen, the driver lines t
 start, the menu that holds its buttons and one row per button: its tag and the rules its effect must meet.
 Each tap runs in a program of its own, fed through standard input: the program first dumps the screen,
 the button's box is read from that dump, then the tap, a short wait, a dump, the app state and the
-settings follow. A button of the menu without a row fails, so a new button cannot go untested.
+settings follow. A visible button of the menu without a row fails, so a new button cannot go untested.
 
 Rules of a row, separated by ';':
-    shows CLASS       a node of that class is in the dump after the press
-    hides CLASS       no node of that class is in it
+    shows NODE        a visible node of that class (or path, as the menu's) is in the dump after the press
+    hides NODE        no such node is in it, or it is hidden
     text TEXT         a label shows TEXT
     host LINE         the line "HOST LINE" was printed after the tap
     state TEXT        the STATE line holds TEXT
@@ -38,7 +38,7 @@ class Screen:
         self.name = name
         self.open = []
         self.menu = None
-        self.rows = {}  # tag -> (label, rules) or (label, None) for a skipped button
+        self.rows = {}  # tag -> (label, rules)
 
 
 def read_table(path):
@@ -55,11 +55,10 @@ def read_table(path):
             screens[-1].open.append(rest)
         elif word == "menu":
             screens[-1].menu = rest
-        elif word in ("button", "skip"):
+        elif word == "button":
             head, _, body = rest.partition(":")
             tag, _, label = head.strip().partition(" ")
-            rules = [r.strip() for r in body.split(";") if r.strip()] if word == "button" else None
-            screens[-1].rows[int(tag)] = (label.strip(), rules)
+            screens[-1].rows[int(tag)] = (label.strip(), [r.strip() for r in body.split(";") if r.strip()])
         else:
             raise SystemExit(f"{path}:{number}: unknown line {line!r}")
     return screens
@@ -94,8 +93,9 @@ def find_below(node, selector):
     return None
 
 
-def has_class(node, cls):
-    return node["class"] == cls or any(has_class(c, cls) for c in node["children"])
+def shown(node, selector):
+    found = find(node, selector)
+    return found is not None and found["visible"]
 
 
 def has_text(node, text):
@@ -141,9 +141,8 @@ def play(program, assets, work, screen, tag, corner):
         menu = find(before, screen.menu)
         if menu is None:
             return [f"{what}: no {screen.menu} on the screen"]
-        buttons = {c["tag"]: c for c in menu["children"] if c["class"].startswith("MenuItem")}
-        first = min(t for t, (_, r) in screen.rows.items() if r is not None)
-        if corner == "centre" and tag == first:
+        buttons = {c["tag"]: c for c in menu["children"] if c["class"].startswith("MenuItem") and c["visible"]}
+        if corner == "centre" and tag == min(screen.rows):
             for unlisted in sorted(set(buttons) - set(screen.rows)):
                 failures.append(f"{screen.name}: button {unlisted} has no row in the table")
         button = buttons.get(tag)
@@ -178,8 +177,8 @@ def play(program, assets, work, screen, tag, corner):
     for rule in rules:
         kind, _, arg = rule.partition(" ")
         ok = {
-            "shows": lambda: has_class(after, arg),
-            "hides": lambda: not has_class(after, arg),
+            "shows": lambda: shown(after, arg),
+            "hides": lambda: not shown(after, arg),
             "text": lambda: has_text(after, arg),
             "host": lambda: ("HOST " + arg) in lines,
             "state": lambda: arg in state,
@@ -197,8 +196,8 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     screens = read_table(table)
-    jobs = [(screen, tag, corner) for screen in screens for tag, (_, rules) in sorted(screen.rows.items())
-            if rules is not None for corner, _, _ in points([0, 0, 0, 0])]
+    jobs = [(screen, tag, corner) for screen in screens for tag in sorted(screen.rows)
+            for corner, _, _ in points([0, 0, 0, 0])]
     workers = max(1, min(4, os.cpu_count() or 1))
     failed = 0
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
@@ -211,10 +210,6 @@ def main():
                     print(f"FAIL {failure}")
             else:
                 print(f"ok {screen.name} / {label} ({tag}) at {corner}")
-    for screen in screens:
-        for tag, (label, rules) in sorted(screen.rows.items()):
-            if rules is None:
-                print(f"skipped {screen.name} / {label} ({tag})")
     print(f"{len(jobs) - failed} of {len(jobs)} taps answered as the table says")
     return 1 if failed else 0
 
