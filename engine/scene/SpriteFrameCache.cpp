@@ -144,6 +144,14 @@ int SpriteFrameCache::addSpriteFramesWithDictionary(const Value& sheet, Texture*
                  parsePoint(entry->textForKey("spriteOffset"), offset) &&
                  parseSize(entry->textForKey("spriteSourceSize"), original);
             rotated = flag(*entry, "textureRotated");
+            // textureRect measures the picture as it lies in the page, turned when rotated; the frame's
+            // own size is spriteSize.
+            Size own;
+            if (parseSize(entry->textForKey("spriteSize"), own)) {
+                rect.size = own;
+            } else if (rotated) {
+                rect.size = {rect.size.height, rect.size.width};
+            }
         } else {
             ok = parseRect(entry->textForKey("frame"), rect) &&
                  parsePoint(entry->textForKey("offset"), offset) &&

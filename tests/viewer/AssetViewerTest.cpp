@@ -146,6 +146,25 @@ TEST(AssetViewerTest, SheetFramesStandUprightAtTheirUntrimmedSizeWithTheirNames)
     }
 }
 
+// Format 3 measures a rotated frame's textureRect as it lies in the page (turned); its own size is
+// spriteSize. The two differ here, so taking the size from textureRect cuts the wrong part of the page.
+TEST(AssetViewerTest, Format3RotatedFrameStandsUprightAtItsOwnSize) {
+    ScratchDir scratch;
+    const fs::path folder = fs::path(SKYLARKEN_TEST_DIR) / "format3";
+    const ViewRun run =
+        view("turned.plist", "", scratch, "wait 1\ndump\nscreenshot " + (scratch / "shot.png").string() + "\n",
+             folder);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<nlohmann::json> sprites = nodesOfClass(dumpOf(run.out), "Sprite");
+    ASSERT_EQ(sprites.size(), 1u);
+    const PixelBox box = pixelBox(sprites[0]);
+    EXPECT_EQ(box.width, 6);
+    EXPECT_EQ(box.height, 9);
+    // A 4 x 7 picture, offset (1, -1) from the centre of its 6 x 9 cell, stored 7 x 4 at (5, 3).
+    expectPictureAt(loadPicture(scratch / "shot.png"), box.left + 1 + 1, box.top + 1 + 1,
+                    loadPicture(folder / "turned.png"), {5, 3, 7, 4}, true, "turned.png");
+}
+
 TEST(AssetViewerTest, FontGlyphsStandWhereTheirMetricsSayAndTheSampleIsALineLower) {
     SKIP_WITHOUT_FIXTURES();
     ScratchDir scratch;

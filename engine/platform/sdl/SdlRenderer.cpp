@@ -17,6 +17,7 @@ namespace {
 struct TurnedCopy {
     SDL_Rect source;
     SDL_FRect destination;
+    SDL_FPoint centre; // what the destination turns about, relative to its corner
     double angle;
     SDL_RendererFlip flip;
 };
@@ -66,15 +67,16 @@ bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& 
                                   static_cast<int>(std::lround(vMin * static_cast<float>(height))),
                                   static_cast<int>(std::lround((uMax - uMin) * static_cast<float>(width))),
                                   static_cast<int>(std::lround((vMax - vMin) * static_cast<float>(height)))};
-            const float centreX = (left + right) * 0.5f;
-            const float centreY = (top + bottom) * 0.5f;
-            // SDL turns the destination rectangle about its centre, so a quarter turn swaps its sides.
+            // A quarter turn swaps the destination's sides. Turning it a quarter clockwise about a point
+            // half its height from its upper left corner lands it exactly on the quad; about its centre it
+            // would land half a pixel off whenever the two sides differ by an odd number.
             const float w = turned != 0 ? bottom - top : right - left;
             const float h = turned != 0 ? right - left : bottom - top;
-            const SDL_FRect destination{centreX - w * 0.5f, centreY - h * 0.5f, w, h};
+            const SDL_FRect destination{left, top, w, h};
+            const SDL_FPoint centre = turned != 0 ? SDL_FPoint{h * 0.5f, h * 0.5f} : SDL_FPoint{w * 0.5f, h * 0.5f};
             const auto flipFlags = static_cast<SDL_RendererFlip>(((flip & 1) != 0 ? SDL_FLIP_HORIZONTAL : 0) |
                                                                  ((flip & 2) != 0 ? SDL_FLIP_VERTICAL : 0));
-            out = {source, destination, turned != 0 ? 90.0 : 0.0, flipFlags};
+            out = {source, destination, centre, turned != 0 ? 90.0 : 0.0, flipFlags};
             return true;
         }
     }
@@ -281,7 +283,7 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         SDL_SetTextureColorMod(sdlTexture, mapped[0].color.r, mapped[0].color.g, mapped[0].color.b);
         SDL_SetTextureAlphaMod(sdlTexture, mapped[0].color.a);
         SDL_RenderCopyExF(context_->renderer, sdlTexture, &copy.source, &copy.destination, copy.angle,
-                          nullptr, copy.flip);
+                          &copy.centre, copy.flip);
         SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
         SDL_SetTextureAlphaMod(sdlTexture, 255);
         ++drawCalls_;

@@ -65,7 +65,7 @@ TEST_F(SpriteFrameCacheTest, ReadsARealFormat2Sheet) {
 TEST_F(SpriteFrameCacheTest, ReadsFormats0And3AndSkipsBadFrames) {
     const char* document = R"(<plist><dict>
         <key>frames</key><dict>
-          <key>a.png</key><dict><key>textureRect</key><string>{{1,2},{30,40}}</string>
+          <key>a.png</key><dict><key>textureRect</key><string>{{1,2},{40,30}}</string>
             <key>spriteOffset</key><string>{2,-3}</string><key>textureRotated</key><true/>
             <key>spriteSourceSize</key><string>{34,46}</string><key>spriteSize</key><string>{30,40}</string>
             <key>aliases</key><array><string>a-alias.png</string></array></dict>
