@@ -1,8 +1,10 @@
 #include "desktop/AssetViewer.h"
 
 #include "engine/base/Utf8.h"
+#include "engine/data/CczArchive.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/PvrDecoder.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/ArmatureDataManager.h"
@@ -185,7 +187,9 @@ std::string AssetViewer::load(const std::string& bytes) {
     addChild(engine::LayerColor::create(kBackground));
     const std::string_view text = trimmedStart(bytes);
     if (text.empty()) return "the file is empty";
-    if (bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("\xFF\xD8\xFF")) return showPicture();
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n") || bytes.starts_with("\xFF\xD8\xFF") ||
+        engine::CczArchive::isCcz(bytes) || engine::PvrDecoder::isPvr(bytes))
+        return showPicture();
     if (text.front() == '<') {
         const engine::RefPtr<engine::Value> root =
             engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path_);
@@ -215,7 +219,8 @@ void AssetViewer::addCaption(const std::string& text) {
 
 std::string AssetViewer::showSheet() {
     engine::SpriteFrameCache& cache = engine::SpriteFrameCache::getInstance();
-    if (!cache.addSpriteFramesWithFile(path_)) return "the sheet or its page picture cannot be loaded";
+    std::string refusal;
+    if (!cache.addSpriteFramesWithFile(path_, &refusal)) return refusal;
     loadedSheet_ = path_;
     const engine::RefPtr<engine::Value> root =
         engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(path_);
@@ -292,8 +297,9 @@ std::string AssetViewer::showFont() {
     const std::shared_ptr<const engine::BMFontConfiguration> font = engine::BMFontConfiguration::load(path_);
     if (!font) return "not a usable bitmap font";
     for (const std::string& page : font->getPagePaths()) {
-        if (!page.empty() && engine::TextureCache::getInstance().addImage(page) == nullptr)
-            return "its page picture " + page + " cannot be loaded";
+        std::string reason;
+        if (!page.empty() && engine::TextureCache::getInstance().addImage(page, reason) == nullptr)
+            return "cannot load its page " + page + ": " + reason;
     }
     // The configuration answers lookups only: walk the code points until every glyph was met.
     std::u32string glyphs;
@@ -411,8 +417,10 @@ std::string AssetViewer::showArmatures(const std::string& bytes) {
 }
 
 std::string AssetViewer::showPicture() {
+    std::string reason;
+    if (!engine::TextureCache::getInstance().addImage(path_, reason)) return reason;
     engine::Sprite* sprite = engine::Sprite::create(path_);
-    if (!sprite) return "a picture the engine cannot decode";
+    if (!sprite) return "a picture the engine cannot show";
     const Size size = sprite->getContentSize();
     engine::Node* frame = contentNode(size);
     sprite->setPosition(size.width / 2, size.height / 2);

@@ -21,7 +21,7 @@ namespace desktop {
 //  - a particle property list: the effect emitting at the centre of the screen;
 //  - a skeletal animation (".ExportJson"): each of its armatures playing its first movement, each
 //    centred in its cell of a grid with its name and movement below;
-//  - a PNG or JPEG picture: the picture, centred.
+//  - a picture (PNG, JPEG, or a PVR page, plain or ".ccz"): the picture, centred.
 // A caption at the top names the file and what it holds. One texture pixel is one design point; content
 // larger than the screen is scaled down to fit, never up. Sibling files (pages, textures, sheets) are
 // found beside the file.

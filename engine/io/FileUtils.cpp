@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/PlistReader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -103,8 +104,8 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
     return searchPaths_;
 }
 
-std::string FileUtils::fullPathForFilename(std::string_view name) const {
-    if (name.empty() || name.front() == '/') return std::string(name);
+std::vector<std::string> FileUtils::candidatePaths(std::string_view name) const {
+    if (name.front() == '/') return {std::string(name)};
     std::string root;
     std::vector<std::string> paths;
     {
@@ -112,13 +113,42 @@ std::string FileUtils::fullPathForFilename(std::string_view name) const {
         root = assetsRoot_;
         paths = searchPaths_;
     }
+    std::vector<std::string> candidates;
     for (const std::string& path : paths) {
         std::string directory =
             path.empty() ? root : withTrailingSlash(path.front() == '/' ? path : root + path);
-        std::string candidate = directory + std::string(name);
+        candidates.push_back(directory + std::string(name));
+    }
+    return candidates;
+}
+
+std::string FileUtils::fullPathForFilename(std::string_view name) const {
+    if (name.empty() || name.front() == '/') return std::string(name);
+    for (const std::string& candidate : candidatePaths(name)) {
         if (isRegularFile(candidate)) return candidate;
     }
     return std::string(name);
+}
+
+std::string FileUtils::findCaseVariant(std::string_view name) const {
+    if (name.empty()) return {};
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const std::string& candidate : candidatePaths(name)) {
+        const std::filesystem::path wanted(candidate);
+        const std::string leaf = wanted.filename().string();
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(wanted.parent_path(), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string other = it->path().filename().string();
+            if (other != leaf && lower(other) == lower(leaf) && isRegularFile(it->path().string()))
+                return other;
+        }
+    }
+    return {};
 }
 
 bool FileUtils::isFileExist(std::string_view name) const {

@@ -55,6 +55,10 @@ public:
     std::string fullPathForFilename(std::string_view name) const;
     // True when the hook holds the name or fullPathForFilename leads to a regular file.
     bool isFileExist(std::string_view name) const;
+    // For a name found nowhere: the name of a regular file in a folder it was looked for in that differs
+    // from it only by letter case ("Hero.PNG" beside "hero.png"), else empty. Only for messages: lookups
+    // stay exact, as they are on a phone.
+    std::string findCaseVariant(std::string_view name) const;
 
     // Directory for settings and copies made at run time, always ending in "/", created when missing.
     // Default: $XDG_DATA_HOME/skylarken/, else $HOME/.local/share/skylarken/, else ./data/.
@@ -81,6 +85,8 @@ public:
 
 private:
     std::shared_ptr<ReadHook> hook() const;
+    // Where a name is looked for, in search-path order (just the name itself when it is absolute).
+    std::vector<std::string> candidatePaths(std::string_view name) const;
     // The shared body of both reads.
     std::optional<std::string> readThroughHook(std::string_view name, bool packageRead) const;
 

@@ -1,7 +1,9 @@
 #include "engine/render/Image.h"
 
 #include "engine/base/Log.h"
+#include "engine/data/CczArchive.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/PvrDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,30 +27,57 @@ bool Image::hasCodec() {
 }
 
 bool Image::initWithImageFile(const std::string& path) {
+    std::string reason;
+    if (initWithImageFile(path, reason)) return true;
+    ENGINE_LOG("Image: cannot load \"%s\": %s", path.c_str(), reason.c_str());
+    return false;
+}
+
+bool Image::initWithImageFile(const std::string& path, std::string& reason) {
     const std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
     if (!bytes) {
         *this = Image();
+        reason = "no such file";
+        const std::string variant = FileUtils::getInstance().findCaseVariant(path);
+        if (!variant.empty()) reason += "; did you mean " + variant + "?";
         return false;
     }
-    if (!initWithImageData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size())) {
-        ENGINE_LOG("Image: cannot decode \"%s\"", path.c_str());
-        return false;
-    }
-    return true;
+    return initWithImageData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), reason);
 }
 
 bool Image::initWithImageData(const std::uint8_t* bytes, std::size_t length) {
+    std::string reason;
+    if (initWithImageData(bytes, length, reason)) return true;
+    ENGINE_LOG("Image: %s", reason.c_str());
+    return false;
+}
+
+bool Image::initWithImageData(const std::uint8_t* bytes, std::size_t length, std::string& reason) {
     *this = Image();
-    if (!installedCodec()) {
-        ENGINE_LOG("Image: no image codec installed");
+    if (bytes == nullptr || length == 0) {
+        reason = "an empty file";
         return false;
     }
-    if (bytes == nullptr || length == 0) return false;
+    std::string_view data(reinterpret_cast<const char*>(bytes), length);
+    std::optional<std::string> unwrapped;
+    if (CczArchive::isCcz(data)) {
+        unwrapped = CczArchive::unwrap(data, reason);
+        if (!unwrapped) return false;
+        data = *unwrapped;
+    }
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
-    if (!installedCodec()->decode(bytes, length, width, height, rgba) || width <= 0 || height <= 0 ||
-        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    if (PvrDecoder::isPvr(data)) {
+        if (!PvrDecoder::decode(data, width, height, rgba, reason)) return false;
+    } else if (!installedCodec()) {
+        reason = "no image codec installed";
+        return false;
+    } else if (!installedCodec()->decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), width,
+                                         height, rgba) ||
+               width <= 0 || height <= 0 ||
+               rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        reason = "not a PNG, JPEG or PVR picture the engine can decode";
         return false;
     }
     width_ = width;

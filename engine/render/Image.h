@@ -11,8 +11,9 @@
 namespace engine {
 
 // A picture in memory: 8-bit RGBA, straight (not premultiplied) alpha, rows from the top down.
-// Decoding and PNG encoding go through an installed Codec so that this class builds without any image
-// library; the SDL platform installs one (SdlImageCodec). Without a codec every load fails with a log line.
+// PNG and JPEG decoding and PNG encoding go through an installed Codec so that this class builds without
+// any image library; the SDL platform installs one (SdlImageCodec). Without a codec those loads fail with
+// a log line. PVR pages (PvrDecoder), plain or in a ".ccz" wrapper (CczArchive), are read here.
 class Image {
 public:
     class Codec {
@@ -31,9 +32,13 @@ public:
     Image() = default;
 
     // Reads the file's bytes through FileUtils (so packed resources load too) and decodes them.
-    // On failure the image is left empty and the reason is logged.
+    // On failure the image is left empty and the reason is logged, or given to the caller in reason. A
+    // missing file whose name differs only by letter case from one beside it is still missing (lookups
+    // are exact, as on a phone), but the reason names that file.
     bool initWithImageFile(const std::string& path);
+    bool initWithImageFile(const std::string& path, std::string& reason);
     bool initWithImageData(const std::uint8_t* bytes, std::size_t length);
+    bool initWithImageData(const std::uint8_t* bytes, std::size_t length, std::string& reason);
     // Copies width * height * 4 bytes of RGBA; false (image left empty) when a size is not positive.
     bool initWithRawData(const std::uint8_t* rgba, int width, int height);
     // A picture of one colour.

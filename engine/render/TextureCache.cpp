@@ -10,12 +10,16 @@ TextureCache& TextureCache::getInstance() {
 }
 
 Texture* TextureCache::addImage(const std::string& path) {
+    std::string reason;
+    Texture* texture = addImage(path, reason);
+    if (texture == nullptr) ENGINE_LOG("TextureCache: cannot load \"%s\": %s", path.c_str(), reason.c_str());
+    return texture;
+}
+
+Texture* TextureCache::addImage(const std::string& path, std::string& reason) {
     if (Texture* cached = getTextureForKey(path)) return cached;
     Image image;
-    if (!image.initWithImageFile(path)) {
-        ENGINE_LOG("TextureCache: cannot load \"%s\"", path.c_str());
-        return nullptr;
-    }
+    if (!image.initWithImageFile(path, reason)) return nullptr;
     RefPtr<Texture> texture = Texture::createWithImage(std::move(image));
     texture->setPath(path);
     textures_[path] = texture;

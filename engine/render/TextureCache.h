@@ -16,6 +16,8 @@ public:
     // The cached texture for path, loading it on first use; nullptr (and a log line) when it cannot be
     // loaded. The cache owns the texture: retain it to keep it beyond a removal.
     Texture* addImage(const std::string& path);
+    // The same, answering why a picture cannot be loaded in reason instead of the log.
+    Texture* addImage(const std::string& path, std::string& reason);
     // Adds a texture made elsewhere under key, replacing any texture of that key.
     void addTexture(const std::string& key, Texture* texture);
     Texture* getTextureForKey(const std::string& path) const;

@@ -3,9 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/data/Base64.h"
 #include "engine/data/Value.h"
+#include "engine/data/Zlib.h"
 
 #include <cmath>
-#include <zlib.h>
 
 namespace engine {
 
@@ -24,28 +24,6 @@ float number(const Value& dict, std::string_view key, float fallback = 0.0f) {
 Color4F color(const Value& dict, const std::string& prefix) {
     return {number(dict, prefix + "Red"), number(dict, prefix + "Green"), number(dict, prefix + "Blue"),
             number(dict, prefix + "Alpha")};
-}
-
-std::optional<std::string> gunzip(std::string_view bytes) {
-    z_stream stream{};
-    // 16 + MAX_WBITS: expect a gzip header.
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-    std::string out;
-    char buffer[16384];
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.append(buffer, sizeof buffer - stream.avail_out);
-        if (out.size() > kMaxImageBytes) status = Z_MEM_ERROR;
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) return std::nullopt;
-    return out;
 }
 
 } // namespace
@@ -120,7 +98,7 @@ std::optional<std::string> ParticleConfig::decodeImageData(const std::string& so
         static_cast<unsigned char>((*bytes)[1]) != 0x8B) {
         return bytes;
     }
-    auto image = gunzip(*bytes);
+    auto image = Zlib::inflate(*bytes, Zlib::Wrapper::Gzip, kMaxImageBytes);
     if (!image)
         ENGINE_LOG("Particle file %s: textureImageData is not a readable gzip stream", sourceName.c_str());
     return image;

@@ -69,10 +69,12 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-RefPtr<Value> readSheet(const std::string& plist) {
+// The sheet's dictionary; null (with refusal set and logged) when it is not a sprite sheet.
+RefPtr<Value> readSheet(const std::string& plist, std::string* refusal) {
     RefPtr<Value> root = FileUtils::getInstance().createDictionaryWithContentsOfFile(plist);
     if (root->get("frames") == nullptr) {
         ENGINE_LOG("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
+        if (refusal != nullptr) *refusal = "not a sprite sheet";
         return nullptr;
     }
     return root;
@@ -84,9 +86,9 @@ SpriteFrameCache& SpriteFrameCache::getInstance() {
     return cache;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, std::string* refusal) {
     if (isSheetLoaded(plist)) return true;
-    RefPtr<Value> root = readSheet(plist);
+    RefPtr<Value> root = readSheet(plist, refusal);
     if (!root) return false;
     std::string page;
     if (const Value* metadata = root->get("metadata")) page = metadata->textForKey("textureFileName");
@@ -96,19 +98,28 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     } else {
         page = folderOf(plist) + page;
     }
-    Texture* texture = TextureCache::getInstance().addImage(page);
-    if (texture == nullptr) return false;
-    addSpriteFramesWithDictionary(*root, texture, plist);
-    return true;
+    return addSheetWithPage(plist, *root, page, refusal);
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile,
+                                               std::string* refusal) {
     if (isSheetLoaded(plist)) return true;
-    RefPtr<Value> root = readSheet(plist);
+    RefPtr<Value> root = readSheet(plist, refusal);
     if (!root) return false;
-    Texture* texture = TextureCache::getInstance().addImage(textureFile);
-    if (texture == nullptr) return false;
-    addSpriteFramesWithDictionary(*root, texture, plist);
+    return addSheetWithPage(plist, *root, textureFile, refusal);
+}
+
+bool SpriteFrameCache::addSheetWithPage(const std::string& plist, const Value& sheet, const std::string& page,
+                                        std::string* refusal) {
+    std::string reason;
+    Texture* texture = TextureCache::getInstance().addImage(page, reason);
+    if (texture == nullptr) {
+        const std::string message = "cannot load its page " + page + ": " + reason;
+        ENGINE_LOG("SpriteFrameCache: \"%s\" %s", plist.c_str(), message.c_str());
+        if (refusal != nullptr) *refusal = message;
+        return false;
+    }
+    addSpriteFramesWithDictionary(sheet, texture, plist);
     return true;
 }
 

@@ -19,10 +19,12 @@ public:
     static SpriteFrameCache& getInstance();
 
     // Loads every frame of the sheet; the page is the metadata's textureFileName, beside the plist.
-    // A sheet already loaded is not read again. false (and a log line) when the plist or page is unusable.
-    bool addSpriteFramesWithFile(const std::string& plist);
+    // A sheet already loaded is not read again. false (and a log line) when the plist or page is unusable;
+    // then refusal, when given, says why ("cannot load its page PATH: reason").
+    bool addSpriteFramesWithFile(const std::string& plist, std::string* refusal = nullptr);
     // The same with the page named by the caller (a path as TextureCache takes it).
-    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile,
+                                 std::string* refusal = nullptr);
     // Adds the frames of a parsed sheet dictionary drawn from texture, recorded under sheet (for
     // removeSpriteFramesFromFile). Returns how many frames were added; bad entries are logged and skipped.
     int addSpriteFramesWithDictionary(const Value& sheet, Texture* texture, const std::string& sheetName);
@@ -39,6 +41,8 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    bool addSheetWithPage(const std::string& plist, const Value& sheet, const std::string& page,
+                          std::string* refusal);
 
     struct Entry {
         RefPtr<SpriteFrame> frame;

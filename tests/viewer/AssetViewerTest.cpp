@@ -1,6 +1,7 @@
 // The asset viewer on real tool output: what each fixture looks like on screen, checked against the
 // file's own numbers, and the one-line refusals of files it cannot show.
 #include "ViewerRun.h"
+#include "tests/support/PvrFiles.h"
 #include "engine/base/Rect.h"
 #include "engine/scene/BMFontConfiguration.h"
 
@@ -325,9 +326,16 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
         return (dir / name).string();
     };
     fs::create_directories(dir / "folder");
+    write("cyborg.png", readText(fs::path(SKYLARKEN_TEST_DIR) / "format3/turned.png"));
+    write("etc.pvr.ccz", engine::test::ccz(engine::test::pvr3("", "", 4, 4, std::string(8, '\0'), 0, 6)));
+    auto sheetNaming = [](const std::string& page) {
+        return "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>3"
+               "</integer><key>textureFileName</key><string>" +
+               page + "</string></dict></dict></plist>";
+    };
     const struct {
         std::string file;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {(dir / "absent.plist").string(), "no such file"},
         {(dir / "folder").string(), "it is a directory"},
@@ -338,14 +346,20 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
         {write("pageless.fnt",
                "info face=x\ncommon lineHeight=10 base=8 pages=1\npage id=0 file=\"gone.png\"\n"
                "char id=65 x=0 y=0 width=2 height=2 xoffset=0 yoffset=0 xadvance=3 page=0\n"),
-         "gone.png cannot be loaded"},
+         "cannot load its page " + (dir / "gone.png").string() + ": no such file"},
         {write("broken.plist", "<plist><dict><key>frames</key>"), "an empty or malformed property list"},
         {write("table.plist", "<plist><dict><key>speed</key><integer>3</integer></dict></plist>"),
          "neither a sprite sheet nor a particle effect"},
         {write("pageless.plist", "<plist><dict><key>frames</key><dict/><key>metadata</key><dict>"
                                  "<key>format</key><integer>2</integer><key>textureFileName</key>"
                                  "<string>gone.png</string></dict></dict></plist>"),
-         "page picture cannot be loaded"},
+         "cannot load its page " + (dir / "gone.png").string() + ": no such file"},
+        // Lookups stay exact, as on a phone, but the reason names the file that differs only by case.
+        {write("cased.plist", sheetNaming("Cyborg.png")),
+         "cannot load its page " + (dir / "Cyborg.png").string() + ": no such file; did you mean cyborg.png?"},
+        {write("etc.plist", sheetNaming("etc.pvr.ccz")),
+         "cannot load its page " + (dir / "etc.pvr.ccz").string() + ": its pixel format ETC1 is compressed"},
+        {write("pvrtc.pvr", engine::test::pvr2(0x18, 8, 8, std::string(32, '\0'))), "PVRTC 2bpp RGBA"},
         {write("none.plist", "<plist><dict><key>maxParticles</key><integer>0</integer></dict></plist>"),
          "not a usable particle effect"},
         {write("dark.plist", "<plist><dict><key>maxParticles</key><integer>5</integer>"
@@ -356,7 +370,7 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
         {write("sheetless.ExportJson", R"({"armature_data":[{"name":"a","bone_data":[]}],"animation_data":[],
                                            "texture_data":[],"config_file_path":["gone.plist"]})"),
          "gone.plist cannot be loaded"},
-        {write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really"), "cannot decode"},
+        {write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really"), "can decode"},
     };
     for (const auto& c : cases) {
         const ViewRun run = view(c.file, "--screenshot " + (dir / "never.png").string(), scratch);
