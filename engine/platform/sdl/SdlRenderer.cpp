@@ -2,6 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/NotificationCenter.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -11,6 +14,23 @@
 namespace engine {
 
 namespace {
+// Bumped whenever SDL says textures were lost: an SDL texture made before belongs to no renderer then.
+unsigned textureGeneration = 0;
+
+int lostTexturesWatch(void* /*unused*/, SDL_Event* event) {
+    if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
+        ENGINE_LOG("Renderer: %s", event->type == SDL_RENDER_DEVICE_RESET ? "device reset" : "render targets reset");
+        SdlRenderer::recoverLostTextures();
+    }
+    return 1;
+}
+
+// One watch however many renderers there are; after SDL_Quit, which forgets it, the next one adds it again.
+void watchForLostTextures() {
+    SDL_DelEventWatch(&lostTexturesWatch, nullptr);
+    SDL_AddEventWatch(&lostTexturesWatch, nullptr);
+}
+
 // A copy that SDL_RenderCopyEx can make of an axis-aligned, one-coloured quad whose picture is turned or
 // mirrored: SDL's software renderer draws such geometry wrongly (its blit shortcut ignores the turn and
 // its triangle filler samples unevenly, SDL 2.26). False for anything else, upright pictures included.
@@ -100,19 +120,27 @@ struct SdlRenderer::Context {
 class SdlRenderer::TextureData : public Texture::BackendData {
 public:
     TextureData(std::weak_ptr<Context> owner, SDL_Texture* texture)
-        : owner_(std::move(owner)), texture_(texture) {}
+        : owner_(std::move(owner)), texture_(texture), generation_(textureGeneration) {}
     ~TextureData() override {
         if (!owner_.expired()) SDL_DestroyTexture(texture_);
     }
     bool belongsTo(const std::shared_ptr<Context>& context) const {
-        return !owner_.expired() && owner_.lock() == context;
+        return generation_ == textureGeneration && !owner_.expired() && owner_.lock() == context;
     }
     SDL_Texture* get() const { return texture_; }
 
 private:
     std::weak_ptr<Context> owner_;
     SDL_Texture* texture_;
+    unsigned generation_;
 };
+
+int SdlRenderer::recoverLostTextures() {
+    ++textureGeneration;
+    const int reloaded = TextureCache::getInstance().reloadAllTextures();
+    NotificationCenter::getInstance()->postNotification(Application::kComeToForegroundEvent);
+    return reloaded;
+}
 
 std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window) {
     SDL_Renderer* renderer =
@@ -151,6 +179,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 
 SdlRenderer::SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software)
     : context_(std::move(context)), surface_(surface), software_(software) {
+    watchForLostTextures();
     // Textures in the output's own format blit without a per-pixel conversion in the software renderer.
     textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     if (surface_ != nullptr) {

@@ -53,6 +53,12 @@ public:
 
     bool isSoftware() const { return software_; }
 
+    // SDL reports lost textures with SDL_RENDER_TARGETS_RESET and SDL_RENDER_DEVICE_RESET, raised on the
+    // thread that draws. Every renderer watches for them from its creation: on either, every texture is
+    // made again on its next draw, the TextureCache reads every picture file again, and
+    // Application::kComeToForegroundEvent is posted. Answers how many pictures were read again.
+    static int recoverLostTextures();
+
 private:
     struct Context;
     class TextureData;

@@ -1,10 +1,18 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/NotificationCenter.h"
 
+#include <SDL.h>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -192,6 +200,64 @@ TEST(SdlRendererLifetime, TexturesOutliveTheirRendererAndMoveToANewOne) {
         ASSERT_TRUE(renderer->readPixels(image));
         EXPECT_EQ(image.getPixel(4, 4), Color4B(255, 0, 0, 255)) << round;
     }
+}
+
+// SDL says the textures were lost: every picture file is read again, textures made in memory are made
+// again on their next draw, and the come-to-foreground notification goes out, once per event.
+TEST(SdlRendererLostTextures, EitherResetEventReloadsEveryTextureAndPostsComeToForeground) {
+    SdlImageCodec::install();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    AutoreleasePool pool;
+    const std::filesystem::path page =
+        std::filesystem::temp_directory_path() / ("lost-textures-" + std::to_string(::getpid()) + ".png");
+    auto writePage = [&](Color4B color) {
+        Image image;
+        image.initWithColor(4, 4, color);
+        ASSERT_TRUE(image.saveToFile(page.string()));
+    };
+    writePage({255, 0, 0, 255});
+    auto renderer = SdlRenderer::createOffscreen(8, 4);
+    ASSERT_NE(renderer, nullptr);
+    Texture* fromFile = TextureCache::getInstance().addImage(page.string());
+    ASSERT_NE(fromFile, nullptr);
+    RefPtr<Texture> inMemory = solid({0, 0, 255, 255});
+    auto draw = [&] {
+        renderer->beginFrame();
+        Vertex q[4];
+        quadAt(q, 0, 0, 4, 4, {255, 255, 255, 255});
+        renderer->drawQuad(fromFile, q, BlendMode::Normal);
+        quadAt(q, 4, 0, 8, 4, {255, 255, 255, 255});
+        renderer->drawQuad(inMemory.get(), q, BlendMode::Normal);
+        renderer->endFrame();
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        return image;
+    };
+    EXPECT_EQ(draw().getPixel(1, 1), Color4B(255, 0, 0, 255));
+
+    struct Observer : Ref {};
+    Observer observer;
+    int posted = 0;
+    NotificationCenter::getInstance()->addObserver(
+        &observer, [&](Ref*) { ++posted; }, Application::kComeToForegroundEvent);
+    const Texture::BackendData* uploaded = inMemory->getBackendData();
+    writePage({0, 255, 0, 255});
+    for (const Uint32 type : {SDL_RENDER_DEVICE_RESET, SDL_RENDER_TARGETS_RESET}) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+    EXPECT_EQ(posted, 2);
+    const Image after = draw();
+    EXPECT_EQ(after.getPixel(1, 1), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(after.getPixel(5, 1), Color4B(0, 0, 255, 255));
+    EXPECT_NE(inMemory->getBackendData(), uploaded);
+
+    NotificationCenter::getInstance()->removeAllObservers(&observer);
+    TextureCache::getInstance().removeAllTextures();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    std::filesystem::remove(page);
 }
 
 } // namespace
