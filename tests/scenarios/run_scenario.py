@@ -15,10 +15,15 @@ WORK/data/config.json points the game and name-filter addresses at it, and it is
 the last run (it must exit 0). A file runN.server holding "stop" or "start" stops or restarts it (same port,
 same data) before runN.txt. "${SERVER_PORT}" in a runN.txt stands for the server's port.
 
+Two programs at once: a runN.b.txt is played at the same time as runN.txt by a second program, the device
+"scenario-device-0002" with a data directory of its own (WORK/data-b, the same server addresses), its output
+checked against runN.b.expect.
+
 usage: run_scenario.py PROGRAM SCENARIO_DIR WORK_DIR ASSETS_DIR [SERVER_PROGRAM]
 """
 import json
 import pathlib
+import re
 import shlex
 import shutil
 import signal
@@ -28,6 +33,7 @@ import time
 import urllib.request
 
 DEVICE_ID = "scenario-device-0001"
+DEVICE_ID_B = "scenario-device-0002"
 
 
 def check(expect_file, lines, server_lines=None):
@@ -136,7 +142,9 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     data = work / "data"
     data.mkdir(parents=True)
-    runs = sorted(scenario.glob("run*.txt"), key=lambda p: int(p.stem[3:]))
+    (work / "data-b").mkdir()
+    runs = sorted((p for p in scenario.glob("run*.txt") if re.fullmatch(r"run\d+\.txt", p.name)),
+                  key=lambda p: int(p.stem[3:]))
     if not runs:
         print(f"no run*.txt in {scenario}")
         return 1
@@ -151,8 +159,10 @@ def main():
         if failure:
             print(f"FAIL {failure}")
             return 1
-        (data / "config.json").write_text(
-            json.dumps({"game_server": server.address(), "filter_server": server.address()}), encoding="utf-8")
+        for folder in (data, work / "data-b"):
+            (folder / "config.json").write_text(
+                json.dumps({"game_server": server.address(), "filter_server": server.address()}),
+                encoding="utf-8")
     try:
         failed = play(program, scenario, work, assets, data, runs, server)
     finally:
@@ -165,6 +175,28 @@ def main():
         print("== server log")
         print((work / "server.log").read_text(encoding="utf-8", errors="replace"), end="")
     return 1 if failed else 0
+
+
+def prepared(script, work, server):
+    """The script as it is played: with the server's port written in where it asks for it."""
+    text = script.read_text(encoding="utf-8")
+    if not server or "${SERVER_PORT}" not in text:
+        return script
+    played = work / script.name
+    played.write_text(text.replace("${SERVER_PORT}", str(server.port)), encoding="utf-8")
+    return played
+
+
+def start(program, script, device, data, assets, work):
+    """One program on script; its output goes to files, so a program that writes much never waits for a
+    reader while the other one plays."""
+    out = open(work / f"{script.name}.out", "w+", encoding="utf-8", errors="replace")
+    err = open(work / f"{script.name}.err", "w+", encoding="utf-8", errors="replace")
+    process = subprocess.Popen(
+        [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
+         "--lang", "en", "--device-id", device, "--script", str(script)],
+        stdout=out, stderr=err)
+    return process, out, err
 
 
 def play(program, scenario, work, assets, data, runs, server):
@@ -180,29 +212,38 @@ def play(program, scenario, work, assets, data, runs, server):
             if failure:
                 print(f"FAIL {control.name}: {failure}")
                 return True
-        played = script
-        text = script.read_text(encoding="utf-8")
-        if server and "${SERVER_PORT}" in text:
-            played = work / script.name
-            played.write_text(text.replace("${SERVER_PORT}", str(server.port)), encoding="utf-8")
+        second = script.with_name(script.stem + ".b.txt")
+        players = [(script, DEVICE_ID, data)]
+        if second.exists():
+            players.append((second, DEVICE_ID_B, work / "data-b"))
         log_offset = server.log_size() if server else 0
-        result = subprocess.run(
-            [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
-             "--lang", "en", "--device-id", DEVICE_ID, "--script", str(played)],
-            capture_output=True, text=True, encoding="utf-8", errors="replace", timeout=120)
-        lines = result.stdout.splitlines()
-        print(f"== {script.name}: exit {result.returncode}")
-        print(result.stdout, end="")
-        print(result.stderr, end="", file=sys.stderr)
-        if result.returncode != 0:
-            print(f"FAIL {script.name}: exit status {result.returncode}")
-            failed = True
-        expect = script.with_suffix(".expect")
-        if expect.exists():
-            server_lines = server.log_since(log_offset) if server else None
-            for failure in check(expect, lines, server_lines):
-                print(f"FAIL {script.name}: {failure}")
+        running = [(name, start(program, prepared(name, work, server), device, folder, assets, work))
+                   for name, device, folder in players]
+        for name, (process, out_file, err_file) in running:
+            try:
+                process.wait(timeout=120)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                print(f"FAIL {name.name}: still running after 120 s")
                 failed = True
+            out_file.seek(0)
+            err_file.seek(0)
+            out, err = out_file.read(), err_file.read()
+            out_file.close()
+            err_file.close()
+            print(f"== {name.name}: exit {process.returncode}")
+            print(out, end="")
+            print(err, end="", file=sys.stderr)
+            if process.returncode != 0:
+                print(f"FAIL {name.name}: exit status {process.returncode}")
+                failed = True
+            expect = name.with_suffix(".expect")
+            if expect.exists():
+                server_lines = server.log_since(log_offset) if server else None
+                for failure in check(expect, out.splitlines(), server_lines):
+                    print(f"FAIL {name.name}: {failure}")
+                    failed = True
     return failed
 
 
