@@ -2,6 +2,7 @@
 #include "GameEndpoints.h"
 #include "GameServer.h"
 #include "GameStore.h"
+#include "HostEndpoints.h"
 #include "NameFilter.h"
 #include "NpcTable.h"
 #include "ServerOptions.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         GameServer http;
         GameEndpoints game(store, npcs, filter, options.appKey);
         game.install(http);
+        HostEndpoints host(store);
+        host.install(http);
         int port = http.bind(options.host, options.port);
         if (port < 0) {
             std::fprintf(stderr, "cannot listen on %s:%d\n", options.host.c_str(), options.port);

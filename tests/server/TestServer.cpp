@@ -9,6 +9,8 @@ TestServer::TestServer(const std::string& url, const std::string& appKey)
       filter_(server::NameFilter::load(SKYLARKEN_SOURCE_DIR "/server/data/words.txt")) {
     game_ = std::make_unique<server::GameEndpoints>(*store_, npcs_, filter_, appKey);
     game_->install(http_);
+    host_ = std::make_unique<server::HostEndpoints>(*store_);
+    host_->install(http_);
     port_ = http_.bind("127.0.0.1", 0);
     EXPECT_GT(port_, 0);
     thread_ = std::thread([this] { http_.run(); });

@@ -4,6 +4,7 @@
 #include "GameEndpoints.h"
 #include "GameServer.h"
 #include "GameStore.h"
+#include "HostEndpoints.h"
 #include "NameFilter.h"
 #include "NpcTable.h"
 
@@ -15,7 +16,7 @@
 #include <thread>
 
 // The server in this process on a free loopback port, over the store at url, with the shipped NPC table
-// and word list. Stopped and joined on destruction.
+// and word list, game and host endpoints. Stopped and joined on destruction.
 class TestServer {
 public:
     struct Reply {
@@ -42,6 +43,7 @@ private:
     server::NameFilter filter_;
     server::GameServer http_;
     std::unique_ptr<server::GameEndpoints> game_;
+    std::unique_ptr<server::HostEndpoints> host_;
     int port_ = -1;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;

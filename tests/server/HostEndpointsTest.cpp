@@ -1,0 +1,131 @@
+#include "HostEndpoints.h"
+
+#include "PostgresCluster.h"
+#include "TestServer.h"
+#include "TestStores.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostEndpointsTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        folder_ = TestStores::freshFolder("skylarken-host");
+        std::string url = TestStores::url(GetParam(), folder_);
+        if (url.empty()) {
+            GTEST_SKIP() << PostgresCluster::reason();
+        }
+        server_ = std::make_unique<TestServer>(url);
+    }
+    void TearDown() override {
+        server_.reset();
+        fs::remove_all(folder_);
+    }
+    std::string registered(const std::string& id) {
+        auto reply = server_->post("/host/register?id=" + id);
+        EXPECT_EQ(reply.status, 200) << reply.text;
+        return reply.body.value("token", "");
+    }
+
+    fs::path folder_;
+    std::unique_ptr<TestServer> server_;
+};
+
+TEST_P(HostEndpointsTest, FirstRegisterGetsTheOnlyToken) {
+    std::string token = registered("bo");
+    EXPECT_TRUE(std::regex_match(token, std::regex("[0-9a-f]{32}"))) << token;
+    auto again = server_->post("/host/register?id=bo");
+    EXPECT_EQ(again.status, 403);
+    EXPECT_TRUE(again.body.contains("error"));
+    EXPECT_NE(registered("cy"), token);
+    EXPECT_EQ(server_->post("/host/messages?id=bo&token=" + token).status, 200);
+}
+
+TEST_P(HostEndpointsTest, EveryPlayerEndpointNeedsTheDevicesToken) {
+    std::string bo = registered("bo");
+    std::string cy = registered("cy");
+    const std::string requests[] = {"/host/messages?id=bo", "/host/ranking?id=bo&score=50&name=Bo",
+                                    "/host/pkranking?id=bo&level=5&name=Bo", "/host/name?id=bo&name=Bob"};
+    for (const auto& request : requests) {
+        EXPECT_EQ(server_->post(request).status, 400) << request; // no token at all
+        for (const std::string& wrong : {cy, std::string(32, '0'), std::string()}) {
+            auto reply = server_->post(request + "&token=" + wrong);
+            EXPECT_EQ(reply.status, 403) << request << " " << wrong;
+            EXPECT_TRUE(reply.body.contains("error"));
+        }
+        // An id that never registered has no token to match.
+        EXPECT_EQ(server_->post(std::regex_replace(request, std::regex("id=bo"), "id=zz") + "&token=" + bo).status, 403);
+    }
+    auto rankings = server_->post("/host/rankings").body;
+    EXPECT_TRUE(rankings["normal"].empty());
+    EXPECT_TRUE(rankings["duel"].empty());
+}
+
+TEST_P(HostEndpointsTest, MessagePageListsRevengeCandidatesNewestFirstAndMarksThemRead) {
+    std::string token = registered("bo");
+    ASSERT_EQ(server_->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=A%2FL&hero=3&tollgate=2"
+                            "&score=20")
+                  .status,
+              200);
+    ASSERT_EQ(server_->post("/quillnest/defend.php?id=cy&enemyId=bo&game=g&level=8&name=Cy&hero=4&tollgate=7"
+                            "&score=41")
+                  .status,
+              200);
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=bo&game=g").body["notify"], 1);
+    auto list = server_->post("/host/messages?id=bo&token=" + token).body["messages"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["record"], "cy/Cy/8/4/7/41/2");
+    EXPECT_EQ(list[1]["record"], "al/A\xef\xbc\x8fL/5/3/2/20/1"); // "/" cannot split the fields
+    EXPECT_EQ(list[1]["name"], "A/L");
+    EXPECT_EQ(list[0]["enemyId"], "cy");
+    EXPECT_EQ(list[0]["incrementId"], 2);
+    EXPECT_EQ(list[0]["avenged"], 0);
+    EXPECT_GT(list[0]["time"].get<long long>(), 1'600'000'000);
+    EXPECT_FALSE(list[0]["line"].get<std::string>().empty());
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=bo&game=g").body["notify"], 0);
+
+    server_->post("/quillnest/enemy.php?id=bo&game=g&level=8&name=Cy&isWin=1&enemyId=cy&incrementId=2");
+    EXPECT_EQ(server_->post("/host/messages?id=bo&token=" + token).body["messages"][0]["avenged"], 1);
+}
+
+TEST_P(HostEndpointsTest, ReportsFillTheRankingsAndTheRankPage) {
+    std::string bo = registered("bo");
+    std::string al = registered("al");
+    EXPECT_EQ(server_->post("/host/ranking?id=bo&token=" + bo + "&score=50&name=Bo").status, 200);
+    EXPECT_EQ(server_->post("/host/ranking?id=al&token=" + al + "&score=70&name=%3Cb%3EAl").status, 200);
+    EXPECT_EQ(server_->post("/host/ranking?id=al&token=" + al + "&score=1000001&name=Al").status, 400);
+    EXPECT_EQ(server_->post("/host/pkranking?id=bo&token=" + bo + "&level=12&name=Bo").status, 200);
+    EXPECT_EQ(server_->post("/host/name?id=bo&token=" + bo + "&name=Bobby").status, 200);
+    server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=5&name=Bobby&vsName=Al"
+                  "&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1");
+
+    auto rankings = server_->get("/host/rankings").body;
+    ASSERT_EQ(rankings["normal"].size(), 2u);
+    EXPECT_EQ(rankings["normal"][0]["name"], "<b>Al");
+    EXPECT_EQ(rankings["normal"][0]["score"], 70);
+    EXPECT_EQ(rankings["normal"][1]["name"], "Bobby");
+    EXPECT_EQ(rankings["duel"][0]["level"], 12);
+    EXPECT_TRUE(rankings["race"]["1"].empty());
+    EXPECT_EQ(rankings["race"]["2"][0]["wins"], 1);
+    EXPECT_EQ(rankings["race"]["2"][0]["name"], "Bobby");
+
+    auto page = server_->get("/rank");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.text.find("&lt;b&gt;Al"), std::string::npos);
+    EXPECT_EQ(page.text.find("<b>Al"), std::string::npos);
+    for (const char* section : {"id=\"normal\"", "id=\"duel\"", "id=\"race\""}) {
+        EXPECT_NE(page.text.find(section), std::string::npos) << section;
+    }
+    EXPECT_EQ(page.text.find("<script"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, HostEndpointsTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, HostEndpointsTest, ::testing::Values("postgresql"));
+
+} // namespace
