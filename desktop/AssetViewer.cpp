@@ -43,6 +43,8 @@ constexpr float kNameSize = 20.0f;
 constexpr float kGap = 16.0f;
 constexpr float kNameGap = 4.0f;
 constexpr float kShrinkStep = 0.9f;
+// An endless effect whose particles all die sooner than this is a burst: shown again from empty this often.
+constexpr float kBurstRestart = 1.0f;
 constexpr int kMaxShrinks = 60;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr const char* kDigits = "0123456789";
@@ -357,7 +359,10 @@ std::string AssetViewer::showParticles() {
     particles_ = system;
     const engine::ParticleConfig& config = system->getEmitter()->getConfig();
     std::string duration = "endless";
-    if (config.duration != engine::ParticleConfig::kEndless) {
+    burst_ = config.duration == engine::ParticleConfig::kEndless && config.life + config.lifeVariance < kBurstRestart;
+    if (burst_) {
+        duration = "a burst, shown again every second";
+    } else if (config.duration != engine::ParticleConfig::kEndless) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g s", static_cast<double>(config.duration));
         duration = seconds;
@@ -438,7 +443,7 @@ void AssetViewer::onEnter() {
     scheduleUpdateWithPriority(-1);
 }
 
-void AssetViewer::update(float) {
+void AssetViewer::update(float dt) {
     if (holdFrame_) {
         if (framesRun_ < *holdFrame_) {
             ++framesRun_;
@@ -450,7 +455,11 @@ void AssetViewer::update(float) {
         unscheduleUpdate();
         return;
     }
-    if (particles_ && particles_->isFinished()) particles_->resetSystem();
+    sinceRestart_ += dt;
+    if (particles_ && (particles_->isFinished() || (burst_ && sinceRestart_ >= kBurstRestart))) {
+        particles_->resetSystem();
+        sinceRestart_ = 0.0f;
+    }
     for (const auto& armature : armatures_) {
         if (armature->getAnimation()->isComplete()) armature->getAnimation()->playWithIndex(0);
     }

@@ -27,7 +27,9 @@ namespace desktop {
 // found beside the file.
 //
 // With a hold frame N the particle effect and the armatures advance N frames and then stand still;
-// without one they run on (a finished effect or movement starts again). The back key ends the director.
+// without one they run on (a finished effect or movement starts again, and an endless effect whose
+// particles all live shorter than a second, a burst, starts again every second so that it shows as a
+// burst). The back key ends the director.
 class AssetViewer : public engine::Layer {
 public:
     static constexpr float kDesignWidth = 1080.0f;
@@ -59,6 +61,8 @@ private:
     std::string path_; // absolute
     std::optional<long> holdFrame_;
     long framesRun_ = 0;
+    bool burst_ = false;
+    float sinceRestart_ = 0.0f;
     std::string loadedSheet_;    // unloaded again with the viewer
     std::string loadedArmature_; // likewise
     engine::RefPtr<engine::ParticleSystem> particles_;
