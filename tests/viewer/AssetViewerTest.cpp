@@ -166,6 +166,47 @@ TEST(AssetViewerTest, Format3RotatedFrameStandsUprightAtItsOwnSize) {
                     loadPicture(folder / "turned.png"), {5, 3, 7, 4}, true, "turned.png");
 }
 
+// The same sheet with its page as a PNG and as an RGBA8888 ".pvr.ccz" shows exactly the same.
+TEST(AssetViewerTest, ASheetWithACompressedPvrPageShowsExactlyAsWithItsPng) {
+    struct Sheet {
+        fs::path plist;
+        fs::path page;
+    };
+    std::vector<Sheet> sheets = {{fs::path(SKYLARKEN_TEST_DIR) / "format3/turned.plist",
+                                  fs::path(SKYLARKEN_TEST_DIR) / "format3/turned.png"}};
+    if (fs::exists(kFixtures))
+        sheets.push_back({kFixtures / "sheet/textureTransparentPack.plist", kFixtures / "sheet/textureTransparentPack.png"});
+    for (const Sheet& sheet : sheets) {
+        ScratchDir scratch;
+        auto showWithPage = [&](const std::string& folder, const std::string& pageName, const std::string& page) {
+            fs::create_directories(scratch / folder);
+            std::string plist = readText(sheet.plist);
+            const std::size_t key = plist.find("<key>textureFileName</key>");
+            const std::size_t open = plist.find("<string>", key) + std::string("<string>").size();
+            plist.replace(open, plist.find("</string>", open) - open, pageName);
+            std::ofstream(scratch / folder / "sheet.plist", std::ios::binary) << plist;
+            std::ofstream(scratch / folder / pageName, std::ios::binary) << page;
+            const fs::path shot = scratch / (folder + ".png");
+            const ViewRun run = view("sheet.plist", "--screenshot " + shot.string(), scratch, "", scratch / folder);
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            return loadPicture(shot);
+        };
+        const Image png = showWithPage("png", "page.png", readText(sheet.page));
+        const Image pvr = showWithPage("pvr", "page.pvr.ccz", engine::test::ccz(engine::test::pvr3Of(loadPicture(sheet.page))));
+        ASSERT_EQ(png.getWidth(), kWidth) << sheet.plist;
+        ASSERT_EQ(pvr.getWidth(), kWidth) << sheet.plist;
+        ASSERT_EQ(png.getHeight(), pvr.getHeight());
+        long differing = 0;
+        for (int y = 0; y < png.getHeight(); ++y) {
+            for (int x = 0; x < png.getWidth(); ++x)
+                differing += png.getPixel(x, y) == pvr.getPixel(x, y) ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0) << sheet.plist;
+        // Something of the sheet shows at all: more than the background and the caption.
+        EXPECT_GT(inkOf(png).count, 100) << sheet.plist;
+    }
+}
+
 TEST(AssetViewerTest, FontGlyphsStandWhereTheirMetricsSayAndTheSampleIsALineLower) {
     SKIP_WITHOUT_FIXTURES();
     ScratchDir scratch;
