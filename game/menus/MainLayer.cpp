@@ -22,12 +22,16 @@
 #include "game/host/HostServices.h"
 #include "game/menus/AboutLayer.h"
 #include "game/menus/ScreenParts.h"
+#include "game/online/BadgePoll.h"
+#include "game/online/PendingReport.h"
 #include "game/online/PlayerInfoLayer.h"
+#include "game/online/ServerRequest.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/TasksLayer.h"
 #include "game/resources/SoundManager.h"
 
+#include <optional>
 #include <string>
 
 namespace game {
@@ -80,7 +84,8 @@ MainLayer* MainLayer::create() {
     center->addObserver(layer, &MainLayer::getPVPInfoFail, notify::kPvpInitFail);
     center->addObserver(layer, &MainLayer::updateNewHeroInfo, notify::kUpdateNewHero);
     center->addObserver(layer, &MainLayer::startRevenge, notify::kRevengeInitSuccess);
-    // Where the online modes observe "tag_update_checkmsg", "tag_vs_initsuccess" and "tag_vs_showleida_main".
+    center->addObserver(layer, &MainLayer::updateMsg, notify::kUpdateCheckMsg);
+    // Where the online modes observe "tag_vs_initsuccess" and "tag_vs_showleida_main".
     return finishCreate(layer, layer->init());
 }
 
@@ -108,10 +113,11 @@ void MainLayer::onEnter() {
     state().bInMain = true;
     const int stored = UserDefault::getIntCfgByKey(Keys::USER_CURHERO, 0);
     if (stored != Hero::getInstance()->getIndex()) showHero(stored);
-    // Where the online modes schedule their message polling (updatexin, every frame).
+    schedule(&MainLayer::updatexin);
 }
 
 void MainLayer::onExit() {
+    unschedule(&MainLayer::updatexin);
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->removeObserver(this, notify::kExitInfo);
     center->removeObserver(this, notify::kExitAbout);
@@ -199,7 +205,8 @@ void MainLayer::initMenu() {
             ->setString(std::to_string(fresh));
         pNewHeroBadge->setVisible(true);
     }
-    // Where the online modes poll the message and world-race badges (checkMessage, checkWorldRace).
+    checkMessage();
+    checkWorldRace();
 }
 
 engine::Sprite* MainLayer::addBadge(engine::Node* button, int labelTag, float labelScale) {
@@ -413,6 +420,88 @@ void MainLayer::startRevenge(engine::Ref*) {
 
 void MainLayer::palyGame() {
     engine::NotificationCenter::getInstance()->postNotification(notify::kGamePlay);
+}
+
+// ---- server polls and the host's answers ----
+
+void MainLayer::checkMessage() {
+    BadgePoll::send(BadgePoll::Kind::Message, this,
+                    [this](const engine::HttpResponse& r) { onBattleRequestCompleted(r); });
+}
+
+void MainLayer::checkWorldRace() {
+    BadgePoll::send(BadgePoll::Kind::Race, this,
+                    [this](const engine::HttpResponse& r) { onWorldRaceRequestCompleted(r); });
+}
+
+void MainLayer::updateMsg(engine::Ref*) {
+    checkWorldRace();
+    ENGINE_LOG("=更新感叹号用的===");
+    checkMessage();
+}
+
+void MainLayer::onBattleRequestCompleted(const engine::HttpResponse& response) {
+    std::optional<bool> lit = BadgePoll::read(BadgePoll::Kind::Message, response);
+    if (lit && pMsgBadge != nullptr) pMsgBadge->setVisible(*lit);
+}
+
+void MainLayer::onWorldRaceRequestCompleted(const engine::HttpResponse& response) {
+    std::optional<bool> lit = BadgePoll::read(BadgePoll::Kind::Race, response);
+    if (lit && pRaceBadge != nullptr) pRaceBadge->setVisible(*lit);
+}
+
+void MainLayer::updatexin(float) {
+    AppState& app = state();
+    constexpr auto acquire = std::memory_order_acquire;
+    if (app.bOpenGameMsgBox.exchange(false, acquire)) answerMessageBox(app.bGameMsgBoxArg.load());
+    if (app.bGoLeiDaMain.exchange(false, acquire)) showLeiDa();
+    if (app.bCheckVsMsg.exchange(false, acquire)) checkWorldRace();
+    if (app.bGoRevengeMain.exchange(false, acquire)) {
+        goPkRevenge();
+    } else if (app.bUpdateMessageTag.exchange(false, acquire)) {
+        ENGINE_LOG("====更新==邮件==");
+        checkMessage();
+    }
+}
+
+void MainLayer::answerMessageBox(bool arg) {
+    const AppState& app = state();
+    HostServices& host = HostServices::get();
+    if (app.bInVS) {
+        if (!arg) {
+            host.doReactiveToast(ScreenParts::text("racebtn_net"));
+            return;
+        }
+        host.doOpenMessageVS(UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, 0), 0);
+        if (pRaceBadge != nullptr) pRaceBadge->setVisible(false);
+    } else if (app.bInRevenge) {
+        std::optional<std::string> pending = arg ? PendingReport::pending() : std::nullopt;
+        if (!pending) {
+            tijiaoOver();
+            return;
+        }
+        ServerRequest::send(std::move(*pending), this,
+                            [this](const engine::HttpResponse& r) { onTijiaoCompleted(r); });
+    }
+}
+
+void MainLayer::onTijiaoCompleted(const engine::HttpResponse& response) {
+    if (!PendingReport::readResend(PendingReport::From::MainMenu, response)) return;
+    runAction(engine::Sequence::create(engine::DelayTime::create(kTijiaoOverDelay),
+                                       engine::CallFunc::create(this, &MainLayer::tijiaoOver)));
+}
+
+void MainLayer::tijiaoOver() {
+    HostServices::get().doOpenMessage(0);
+    if (pMsgBadge != nullptr) pMsgBadge->setVisible(false);
+}
+
+void MainLayer::showLeiDa() {
+    ENGINE_LOG("world race radar: not available in this build");
+}
+
+void MainLayer::goPkRevenge() {
+    engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitInfo);
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/io/HttpResponse.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -15,7 +16,10 @@ namespace game {
 // matches, the help tutorial, the about box, the host's more page, the sound switch and quitting; the
 // roster, tasks and profile buttons open those screens. Starting a round runs the opening animation,
 // which moves every control off the screen in 0.4 s, and posts "notifa_game_play" 0.4 s after the press.
-// Three badges: the count of heroes marked new, and the message and world-race markers.
+// Three badges: the count of heroes marked new, and the message and world-race markers, which the game
+// server's polls light when the menu is built and whenever the game or the host asks again. Every frame
+// it takes up the host's answers (updatexin): open the message or world-race page, the radar, a revenge
+// match, poll again. A pending revenge report is sent again before the message page opens.
 //
 // Modal: it claims and swallows every touch at priority -128; the buttons (-129) are served first. A press
 // plays the click and is handled only when armed (bClickArmed, set again when the press's action runs);
@@ -48,6 +52,7 @@ public:
 
     static constexpr float kOpenAnimTime = 0.4f;
     static constexpr float kPlayDelay = 0.4f;
+    static constexpr float kTijiaoOverDelay = 0.5f;
     static constexpr int kTouchPriority = -128;
     static constexpr int kMenuTouchPriority = -129;
     static constexpr int kOverlayZ = 1000; // the about box and the other screens it opens
@@ -78,6 +83,25 @@ public:
     // Posts "notifa_game_play".
     void palyGame();
 
+    // The badge polls and their replies: "notify" 1 lights the badge, anything else puts it out, a failed
+    // poll leaves it alone.
+    void checkMessage();
+    void checkWorldRace();
+    // "tag_update_checkmsg": both polls, world race first.
+    void updateMsg(engine::Ref* object);
+    void onBattleRequestCompleted(const engine::HttpResponse& response);
+    void onWorldRaceRequestCompleted(const engine::HttpResponse& response);
+    // Every frame while on the stage: the host's answers, in a fixed order.
+    void updatexin(float dt);
+    // The pending revenge report sent again: on success the message page opens 0.5 s later.
+    void onTijiaoCompleted(const engine::HttpResponse& response);
+    // Opens the message page; its badge goes off.
+    void tijiaoOver();
+    // World-race matchmaking over the menu.
+    void showLeiDa();
+    // Posts "tag_revenge_initinfo".
+    void goPkRevenge();
+
     bool isClickable() const { return bClickable; }
     bool isClickArmed() const { return bClickArmed; }
     bool isStarting() const { return bStarting; }
@@ -89,6 +113,8 @@ protected:
     MainLayer() = default;
 
 private:
+    // The host's answer to event 251 (argument as stored with it).
+    void answerMessageBox(bool arg);
     // Heroes marked new, each flag logged.
     static int countNewHeroes();
     // bInHelp = help; the other modes off; bStarting.

@@ -5,6 +5,7 @@
 #include "engine/actions/MoveBy.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/Sequence.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
@@ -26,8 +27,12 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
 #include "game/menus/ScreenParts.h"
+#include "game/online/PendingReport.h"
+#include "game/online/ResultReports.h"
+#include "game/online/ServerRequest.h"
 #include "game/progress/EvaluateLayer.h"
 
+#include <optional>
 #include <string>
 
 namespace game {
@@ -89,6 +94,9 @@ engine::LabelBMFont* bottomLabel(const std::string& text, const char* font) {
 } // namespace
 
 ResultLayer* ResultLayer::instance = nullptr;
+std::string ResultLayer::url;
+std::string ResultLayer::defenceUrl;
+std::string ResultLayer::revengeUrl;
 
 ResultLayer::ExpGain ResultLayer::expGainFor(int score, int enemyScore, int level, int exp) {
     const int gain = score - enemyScore;
@@ -112,6 +120,7 @@ ResultLayer::~ResultLayer() {
     engine::NotificationCenter::getInstance()->removeAllObservers(this);
     engine::ArmatureDataManager::getInstance().removeArmatureFileInfo(kArmatureFile);
     if (instance == this) instance = nullptr;
+    joinReportThread();
 }
 
 bool ResultLayer::init() {
@@ -132,8 +141,9 @@ void ResultLayer::onEnter() {
         initSprite();
         app.bDie = false;
     }
-    // Where the online modes start their report worker (world race, duel, revenge).
+    if (app.bInVS) startThread();
     if (isVersus(app)) {
+        startThread();
         inAnim();
         updateExp();
     }
@@ -158,6 +168,7 @@ void ResultLayer::onEnter() {
 
 void ResultLayer::onExit() {
     unscheduleUpdate();
+    joinReportThread();
     Layer::onExit();
 }
 
@@ -370,7 +381,7 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
         button->setPosition(row.x * window.width, (kRowY - drop) * window.height + lift);
         menu->addChild(button, 0, row.tag);
     }
-    // Where the online modes compose their report addresses.
+    ResultReports::compose(state(), url, defenceUrl, revengeUrl);
     addChild(menu, 0, kMenuTag);
 }
 
@@ -468,7 +479,19 @@ void ResultLayer::update(float) {
     AppState& app = state();
     if (app.bShowAd.exchange(false, std::memory_order_acquire)) showAd();
     if (app.bSavePic.exchange(false, std::memory_order_acquire)) savePicture();
-    // Where the online modes answer bOpenResultMsgBox and then bGoLeiDaResult.
+    if (app.bOpenResultMsgBox.exchange(false, std::memory_order_acquire)) {
+        if (!app.bResultMsgBoxArg.load(std::memory_order_relaxed)) {
+            HostServices::get().doOpenMessage(1);
+            return;
+        }
+        if (std::optional<std::string> pending = PendingReport::pending()) {
+            ServerRequest::send(std::move(*pending), this,
+                                [this](const engine::HttpResponse& r) { onTijiaoCompleted(r); });
+        } else {
+            HostServices::get().doOpenMessage(1);
+        }
+    }
+    if (app.bGoLeiDaResult.exchange(false, std::memory_order_acquire)) showLeiDa();
     if (app.bGoRevengeResult.exchange(false, std::memory_order_acquire)) {
         engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitInfo);
     }
@@ -567,6 +590,62 @@ void ResultLayer::doOpenRank() {
     } else {
         host.doOpenUrl();
     }
+}
+
+// ---- reports ----
+
+void ResultLayer::initUrl() {
+    url = ResultReports::raceResult();
+}
+
+void ResultLayer::startThread() {
+    joinReportThread();
+    const AppState& app = state();
+    ResultReports::Batch batch;
+    batch.url = url;
+    batch.defenceUrl = defenceUrl;
+    batch.revengeUrl = revengeUrl;
+    batch.duel = app.bInPVP;
+    batch.revenge = app.bInRevenge;
+    batch.receiver = this;
+    batch.onReport = [this](const engine::HttpResponse& r) { onHttpResponseCompleted(r); };
+    batch.onDefence = [this](const engine::HttpResponse& r) { onHttpResponseDefenceCompleted(r); };
+    batch.onRevenge = [this](const engine::HttpResponse& r) { onHttpResponseRevengeCompleted(r); };
+    reportThread = ResultReports::start(std::move(batch));
+}
+
+void ResultLayer::joinReportThread() {
+    if (reportThread.joinable()) reportThread.join();
+}
+
+void ResultLayer::onHttpResponseCompleted(const engine::HttpResponse& response) {
+    if (!ResultReports::readReply(response) && state().bInVS) showResubmit();
+}
+
+void ResultLayer::onHttpResponseDefenceCompleted(const engine::HttpResponse& response) {
+    ResultReports::readReply(response);
+}
+
+void ResultLayer::onHttpResponseRevengeCompleted(const engine::HttpResponse& response) {
+    if (ResultReports::readReply(response)) PendingReport::clear();
+}
+
+void ResultLayer::onTijiaoCompleted(const engine::HttpResponse& response) {
+    if (!PendingReport::readResend(PendingReport::From::ResultScreen, response)) return;
+    runAction(engine::Sequence::create(engine::DelayTime::create(kTijiaoOverDelay),
+                                       engine::CallFunc::create(this, &ResultLayer::tijiaoOver)));
+}
+
+void ResultLayer::tijiaoOver() {
+    HostServices::get().doOpenMessage(1);
+}
+
+void ResultLayer::showLeiDa() {
+    ENGINE_LOG("world race radar: not available in this build");
+}
+
+void ResultLayer::showResubmit() {
+    ENGINE_LOG("world race resubmit: not available in this build");
 }
 
 // ---- the online modes' notifications ----

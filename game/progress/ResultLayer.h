@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/io/HttpResponse.h"
 #include "engine/scene/Layer.h"
 
 #include <string>
+#include <thread>
 
 namespace engine {
 class LabelBMFont;
@@ -24,7 +26,10 @@ namespace game {
 // are debounced by bClickable and ignored while the rating prompt or a world-race dialog is over it.
 // The experience store is written the moment the screen enters; the bar then catches up one cell per
 // 0.3 s tick (a level-up costs one extra tick), so leaving early loses only the animation.
-// Main thread only; host requests arrive as app-state flags, consumed by update.
+// After a world race, a duel or a revenge match it sends the round's reports from a short-lived worker,
+// which is joined when the screen leaves the stage, so the screen outlives every hand-over.
+// Main thread only (but the worker); host requests arrive as app-state flags, consumed by update.
+// The host's message page opens only once a pending revenge report was sent again.
 class ResultLayer : public engine::Layer {
 public:
     // Children.
@@ -54,6 +59,8 @@ public:
     static constexpr float kEvaluateDelay = 0.4f;
     static constexpr float kVersusAdDelay = 0.6f;
     static constexpr float kOpenRankDelay = 1.0f;
+    static constexpr float kTijiaoOverDelay = 0.5f;
+    static constexpr int kRaceResubmitZ = 220;
     // The advertising pace: the fourth result screen sends 2002, the fifth asks for an advertisement
     // and the count starts again.
     static constexpr int kAdWarnCount = 4;
@@ -80,7 +87,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
-    // Host requests, every frame: the advertisement, the shared picture, the revenge start.
+    // Host requests, every frame: the advertisement, the shared picture, the message page, the radar, the
+    // revenge start.
     void update(float dt) override;
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
     // Posts "game_home". The game scene routes the back key; this is what it means over the screen.
@@ -103,6 +111,20 @@ public:
     void menuCallback(engine::Node* item);
     void doOpenRank();
 
+    // Reports: the world race's result again into url (its resubmit dialog sends that).
+    void initUrl();
+    // Hands url, then defenceUrl (duel) or revengeUrl (revenge), to the HTTP client from a worker.
+    void startThread();
+    void onHttpResponseCompleted(const engine::HttpResponse& response);
+    void onHttpResponseDefenceCompleted(const engine::HttpResponse& response);
+    void onHttpResponseRevengeCompleted(const engine::HttpResponse& response);
+    // The pending revenge report sent again before the message page: on success the page opens 0.5 s later.
+    void onTijiaoCompleted(const engine::HttpResponse& response);
+    void tijiaoOver();
+    // World-race matchmaking over this screen, and the dialog that offers to send a failed race result again.
+    void showLeiDa();
+    void showResubmit();
+
     // Notification handlers of the online modes' round trips.
     void updateInfoSuccess(engine::Ref* object);
     void initRevengeSuccess(engine::Ref* object);
@@ -115,6 +137,11 @@ public:
 
     // The result screen most recently initialised (the online replies address it); null when it is gone.
     static ResultLayer* instance;
+    // The reports the last result screen composed: the score news or race result, the duel's defence
+    // record, the revenge record. Frame thread; a worker sends its own copies.
+    static std::string url;
+    static std::string defenceUrl;
+    static std::string revengeUrl;
 
 protected:
     ResultLayer() = default;
@@ -127,12 +154,14 @@ private:
     void initMenu(engine::Sprite* panel, bool versus);
     void savePicture();
     engine::Node* expCell(int index) const;
+    void joinReportThread();
 
     bool bClickable = false;
     bool bExpTickArmed = false;
     int iShownLevel = 0;
     int iShownExp = 0;
     bool bPromptOpen = false;
+    std::thread reportThread;
 };
 
 } // namespace game

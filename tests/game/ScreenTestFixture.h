@@ -2,11 +2,13 @@
 
 // What the tests of the game's screens share: a running scene on a fresh Director in the 1080 x 1920
 // design space, the real assets, an empty protected store in a temporary folder, an app state, a host
-// that records every call and a recorder of the notifications the screens post.
+// that records every call, a recorder of the notifications the screens post, and a loopback stand-in for
+// both servers, whose requests each test lets finish before it ends.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -19,13 +21,17 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
+#include "game/online/OnlineConfig.h"
+#include "tests/support/LoopbackStub.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/StoreFolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +69,7 @@ protected:
         engine::Language::setOverride("en");
         host.picturePath = directory() + "/tmpshare.png";
         game::HostServices::install(&host);
+        game::OnlineConfig::set(server.base(), server.base());
         state = std::make_unique<game::AppState>();
         engine::Director::destroyInstance();
         director = engine::Director::getInstance();
@@ -73,6 +80,7 @@ protected:
         recorder = new NotificationRecorder();
     }
     void TearDown() override {
+        settleRequests();
         engine::Director::destroyInstance();
         recorder->release();
         engine::NotificationCenter::destroyInstance();
@@ -84,6 +92,16 @@ protected:
     void frames(int count) {
         for (int i = 0; i < count; ++i)
             director->step(kFrame);
+    }
+    // Runs frames until every request sent has had its reply handled (at most 10 s).
+    void settleRequests() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        engine::HttpClient& client = engine::HttpClient::getInstance();
+        while (client.outstandingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            director->step(kFrame);
+        }
+        EXPECT_EQ(client.outstandingCount(), 0u);
     }
     // Runs whole frames until at least seconds have passed.
     void seconds(float duration) { frames(static_cast<int>(duration / kFrame + 0.999f)); }
@@ -101,6 +119,7 @@ protected:
 
     engine::AutoreleasePool pool;
     RecordingHost host;
+    testsupport::LoopbackStub server;
     std::unique_ptr<game::AppState> state;
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr; // owned by the director

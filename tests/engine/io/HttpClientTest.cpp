@@ -157,6 +157,7 @@ TEST_F(HttpClientTest, RepliesComeOnePerFrameInOrderOnTheMainThread) {
     for (std::size_t frame = 1; frame <= 4; ++frame) {
         EXPECT_TRUE(client_.dispatchPendingReply());
         EXPECT_EQ(delivered.size(), frame);
+        EXPECT_EQ(client_.outstandingCount(), 4u - frame);
     }
     EXPECT_FALSE(client_.dispatchPendingReply());
     EXPECT_EQ(client_.outstandingCount(), 0u);
