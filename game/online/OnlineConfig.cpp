@@ -5,9 +5,17 @@
 namespace game {
 
 namespace {
-std::mutex configMutex;
-std::string gameBase = SKYLARKEN_GAME_SERVER;
-std::string filterBase = SKYLARKEN_FILTER_SERVER;
+struct Bases {
+    std::mutex mutex;
+    std::string game = SKYLARKEN_GAME_SERVER;
+    std::string filter = SKYLARKEN_FILTER_SERVER;
+};
+
+// Made on first use, so a reader during static initialisation finds the defaults.
+Bases& bases() {
+    static Bases instance;
+    return instance;
+}
 
 std::string withoutTrailingSlash(std::string base) {
     while (!base.empty() && base.back() == '/')
@@ -19,19 +27,22 @@ std::string withoutTrailingSlash(std::string base) {
 void OnlineConfig::set(std::string gameServer, std::string filterServer) {
     gameServer = withoutTrailingSlash(std::move(gameServer));
     filterServer = withoutTrailingSlash(std::move(filterServer));
-    std::lock_guard<std::mutex> lock(configMutex);
-    gameBase = std::move(gameServer);
-    filterBase = std::move(filterServer);
+    Bases& b = bases();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    b.game = std::move(gameServer);
+    b.filter = std::move(filterServer);
 }
 
 std::string OnlineConfig::gameServer() {
-    std::lock_guard<std::mutex> lock(configMutex);
-    return gameBase;
+    Bases& b = bases();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    return b.game;
 }
 
 std::string OnlineConfig::filterServer() {
-    std::lock_guard<std::mutex> lock(configMutex);
-    return filterBase;
+    Bases& b = bases();
+    std::lock_guard<std::mutex> lock(b.mutex);
+    return b.filter;
 }
 
 } // namespace game

@@ -8,7 +8,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/HttpClient.h"
 #include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -26,12 +25,10 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/StoreFolder.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -80,6 +77,8 @@ protected:
         recorder = new NotificationRecorder();
     }
     void TearDown() override {
+        // Leaving the stage ends the screens' report workers, so what they sent is settled here too.
+        scene->removeAllChildren();
         settleRequests();
         engine::Director::destroyInstance();
         recorder->release();
@@ -95,13 +94,7 @@ protected:
     }
     // Runs frames until every request sent has had its reply handled (at most 10 s).
     void settleRequests() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        engine::HttpClient& client = engine::HttpClient::getInstance();
-        while (client.outstandingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            director->step(kFrame);
-        }
-        EXPECT_EQ(client.outstandingCount(), 0u);
+        testsupport::LoopbackStub::settle([this] { director->step(kFrame); });
     }
     // Runs whole frames until at least seconds have passed.
     void seconds(float duration) { frames(static_cast<int>(duration / kFrame + 0.999f)); }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "engine/io/HttpClient.h"
+
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -56,6 +61,26 @@ public:
     std::vector<std::string> targets() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return targets_;
+    }
+
+    // Waits (at most 10 s) until count requests have arrived in all.
+    bool awaitRequests(std::size_t count) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (targets().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return targets().size() >= count;
+    }
+
+    // Runs frame (which hands replies to their handlers) until the HTTP client has no request outstanding,
+    // for at most 10 s.
+    static void settle(const std::function<void()>& frame) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        engine::HttpClient& client = engine::HttpClient::getInstance();
+        while (client.outstandingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        EXPECT_EQ(client.outstandingCount(), 0u);
     }
 
 private:

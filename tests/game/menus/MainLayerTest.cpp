@@ -1,6 +1,7 @@
 #include "game/menus/MainLayer.h"
 
 #include "../ScreenTestFixture.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
@@ -355,6 +356,195 @@ TEST_F(MainLayerTest, TheMenuFlagIsSetWhileItIsOnTheStage) {
     EXPECT_TRUE(menu->ccTouchBegan(nullptr, nullptr));
     menu->removeFromParent();
     EXPECT_FALSE(state->bInMain);
+}
+
+// ---- server polls and the host's answers ----
+
+class MainLayerOnlineTest : public MainLayerTest {
+protected:
+    void SetUp() override {
+        MainLayerTest::SetUp();
+        host.udid = "dev-1";
+        host.appKey = "key-1";
+        UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, "-1");
+        recorder->listen({game::notify::kRevengeInitInfo});
+    }
+    // The menu with both polls answered.
+    MainLayer* openSettled() {
+        MainLayer* menu = open();
+        settleRequests();
+        return menu;
+    }
+    // Requests the menu sent since the last call.
+    std::vector<std::string> sent() {
+        const std::vector<std::string> all = server.targets();
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+    std::string pendingUrl() const { return server.base() + "/quillnest/enemy.php?id=dev-1&game=key-1&level=3"; }
+    static std::string stored() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
+
+    const std::string kMessagePoll = "/quillnest/notify.php?id=dev-1&game=key-1";
+    const std::string kRacePoll = "/quillnest/worldrace/notify.php?game=key-1&id=dev-1";
+
+private:
+    std::size_t seen_ = 0;
+};
+
+TEST_F(MainLayerOnlineTest, BuildingTheMenuPollsBothBadgesAndOnlyNotifyOneLightsOne) {
+    server.answer("/quillnest/notify.php", 200, "{\"notify\":2}");
+    server.answer("/quillnest/worldrace/notify.php", 200, "{\"NOTIFY\":1}");
+    MainLayer* menu = openSettled();
+    EXPECT_EQ(sent(), (std::vector<std::string>{kMessagePoll, kRacePoll}));
+    EXPECT_FALSE(menu->getMsgBadge()->isVisible());
+    EXPECT_TRUE(menu->getRaceBadge()->isVisible());
+    EXPECT_EQ(badgeText(menu->getRaceBadge(), MainLayer::kRaceLabelTag), "!");
+
+    // Asked again: the world race first; a failed poll leaves its badge as it was.
+    server.answer("/quillnest/notify.php", 200, "{\"notify\":1}");
+    server.answer("/quillnest/worldrace/notify.php", 500, "{\"notify\":0}");
+    engine::NotificationCenter::getInstance()->postNotification(game::notify::kUpdateCheckMsg);
+    settleRequests();
+    EXPECT_EQ(sent(), (std::vector<std::string>{kRacePoll, kMessagePoll}));
+    EXPECT_TRUE(menu->getMsgBadge()->isVisible());
+    EXPECT_TRUE(menu->getRaceBadge()->isVisible());
+
+    server.answer("/quillnest/worldrace/notify.php", 200, "{\"notify\":0}");
+    state->bCheckVsMsg = true;
+    frames(1);
+    settleRequests();
+    EXPECT_EQ(sent(), (std::vector<std::string>{kRacePoll}));
+    EXPECT_FALSE(menu->getRaceBadge()->isVisible());
+    EXPECT_TRUE(menu->getMsgBadge()->isVisible());
+}
+
+TEST_F(MainLayerOnlineTest, ARevengeRequestGoesFirstAndTheMessagePollWaitsAFrame) {
+    openSettled();
+    sent();
+    state->bGoRevengeMain = true;
+    state->bUpdateMessageTag = true;
+    frames(1);
+    EXPECT_EQ(posted(game::notify::kRevengeInitInfo), 1);
+    EXPECT_TRUE(state->bUpdateMessageTag);
+    frames(1);
+    EXPECT_FALSE(state->bUpdateMessageTag);
+    settleRequests();
+    EXPECT_EQ(sent(), (std::vector<std::string>{kMessagePoll}));
+    EXPECT_EQ(posted(game::notify::kRevengeInitInfo), 1);
+}
+
+TEST_F(MainLayerOnlineTest, TheHostsAnswerOpensThePageOfTheModeThatAsked) {
+    UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 37);
+    server.answer("/quillnest/", 200, "{\"notify\":1}");
+    MainLayer* menu = openSettled();
+    sent();
+    struct Row {
+        const char* mode;
+        bool arg;
+        std::vector<std::string> calls;
+        bool msgBadge;
+        bool raceBadge;
+    };
+    const Row rows[] = {
+        {"race", false, {"doReactiveToast No network connection. Check your connection to join the world race"}, true, true},
+        {"race", true, {"doOpenMessageVS 37 0"}, true, false},
+        {"revenge", false, {"doOpenMessage 0"}, false, true},
+        {"revenge", true, {"doOpenMessage 0"}, false, true},
+        {"none", true, {}, true, true},
+        {"none", false, {}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + (row.arg ? " 1" : " 0"));
+        menu->getMsgBadge()->setVisible(true);
+        menu->getRaceBadge()->setVisible(true);
+        state->bInVS = std::string(row.mode) == "race";
+        state->bInRevenge = std::string(row.mode) == "revenge";
+        host.calls.clear();
+        state->bGameMsgBoxArg = row.arg;
+        state->bOpenGameMsgBox = true;
+        frames(1);
+        EXPECT_FALSE(state->bOpenGameMsgBox);
+        EXPECT_EQ(host.calls, row.calls);
+        EXPECT_EQ(menu->getMsgBadge()->isVisible(), row.msgBadge);
+        EXPECT_EQ(menu->getRaceBadge()->isVisible(), row.raceBadge);
+    }
+    settleRequests();
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(MainLayerOnlineTest, APendingReportIsSentBeforeTheMessagePageOpens) {
+    MainLayer* menu = openSettled();
+    sent();
+    state->bInRevenge = true;
+    menu->getMsgBadge()->setVisible(true);
+
+    // A failed resend keeps the report and opens nothing.
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, pendingUrl().c_str());
+    server.answer("/quillnest/enemy.php", 500, "{}");
+    host.calls.clear();
+    state->bGameMsgBoxArg = true;
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    settleRequests();
+    seconds(1.0f);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"/quillnest/enemy.php?id=dev-1&game=key-1&level=3"}));
+    EXPECT_EQ(stored(), pendingUrl());
+    EXPECT_EQ(count("doOpenMessage 0"), 0);
+    EXPECT_TRUE(menu->getMsgBadge()->isVisible());
+
+    // The host's "no" opens the page at once and sends nothing, even with a report pending.
+    state->bGameMsgBoxArg = false;
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    EXPECT_EQ(count("doOpenMessage 0"), 1);
+    EXPECT_EQ(stored(), pendingUrl());
+    menu->getMsgBadge()->setVisible(true);
+    host.calls.clear();
+
+    // Acknowledged: settled at once, the page half a second later.
+    server.answer("/quillnest/enemy.php", 200, "{\"ok\":1}");
+    state->bGameMsgBoxArg = true;
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    settleRequests();
+    EXPECT_EQ(stored(), "-1");
+    EXPECT_EQ(count("doOpenMessage 0"), 0);
+    seconds(0.55f);
+    EXPECT_EQ(count("doOpenMessage 0"), 1);
+    EXPECT_FALSE(menu->getMsgBadge()->isVisible());
+    EXPECT_EQ(sent(), (std::vector<std::string>{"/quillnest/enemy.php?id=dev-1&game=key-1&level=3"}));
+}
+
+// The stored address comes from a file; one that points anywhere else is never sent.
+TEST_F(MainLayerOnlineTest, APendingReportForAnotherHostIsDroppedNotSent) {
+    openSettled();
+    sent();
+    state->bInRevenge = true;
+    testsupport::LoopbackStub elsewhere;
+    const std::string foreign = elsewhere.base() + "/quillnest/enemy.php?id=dev-1&game=key-1";
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, foreign.c_str());
+    host.calls.clear();
+    state->bGameMsgBoxArg = true;
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    settleRequests();
+    EXPECT_TRUE(elsewhere.targets().empty());
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(stored(), "-1");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doOpenMessage 0"}));
+}
+
+TEST_F(MainLayerOnlineTest, AMenuOffTheStageTakesNoAnswersButStillGetsItsReplies) {
+    server.answer("/quillnest/worldrace/notify.php", 200, "{\"notify\":1}");
+    MainLayer* menu = open();
+    engine::RefPtr<MainLayer> keep(menu);
+    menu->removeFromParent();
+    settleRequests();
+    EXPECT_TRUE(menu->getRaceBadge()->isVisible());
+    state->bCheckVsMsg = true;
+    frames(2);
+    EXPECT_TRUE(state->bCheckVsMsg) << "waits for the next menu";
 }
 
 } // namespace

@@ -8,9 +8,13 @@ namespace {
 
 using game::OnlineConfig;
 
+// Read before any test has set them.
+const std::string gameAtStart = OnlineConfig::gameServer();
+const std::string filterAtStart = OnlineConfig::filterServer();
+
 TEST(OnlineConfigTest, HoldsTheBuildDefaultsUntilSet) {
-    EXPECT_EQ(OnlineConfig::gameServer(), SKYLARKEN_GAME_SERVER);
-    EXPECT_EQ(OnlineConfig::filterServer(), SKYLARKEN_FILTER_SERVER);
+    EXPECT_EQ(gameAtStart, SKYLARKEN_GAME_SERVER);
+    EXPECT_EQ(filterAtStart, SKYLARKEN_FILTER_SERVER);
 }
 
 TEST(OnlineConfigTest, SetReplacesBothAndDropsTrailingSlashes) {

@@ -10,6 +10,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/progress/EvaluateLayer.h"
+#include "tests/support/LogLines.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -468,6 +469,157 @@ TEST_F(ResultLayerTest, TheOnlineRoundTripsHandTheirNotificationsOn) {
     center->postNotification(game::notify::kVsInitSuccess);
     EXPECT_EQ(recorder->posted,
               (std::vector<std::string>{"tag_pvp_replay", "tag_revenge_replay", "tag_pvp_replay"}));
+}
+
+// ---- reports ----
+
+class ResultLayerReportTest : public ResultLayerTest {
+protected:
+    void SetUp() override {
+        ResultLayerTest::SetUp();
+        host.udid = "dev-1";
+        host.appKey = "key-1";
+        UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, "-1");
+        UserDefault::saveIntCf(Keys::USER_CURHERO, 2);
+        state->strEnemyDeviceID = "foe";
+        state->strEnemyName = "Foe";
+        state->iEnemyLevel = 4;
+        state->iEnemyTollgate = 3;
+        state->iEnemyRegion = 2;
+        state->iIncrementId = 11;
+    }
+    static std::string pending() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
+    // Opens the screen for the round and lets the reports it sends (count of them) finish.
+    ResultLayer* report(Mode mode, int score, int enemyScore, std::size_t count) {
+        const std::size_t before = server.targets().size();
+        round(mode, score, enemyScore, 5);
+        ResultLayer* layer = open();
+        frames(1);
+        EXPECT_TRUE(server.awaitRequests(before + count));
+        settleRequests();
+        return layer;
+    }
+
+    const std::string kNews = "/quillnest/setusernews.php?id=dev-1&game=key-1&name=larken&level=5&hero=2"
+                              "&tollgate=3&score=8&isWin=1";
+    const std::string kDefence = "/quillnest/defend.php?id=dev-1&enemyId=foe&game=key-1&level=5&name=larken"
+                                 "&hero=2&tollgate=3&score=8";
+    const std::string kRevenge = "/quillnest/enemy.php?id=dev-1&game=key-1&level=4&name=Foe&isWin=1"
+                                 "&enemyId=foe&incrementId=11";
+    const std::string kRace = "/quillnest/worldrace/setpkinfo.php?game=key-1&id=dev-1&vsId=foe&region=2"
+                              "&level=5&name=larken&vsName=Foe&score=8&vsScore=6&heroId=2&vsHeroId=1&isWin=1";
+};
+
+TEST_F(ResultLayerReportTest, EachOnlineRoundSendsItsReportsInOrderAndANormalRoundNothing) {
+    struct Row {
+        Mode mode;
+        std::vector<std::string> sent;
+    };
+    const Row rows[] = {{Mode::Normal, {}},
+                        {Mode::Duel, {kNews, kDefence}},
+                        {Mode::Revenge, {kNews, kRevenge}},
+                        {Mode::Race, {kRace}}};
+    std::size_t seen = 0;
+    for (const Row& row : rows) {
+        ResultLayer* layer = report(row.mode, 8, 6, row.sent.size());
+        layer->removeFromParent(); // its worker has ended
+        settleRequests();
+        const std::vector<std::string> all = server.targets();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), row.sent);
+        seen = all.size();
+    }
+    EXPECT_EQ(count("upName larken"), 1);
+}
+
+TEST_F(ResultLayerReportTest, TheRevengeReportStaysPendingUntilTheServerTakesIt) {
+    server.answer("/quillnest/enemy.php", 500, "{\"ok\":1}");
+    ResultLayer* layer = report(Mode::Revenge, 8, 6, 2);
+    EXPECT_EQ(pending(), server.base() + kRevenge);
+    EXPECT_EQ(ResultLayer::revengeUrl, server.base() + kRevenge);
+    layer->removeFromParent();
+
+    server.answer("/quillnest/enemy.php", 200, "{}");
+    report(Mode::Revenge, 8, 6, 2);
+    EXPECT_EQ(pending(), "-1");
+}
+
+TEST_F(ResultLayerReportTest, AFailedRaceReportOffersTheResubmitOncePerFailure) {
+    server.answer("/quillnest/", 500, "{}");
+    testsupport::LogLines log;
+    ResultLayer* layer = report(Mode::Race, 8, 6, 1);
+    EXPECT_EQ(log.count("world race resubmit: not available in this build"), 1);
+    // Failed news or defence records are only logged.
+    layer->removeFromParent();
+    log.clear();
+    report(Mode::Duel, 8, 6, 2);
+    EXPECT_EQ(log.count("world race resubmit: not available in this build"), 0);
+    EXPECT_EQ(log.count("error buffer: HTTP status 500"), 2);
+}
+
+TEST_F(ResultLayerReportTest, TheScreenLivesUntilItsRepliesWereHandledEvenOffTheStage) {
+    round(Mode::Duel, 8, 6, 5);
+    testsupport::LogLines log;
+    ResultLayer* layer = open();
+    frames(1);
+    layer->removeFromParent(); // joins the worker; the HTTP client still holds the screen
+    EXPECT_EQ(ResultLayer::instance, layer);
+    settleRequests();
+    pool.clear();
+    EXPECT_EQ(ResultLayer::instance, nullptr);
+    EXPECT_EQ(server.targets(), (std::vector<std::string>{kNews, kDefence}));
+}
+
+TEST_F(ResultLayerReportTest, TheHostsAnswerResendsAPendingReportBeforeTheMessagePage) {
+    const std::string url = server.base() + kRevenge;
+    recorder->listen({game::notify::kRevengeInitInfo});
+    report(Mode::Normal, 8, 6, 0);
+    host.calls.clear();
+
+    // "No": the page at once, nothing sent, and the other requests wait a frame.
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, url.c_str());
+    state->bResultMsgBoxArg = false;
+    state->bOpenResultMsgBox = true;
+    state->bGoRevengeResult = true;
+    frames(1);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doOpenMessage 1"}));
+    EXPECT_TRUE(state->bGoRevengeResult);
+    frames(1);
+    EXPECT_EQ(recorder->posted, (std::vector<std::string>{"tag_revenge_initinfo"}));
+    host.calls.clear();
+
+    // A failed resend: nothing happens.
+    server.answer("/quillnest/enemy.php", 500, "{}");
+    state->bResultMsgBoxArg = true;
+    state->bOpenResultMsgBox = true;
+    frames(1);
+    settleRequests();
+    seconds(1.0f);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(pending(), url);
+
+    // Acknowledged: settled, and the page half a second later.
+    server.answer("/quillnest/enemy.php", 200, "{}");
+    state->bOpenResultMsgBox = true;
+    frames(1);
+    settleRequests();
+    EXPECT_EQ(pending(), "-1");
+    EXPECT_TRUE(host.calls.empty());
+    seconds(0.55f);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doOpenMessage 1"}));
+    EXPECT_EQ(server.targets(), (std::vector<std::string>{kRevenge, kRevenge}));
+
+    // Nothing pending: the page at once.
+    host.calls.clear();
+    state->bOpenResultMsgBox = true;
+    frames(1);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"doOpenMessage 1"}));
+}
+
+TEST_F(ResultLayerReportTest, InitUrlComposesTheRaceResultAgain) {
+    report(Mode::Race, 8, 6, 1);
+    ResultLayer::url.clear();
+    ResultLayer::instance->initUrl();
+    EXPECT_EQ(ResultLayer::url, server.base() + kRace);
 }
 
 } // namespace
