@@ -12,9 +12,12 @@
 #include "game/progress/TasksTipsLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/game/play/PlayFieldTest.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -399,11 +402,23 @@ protected:
 };
 
 TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMenuUsable) {
+    // A refused connection may fail within the very frame that sent it, so the lookup is held here until
+    // the waiting state has been seen, then fails with a status 500.
+    testsupport::LoopbackServer server;
+    std::atomic<bool> release{false};
+    server.setRoute([&release](const testsupport::LoopbackServer::Request& request)
+                        -> std::optional<testsupport::LoopbackServer::Reply> {
+        if (request.path.rfind("/quillnest/getpkinfo.php", 0) != 0) return std::nullopt;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!release && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return testsupport::LoopbackServer::Reply{"500 Oops", "{}"};
+    });
+    game::OnlineConfig::set(server.url(""), server.url(""));
     game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, false);
     game::UserDefault::saveIntCf(game::SettingsKeys::KEY_HERO_LV, 6);
     frames(10);
     press(game::MainLayer::kVersusTag);
-    // The press effect first; the reply can come no earlier than the frame after the request.
     for (int i = 0; i < 60 && !app->bInInitInfo; ++i)
         frames(1);
     ASSERT_TRUE(app->bInInitInfo);
@@ -427,6 +442,7 @@ TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMen
     scene->keyBackClicked();
     EXPECT_TRUE(logged("----==== inInitInfo"));
 
+    release = true;
     waitForLookup();
     EXPECT_TRUE(logged("=========>response fail"));
     EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
