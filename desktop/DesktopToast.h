@@ -5,7 +5,7 @@
 namespace desktop {
 
 // What the desktop shows for the host's toast: the text in a dark box low in the middle of the running
-// scene, above everything, for two seconds. A new toast replaces one still showing. Main thread only;
+// scene, above everything, for two seconds; a text wider than the window is broken into lines. A new toast replaces one still showing. Main thread only;
 // without a running scene nothing shows.
 class DesktopToast {
 public:

@@ -1,8 +1,11 @@
 #include "desktop/DesktopToast.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/runtime/Director.h"
 #include "engine/scene/LabelProtocol.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,37 @@ TEST_F(DesktopToastTest, ANewToastReplacesTheOneShowing) {
     run(1.0f);
     EXPECT_NE(scene->getChildByTag(DesktopToast::kTag), nullptr)
         << "the second toast has its own two seconds";
+}
+
+TEST_F(DesktopToastTest, ATextWiderThanTheWindowBreaksIntoLinesThatFit) {
+    engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+    const float window = director->getWinSize().width;
+    const std::string texts[] = {
+        "No network connection. Check your connection to join the world race",
+        "Shared: /home/somebody/.local/share/skylarken/a-folder-with-a-long-name/tmpshare.png",
+        "网络连接失败，请检查网络后再参加世界竞速比赛，网络连接失败，请检查网络后再参加世界竞速比赛",
+        "short",
+    };
+    for (const std::string& text : texts) {
+        DesktopToast::show(text);
+        engine::Node* box = director->getRunningScene()->getChildByTag(DesktopToast::kTag);
+        ASSERT_NE(box, nullptr);
+        EXPECT_LE(box->getContentSize().width, window) << text;
+        std::string shown = toastLabel(director->getRunningScene())->getString();
+        EXPECT_EQ(shown.find('\n') == std::string::npos, text == "short") << shown;
+        // Nothing is lost: the breaks stand where a space stood or between two characters.
+        std::string joined;
+        for (char c : shown)
+            if (c != '\n') joined += c;
+        std::string spaceless;
+        for (char c : text)
+            if (c != ' ') spaceless += c;
+        std::string joinedSpaceless;
+        for (char c : joined)
+            if (c != ' ') joinedSpaceless += c;
+        EXPECT_EQ(joinedSpaceless, spaceless);
+    }
+    engine::TextRasterizer::setInstance(nullptr);
 }
 
 TEST(DesktopToastNoSceneTest, WithoutARunningSceneNothingHappens) {
