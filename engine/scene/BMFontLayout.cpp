@@ -44,50 +44,71 @@ std::u32string_view trimSpaces(std::u32string_view s) {
     return s;
 }
 
-void wrapByCharacter(const BMFontConfiguration& font, std::u32string_view line, float width,
-                     std::vector<std::u32string>& out) {
-    std::u32string current;
-    LineMeasure m{&font};
-    for (char32_t c : line) {
-        LineMeasure next = m;
-        next.add(c);
-        if (next.width() > width && !current.empty()) {
-            out.emplace_back(trimSpaces(current));
-            current.clear();
-            m = LineMeasure{&font};
-            if (c == U' ') continue;
-            next = m;
-            next.add(c);
-        }
-        current.push_back(c);
-        m = next;
-    }
-    out.emplace_back(trimSpaces(current));
+// Never the first character of a line.
+bool isClosing(char32_t c) {
+    static constexpr std::u32string_view kClosing =
+        U"\u3002\uFF0C\u3001\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\u300D\u300F\uFF09\u3011\u3015\u3009\u300B\uFF5D"
+        U"\uFF3D\u2026\u2025\u30FB\u30FC\u3005,.!?:;)]}";
+    return kClosing.find(c) != std::u32string_view::npos;
 }
 
-void wrapByWord(const BMFontConfiguration& font, std::u32string_view line, float width,
-                std::vector<std::u32string>& out) {
-    std::u32string current;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        // One step takes the spaces before a word and the word itself.
-        std::size_t end = pos;
-        while (end < line.size() && line[end] == U' ')
-            ++end;
-        while (end < line.size() && line[end] != U' ')
-            ++end;
-        const std::u32string_view piece = line.substr(pos, end - pos);
-        const std::u32string candidate = current + std::u32string(piece);
-        if (!trimSpaces(current).empty() && measure(font, trimSpaces(candidate)) > width) {
-            out.emplace_back(trimSpaces(current));
-            current.assign(trimSpaces(piece));
-        } else {
-            current = candidate;
+// Never the last character of a line.
+bool isOpening(char32_t c) {
+    static constexpr std::u32string_view kOpening = U"\u300C\u300E\uFF08\u3010\u3014\u3008\u300A\uFF5B\uFF3B([{";
+    return kOpening.find(c) != std::u32string_view::npos;
+}
+
+// Letters, digits and signs of scripts that separate words by spaces; CJK ideographs, kana and full-width
+// forms (from U+2E80 on) each stand alone.
+bool isWordCharacter(char32_t c) {
+    return c != U' ' && c < 0x2E80;
+}
+
+// Whether a line may end before s[i]: after spaces; with betweenCharacters also between two characters
+// that are not both part of one word, unless that would start a line with closing punctuation or end one
+// with opening punctuation.
+bool canBreakBefore(std::u32string_view s, std::size_t i, bool betweenCharacters) {
+    const char32_t previous = s[i - 1];
+    const char32_t c = s[i];
+    if (c == U' ') return false;
+    if (previous == U' ') return true;
+    if (!betweenCharacters || (isWordCharacter(previous) && isWordCharacter(c))) return false;
+    return !isClosing(c) && !isOpening(previous);
+}
+
+// Greedy wrapping at the last allowed break that keeps the line within width; a run with no allowed break
+// that is longer than the line (a long word) is cut where it reaches the edge.
+void wrap(const BMFontConfiguration& font, std::u32string_view line, float width, bool betweenCharacters,
+          std::vector<std::u32string>& out) {
+    std::size_t start = 0;
+    while (true) {
+        while (start < line.size() && line[start] == U' ')
+            ++start;
+        std::size_t cut = std::u32string_view::npos;
+        std::size_t lastBreak = std::u32string_view::npos;
+        LineMeasure m{&font};
+        for (std::size_t i = start; i < line.size(); ++i) {
+            if (i > start && canBreakBefore(line, i, betweenCharacters)) lastBreak = i;
+            LineMeasure next = m;
+            next.add(line[i]);
+            if (next.width() > width && i > start && line[i] != U' ') {
+                if (lastBreak != std::u32string_view::npos) {
+                    cut = lastBreak;
+                } else {
+                    // A closing mark pulls the character before it onto the next line.
+                    cut = isClosing(line[i]) && i - 1 > start ? i - 1 : i;
+                }
+                break;
+            }
+            m = next;
         }
-        pos = end;
+        if (cut == std::u32string_view::npos) {
+            out.emplace_back(trimSpaces(start < line.size() ? line.substr(start) : std::u32string_view()));
+            return;
+        }
+        out.emplace_back(trimSpaces(line.substr(start, cut - start)));
+        start = cut;
     }
-    out.emplace_back(current.find_first_not_of(U' ') == std::u32string::npos ? std::u32string_view()
-                                                                             : std::u32string_view(current));
 }
 
 } // namespace
@@ -106,10 +127,8 @@ BMFontLayout BMFontLayout::layout(const BMFontConfiguration& font, std::string_v
             start, newline == std::u32string::npos ? std::u32string::npos : newline - start);
         if (options.lineWidth <= 0.0f) {
             lines.emplace_back(line);
-        } else if (options.breakWithoutSpaces) {
-            wrapByCharacter(font, line, options.lineWidth, lines);
         } else {
-            wrapByWord(font, line, options.lineWidth, lines);
+            wrap(font, line, options.lineWidth, options.breakWithoutSpaces, lines);
         }
         if (newline == std::u32string::npos) break;
         start = newline + 1;

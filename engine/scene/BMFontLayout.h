@@ -15,8 +15,10 @@ namespace engine {
 //
 // Lines are lineHeight apart; "\n" starts a new line (a literal backslash-n is the caller's to replace).
 // With a positive line width a line breaks before the word that would cross it (words are separated by
-// spaces; the spaces at a break are dropped) or, with breakWithoutSpaces, before any character that would
-// cross it. A single word wider than the line stays whole on its own line. Characters the font lacks are
+// spaces; the spaces at a break are dropped); with breakWithoutSpaces it may also break between any two
+// CJK characters, but never so that closing punctuation ("。", "，", "」", ...) starts a line or opening
+// punctuation ends one. Text with spaces thus wraps at its spaces in both modes; a word longer than the
+// line is cut where it reaches the edge. Characters the font lacks are
 // skipped. The laid-out size is the widest line by the number of lines times lineHeight; each line is
 // aligned within that width. Empty text lays out to size (0, 0).
 class BMFontLayout {

@@ -7,6 +7,9 @@
 #include "game/app/GameApplication.h"
 #include "game/resources/SoundManager.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace game {
 
 engine::Sprite* ScreenParts::picture(const std::string& file) {
@@ -16,6 +19,13 @@ engine::Sprite* ScreenParts::picture(const std::string& file) {
 
 std::string ScreenParts::text(const char* key) {
     return CommFunc::getLocalizable(key)->text();
+}
+
+float ScreenParts::fitScale(const engine::Size& content, float width, float height) {
+    float scale = std::numeric_limits<float>::max();
+    if (content.width > 0.0f) scale = std::min(scale, std::max(0.0f, width) / content.width);
+    if (content.height > 0.0f) scale = std::min(scale, std::max(0.0f, height) / content.height);
+    return scale;
 }
 
 engine::LabelBMFont* ScreenParts::label(const std::string& text, const char* font) {

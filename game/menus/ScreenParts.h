@@ -5,6 +5,7 @@
 namespace engine {
 class LabelBMFont;
 class Sprite;
+struct Size;
 } // namespace engine
 
 namespace game {
@@ -19,6 +20,10 @@ public:
     static std::string text(const char* key);
     // A label in one of the game's bitmap fonts ("font_2.fnt": the file name without its folder).
     static engine::LabelBMFont* label(const std::string& text, const char* font);
+    // The largest scale at which a node of this content size stays within width x height (a size of
+    // zero fits at any scale); callers take the smaller of it and the scale they want, so a text is shrunk
+    // to its room but never enlarged past it.
+    static float fitScale(const engine::Size& content, float width, float height);
     // Through the app's sound manager; nothing before it exists (tests without an application).
     static void playEffect(const char* file);
 

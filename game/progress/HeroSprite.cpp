@@ -24,8 +24,10 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/menus/ScreenParts.h"
 #include "game/progress/HeroFamily.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +48,7 @@ constexpr float kToastLeaveSeconds = 0.5f;
 constexpr float kToastRise = 30.0f;
 constexpr int kToastTextZ = 200;
 constexpr int kToastBackZ = 199;
+constexpr float kToastTextShare = 0.9f; // of the toast panel, the most its text may take
 
 float heightScale() {
     return engine::Director::getInstance()->getWinSize().height / 1920.0f;
@@ -275,8 +278,15 @@ void HeroSprite::showToast(const char* textKey) {
                                   engine::MoveBy::create(kToastLeaveSeconds, {0.0f, kToastRise}), nullptr),
             engine::CallFuncN::create(this, &HeroSprite::callRemove), nullptr));
     };
-    show(captionLabel(text), kToastTextZ);
-    if (engine::Sprite* back = engine::Sprite::create(kToastPicture)) show(back, kToastBackZ);
+    engine::LabelBMFont* label = captionLabel(text);
+    if (engine::Sprite* back = engine::Sprite::create(kToastPicture)) {
+        // A long text shrinks to the toast's panel instead of running past it.
+        const engine::Size panel = back->getContentSize();
+        label->setScale(std::min(1.0f, ScreenParts::fitScale(label->getContentSize(), kToastTextShare * panel.width,
+                                                             kToastTextShare * panel.height)));
+        show(back, kToastBackZ);
+    }
+    show(label, kToastTextZ);
 }
 
 void HeroSprite::callRemove(engine::Node* node) {

@@ -17,6 +17,7 @@
 #include "game/menus/ScreenParts.h"
 #include "game/progress/TaskChain.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace game {
@@ -155,12 +156,18 @@ void TasksLayer::initSprite() {
     engine::LabelBMFont* text = ScreenParts::label(taskText, "font_2.fnt");
     text->setPosition(lowerSize.width / 2, taskCaption->getPositionY() - captionHeight / 2 -
                                                text->getContentSize().height / 2 - kTextGap);
-    text->setScale(textScale(state ? state->iTaskType : 0, text->getContentSize().width, lowerSize.width));
     lower->addChild(text);
 
     engine::Sprite* frame = ScreenParts::picture("tasks/progress_bg.png");
     frame->setPosition(lowerSize.width / 2, frame->getContentSize().height / 2 + kFrameBottom);
     lower->addChild(frame);
+    // The text grows about its centre, so its room is twice the nearer of its place under the caption's
+    // header and the bar.
+    const float roomUp = taskCaption->getPositionY() - captionHeight / 2 - kTextGap - text->getPositionY();
+    const float roomDown = text->getPositionY() - frame->getPositionY() - frame->getContentSize().height / 2;
+    text->setScale(std::min(textScale(state ? state->iTaskType : 0, text->getContentSize().width, lowerSize.width),
+                            ScreenParts::fitScale(text->getContentSize(), kFitShare * lowerSize.width,
+                                                  2 * std::min(roomUp, roomDown))));
     const int count = state ? state->iTaskCurCount : 0;
     ENGINE_LOG("============ taskcount %d", count);
     const float percent = allDone ? 100.0f : progressPercent(count, state ? state->iTaskTotal : 0);

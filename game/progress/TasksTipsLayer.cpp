@@ -17,6 +17,8 @@
 #include "game/menus/ScreenParts.h"
 #include "game/progress/TaskChain.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
@@ -71,6 +73,9 @@ bool TasksTipsLayer::initBanner(int index, int kind, bool isNew) {
     text->setLineBreakWithoutSpace(true);
     text->setWidth(kWrapShare * box.width);
     const float textHeight = text->getContentSize().height;
+    // The caption's band reaches a little below the caption.
+    const float captionBottom = caption->getPositionY() - caption->getContentSize().height / 2 - kTextOverTick;
+    float floor = 0.0f; // what the text must stay above
     if (isNew) {
         text->setPosition(box.width / 2, textHeight + kNewTextBottom);
     } else {
@@ -80,8 +85,12 @@ bool TasksTipsLayer::initBanner(int index, int kind, bool isNew) {
         pBanner->addChild(tick);
         text->setPosition(box.width / 2,
                           tick->getPositionY() + tickHeight / 2 + textHeight / 2 + kTextOverTick);
+        floor = tick->getPositionY() + tickHeight / 2;
     }
-    text->setScale(textScale(kind, text->getContentSize().width, box.width));
+    // Scaled about its centre, the text keeps between the floor and the caption, within the wrap width.
+    const float room = 2 * std::min(captionBottom - text->getPositionY(), text->getPositionY() - floor);
+    text->setScale(std::min(textScale(kind, text->getContentSize().width, box.width),
+                            ScreenParts::fitScale(text->getContentSize(), kWrapShare * box.width, room)));
     pBanner->addChild(text);
     pBanner->setOpacity(0);
     return true;

@@ -52,9 +52,10 @@ TEST(BMFontLayoutTest, LinesAndWrapping) {
         {"words fit", "aa aa", {27, TextAlignment::Left, false}, 1, 27},
         {"wrap at spaces", "aa aa aa", {30, TextAlignment::Left, false}, 2, 27},
         {"spaces at a break are dropped", "aa    aa", {20, TextAlignment::Left, false}, 2, 12},
-        {"long word stays whole", "aaaaaa a", {20, TextAlignment::Left, false}, 2, 36},
-        {"between any two characters", "aaaaaa", {20, TextAlignment::Left, true}, 2, 18},
-        {"cjk without spaces",
+        {"a word longer than the line is cut at the edge", "aaaaaa a", {20, TextAlignment::Left, false}, 3, 18},
+        {"a word without spaces is cut at the edge", "aaaaaa", {20, TextAlignment::Left, true}, 2, 18},
+        {"text with spaces wraps at them in either mode", "aa aaaa", {30, TextAlignment::Left, true}, 2, 24},
+        {"cjk between any two characters",
          "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5",
          {25, TextAlignment::Left, true},
          2,
@@ -66,6 +67,16 @@ TEST(BMFontLayoutTest, LinesAndWrapping) {
         EXPECT_EQ(layout.getLineCount(), c.lines) << c.name;
         EXPECT_EQ(layout.getSize(), Size(c.width, 10.0f * static_cast<float>(c.lines))) << c.name;
     }
+}
+
+TEST(BMFontLayoutTest, ClosingPunctuationNeverStartsALine) {
+    // 日日。 at 25: the full stop may not start the second line, so the second 日 goes down with it.
+    const BMFontLayout layout = lay("\xE6\x97\xA5\xE6\x97\xA5\xE3\x80\x82", {25, TextAlignment::Left, true});
+    ASSERT_EQ(layout.getLineCount(), 2);
+    ASSERT_EQ(layout.getGlyphs().size(), 3u);
+    EXPECT_GE(layout.getGlyphs()[0].quad.origin.y, 10.0f) << "first line";
+    EXPECT_LT(layout.getGlyphs()[1].quad.origin.y, 10.0f) << "second line";
+    EXPECT_LT(layout.getGlyphs()[2].quad.origin.y, 10.0f) << "second line";
 }
 
 TEST(BMFontLayoutTest, AlignsEachLineWithinTheWidest) {

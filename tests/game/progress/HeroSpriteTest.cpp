@@ -39,13 +39,17 @@ std::vector<const engine::LabelBMFont*> toastLabels(const HeroFamily* roster) {
     return labels;
 }
 
-bool hasToastBack(const HeroFamily* roster) {
+const engine::Node* toastBack(const HeroFamily* roster) {
     for (engine::Node* child : roster->getChildren()) {
         auto* sprite = dynamic_cast<engine::Sprite*>(child);
         if (sprite && child->getZOrder() == 199 && sprite->getFrameName() == HeroSprite::kToastPicture)
-            return true;
+            return child;
     }
-    return false;
+    return nullptr;
+}
+
+bool hasToastBack(const HeroFamily* roster) {
+    return toastBack(roster) != nullptr;
 }
 
 TEST_F(RosterTest, LockedCardShowsItsConditionBesideASilhouette) {
@@ -175,7 +179,14 @@ TEST_F(RosterTest, TooFewCoinsOrTooLowALevelOnlyExplains) {
         const auto labels = toastLabels(roster);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0]->getString(), c.text);
-        EXPECT_TRUE(hasToastBack(roster));
+        ASSERT_TRUE(hasToastBack(roster));
+        // The text stays on its panel.
+        const engine::Rect text = labels[0]->boundingBox();
+        const engine::Rect panel = toastBack(roster)->boundingBox();
+        EXPECT_GE(text.getMinX(), panel.getMinX());
+        EXPECT_LE(text.getMaxX(), panel.getMaxX());
+        EXPECT_GE(text.getMinY(), panel.getMinY());
+        EXPECT_LE(text.getMaxY(), panel.getMaxY());
 
         // Mid-spin the silhouette stays.
         frames(6);

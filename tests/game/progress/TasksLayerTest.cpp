@@ -3,8 +3,10 @@
 #include "ProgressFixture.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/ProgressTimer.h"
+#include "game/app/TaskTable.h"
 #include "game/progress/TaskChain.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,40 @@ TEST_F(TasksLayerTest, TaskTextScaleByLanguageAndKind) {
     for (const ScaleCase& c : cases) {
         engine::Language::setOverride(c.language);
         EXPECT_FLOAT_EQ(TasksLayer::textScale(c.kind, 414, 920), c.scale) << c.language << " kind " << c.kind;
+    }
+}
+
+// Whatever the language, kind and target, the task text fits its panel: no wider than the panel, its
+// top clear of the caption's header (48 below the caption) and its bottom above the progress frame.
+TEST_F(TasksLayerTest, TaskTextNeverRunsPastItsPanel) {
+    for (const char* language : {"en", "ja", "zh"}) {
+        engine::Language::setOverride(language);
+        for (int kind = 1; kind <= 9; ++kind) {
+            for (int total : {1, 5, 300}) {
+                SCOPED_TRACE(std::string(language) + " kind " + std::to_string(kind) + " target " +
+                             std::to_string(total));
+                state->iTaskType = kind;
+                state->iTaskTotal = total;
+                state->arrTaskText = {game::TaskTable::describe(kind, total)};
+                TasksLayer* layer = open();
+                const engine::LabelBMFont* text = findLabel(layer, state->arrTaskText.front());
+                ASSERT_NE(text, nullptr);
+                const engine::Node* panel = text->getParent();
+                const engine::Rect box = text->boundingBox();
+                EXPECT_LE(box.size.width, panel->getContentSize().width);
+                float captionBottom = panel->getContentSize().height;
+                float frameTop = 0;
+                for (const engine::Node* child : panel->getChildren()) {
+                    if (child == text) continue;
+                    const engine::Rect other = child->boundingBox();
+                    if (other.getMinY() > text->getPositionY()) captionBottom = std::min(captionBottom, other.getMinY());
+                    else frameTop = std::max(frameTop, other.getMaxY());
+                }
+                EXPECT_LE(box.getMaxY(), captionBottom - 48 + 0.01f);
+                EXPECT_GE(box.getMinY(), frameTop);
+                layer->removeFromParent();
+            }
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 #include "game/progress/TasksTipsLayer.h"
 
 #include "ProgressFixture.h"
+#include "game/app/TaskTable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +91,41 @@ TEST_F(TasksTipsLayerTest, TextScaleByLanguageAndKind) {
         engine::Language::setOverride(c.language);
         EXPECT_FLOAT_EQ(TasksTipsLayer::textScale(c.kind, c.textWidth, 920), c.scale)
             << c.language << " kind " << c.kind;
+    }
+}
+
+// Both banners keep their text inside: no wider than the banner, clear of the caption's band (24 below
+// the caption), above the tick (or the banner's bottom edge), whatever the language, kind and target.
+TEST_F(TasksTipsLayerTest, TaskTextNeverRunsPastTheBanner) {
+    for (const char* language : {"en", "ja", "zh"}) {
+        engine::Language::setOverride(language);
+        for (int kind = 1; kind <= 9; ++kind) {
+            for (int total : {1, 5, 300}) {
+                for (bool isNew : {true, false}) {
+                    SCOPED_TRACE(std::string(language) + " kind " + std::to_string(kind) + " target " +
+                                 std::to_string(total) + (isNew ? " new" : " done"));
+                    state->arrTaskText = {game::TaskTable::describe(kind, total)};
+                    engine::RefPtr<TasksTipsLayer> layer(TasksTipsLayer::create(0, total, kind, isNew));
+                    const engine::Node* banner = layer->getChildByTag(isNew ? TasksTipsLayer::kNewBannerTag
+                                                                            : TasksTipsLayer::kDoneBannerTag);
+                    ASSERT_NE(banner, nullptr);
+                    const engine::LabelBMFont* text = findLabel(banner, state->arrTaskText.front());
+                    ASSERT_NE(text, nullptr);
+                    const engine::Rect box = text->boundingBox();
+                    EXPECT_LE(box.size.width, banner->getContentSize().width);
+                    float captionBottom = banner->getContentSize().height;
+                    float floor = 0;
+                    for (const engine::Node* child : banner->getChildren()) {
+                        if (child == text) continue;
+                        const engine::Rect other = child->boundingBox();
+                        if (other.getMinY() > text->getPositionY()) captionBottom = std::min(captionBottom, other.getMinY());
+                        else floor = std::max(floor, other.getMaxY());
+                    }
+                    EXPECT_LE(box.getMaxY(), captionBottom - 24 + 0.01f);
+                    EXPECT_GE(box.getMinY(), floor);
+                }
+            }
+        }
     }
 }
 
