@@ -30,6 +30,8 @@ void replyJson(httplib::Response& response, int status, const nlohmann::json& bo
 GameServer::GameServer() : http_(std::make_unique<httplib::Server>()) {
     http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     http_->set_payload_max_length(kMaxBody);
+    // Headers and body go out in two writes; without this a client's delayed ACK holds each reply ~40 ms.
+    http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);
     http_->set_keep_alive_timeout(2);
     http_->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {

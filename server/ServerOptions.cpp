@@ -5,7 +5,7 @@
 namespace server {
 
 const char* ServerOptions::usage() {
-    return "usage: skylarken-server [--listen HOST:PORT] [--data-dir DIR] [--db URL] [--app-key KEY]\n"
+    return "usage: skylarken-server [--help] [--listen HOST:PORT] [--data-dir DIR] [--db URL] [--app-key KEY]\n"
            "                        [--npcs FILE] [--words FILE]\n"
            "  --listen HOST:PORT  address to serve (default 127.0.0.1:8680; port 0 picks a free one)\n"
            "  --data-dir DIR      where the SQLite store lives (default .)\n"
@@ -22,6 +22,10 @@ bool ServerOptions::parse(int argc, const char* const* argv, const std::string& 
     out.wordsFile = dataFolder + "/words.txt";
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
+        if (flag == "--help") {
+            out.help = true;
+            return true;
+        }
         if (i + 1 >= argc) {
             error = flag.starts_with("--") ? "missing value for " + flag : "unexpected argument " + flag;
             return false;

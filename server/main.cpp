@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), ServerOptions::usage());
         return 2;
     }
+    if (options.help) {
+        std::fputs(ServerOptions::usage(), stdout);
+        return 0;
+    }
     // Blocked before any thread starts, so only the waiter below ever takes them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
