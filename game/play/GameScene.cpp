@@ -283,9 +283,12 @@ void GameScene::initSprite() {
         duel->addChild(duelScore, 0, kScoreLabelTag);
         const std::string playerName =
             d.right ? app().strEnemyName : UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME);
-        engine::LabelTTF* nameLabel = engine::LabelTTF::create(playerName, "", 42.75f);
+        // Placed by the height of one line of text, so a name that is empty now (the opponent's until a
+        // lookup) still stands inside the panel once it is written.
+        engine::LabelTTF* nameLabel = engine::LabelTTF::create("test", "", 42.75f);
         nameLabel->setPosition(box.width / 2,
                                box.height - nameLabel->getContentSize().height / 2 - win.height * 2 / 1920);
+        nameLabel->setString(playerName);
         duel->addChild(nameLabel, 0, kNameLabelTag);
         if (d.right) {
             engine::Sprite* cover = picture("pvp/info_cover1.png");

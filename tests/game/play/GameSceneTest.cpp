@@ -1,4 +1,6 @@
 #include "engine/io/HttpResponse.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/SpriteFrame.h"
 #include "game/menus/MainLayer.h"
@@ -356,6 +358,8 @@ engine::HttpResponse opponentReply() {
 class VersusLookupTest : public GameSceneTest {
 protected:
     void SetUp() override {
+        // Names measure as they are drawn.
+        previousText_ = engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
         GameSceneTest::SetUp();
         const std::string server = "http://127.0.0.1:" + std::to_string(deadPort());
         game::OnlineConfig::set(server, server);
@@ -365,6 +369,7 @@ protected:
     void TearDown() override {
         recorder->release();
         GameSceneTest::TearDown();
+        engine::TextRasterizer::setInstance(std::move(previousText_));
     }
     game::MainLayer* menu() const {
         return dynamic_cast<game::MainLayer*>(scene->getChildByTag(GameScene::kMainLayerTag));
@@ -399,6 +404,9 @@ protected:
     }
 
     screentest::NotificationRecorder* recorder = nullptr;
+
+private:
+    std::unique_ptr<engine::TextRasterizer> previousText_;
 };
 
 TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMenuUsable) {
@@ -480,8 +488,12 @@ TEST_F(VersusLookupTest, AnOpponentFoundFromTheMenuIsShownOnTheIntro) {
     EXPECT_FALSE(app->bInInitInfo);
     EXPECT_EQ(menu(), nullptr);
     ASSERT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
-    EXPECT_EQ(text(scene->getChildByTag(GameScene::kEnemyPanelTag)->getChildByTag(GameScene::kNameLabelTag)),
-              "Rival");
+    // The name written into the panel stands inside it, though the panel was built before any name.
+    engine::Node* panel = scene->getChildByTag(GameScene::kEnemyPanelTag);
+    engine::Node* name = panel->getChildByTag(GameScene::kNameLabelTag);
+    EXPECT_EQ(text(name), "Rival");
+    EXPECT_GT(name->getContentSize().height, 0.0f);
+    EXPECT_LE(name->getPositionY() + name->getContentSize().height / 2, panel->getContentSize().height);
 }
 
 TEST_F(VersusLookupTest, AnOpponentFoundUnderTheResultScreenComesThroughItsReplay) {
