@@ -9,6 +9,7 @@ inline constexpr const char* kScreenTextKeys[] = {
     "about2",
     "about3",
     "best",
+    "new_best",
     "score",
     "share",
     "hero_family",

@@ -29,7 +29,10 @@ TaskTable::Task TaskTable::load(int index) {
 std::string TaskTable::describe(int type, int total) {
     const char* file = CommFunc::getLanguageFiles().taskTextTable;
     auto texts = engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(file);
-    const engine::Value* text = texts->get("type" + std::to_string(type));
+    const std::string key = "type" + std::to_string(type);
+    // A language with a singular form has it under "type%d_one".
+    const engine::Value* text = total == 1 ? texts->get(key + "_one") : nullptr;
+    if (!text || !text->isString()) text = texts->get(key);
     if (!text || !text->isString()) {
         ENGINE_LOG("type%d missing from %s", type, file);
         return {};

@@ -8,7 +8,8 @@ namespace game {
 // The challenge-task chain as the data files describe it: "Data/taskdata.plist" maps "task%d" of an index
 // to its kind ("task_type") and target ("task_total"); the text file of the device language maps "type%d"
 // of a kind to a description holding one "%d" for the target ("Data/tasks.plist" Chinese,
-// "Data/tasks_ja.plist" Japanese, "Data/tasks_en.plist" any other language).
+// "Data/tasks_ja.plist" Japanese, "Data/tasks_en.plist" any other language), and "type%d_one" to the
+// description for a target of 1 where the language's wording differs.
 class TaskTable {
 public:
     struct Task {

@@ -32,6 +32,7 @@
 #include "game/online/ServerRequest.h"
 #include "game/progress/EvaluateLayer.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,8 @@ constexpr float kPanelScoreScale = 0.9f;
 constexpr float kPlayerPanelDrop = 240.0f;
 constexpr float kEmblemRaise = 60.0f;
 constexpr float kBadgeGap = 22.5f;
+constexpr float kBadgeTextScale = 0.6f;
+constexpr float kBadgeTextShare = 0.85f; // of the badge, the most its word may take
 constexpr float kValueDrop = 60.0f;
 constexpr const char* kBestSound = "Music/snd_bestscore.mp3";
 constexpr const char* kExpSound = "Music/addJingyan.mp3";
@@ -270,6 +273,12 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
 
     engine::Sprite* badge = ScreenParts::picture("ResultLayer/new.png");
     const engine::Size badgeSize = badge->getContentSize();
+    // The badge's word is the language's own, shrunk to the badge when it is longer.
+    engine::LabelBMFont* word = ScreenParts::label(ScreenParts::text("new_best"), "font_2.fnt");
+    word->setScale(std::min(kBadgeTextScale, ScreenParts::fitScale(word->getContentSize(), kBadgeTextShare * badgeSize.width,
+                                                                  kBadgeTextShare * badgeSize.height)));
+    word->setPosition(badgeSize.width / 2, badgeSize.height / 2);
+    badge->addChild(word);
     badge->setPosition(best->getPositionX() + best->getContentSize().width / 2 + kBadgeGap +
                            badgeSize.width / 2,
                        best->getPositionY() + badgeSize.height);

@@ -206,6 +206,24 @@ TEST_F(ResultLayerTest, VersusBannerFollowsTheOutcomeAndThePanelsSlideIn) {
     }
 }
 
+// The badge's word is the device language's, and stays on the badge.
+TEST_F(ResultLayerTest, TheNewBestBadgeSpeaksTheLanguage) {
+    for (const auto& [language, word] : {std::pair{"en", "NEW"}, {"ja", "新記録"}, {"zh", "新纪录"}}) {
+        engine::Language::setOverride(language);
+        round(Mode::Normal, 17, 0);
+        state->bNewBest = true;
+        ResultLayer* layer = open();
+        frames(1);
+        const engine::Node* badge = layer->getChildByTag(ResultLayer::kNewBestTag);
+        ASSERT_EQ(badge->getChildrenCount(), 1u) << language;
+        const auto* label = dynamic_cast<const engine::LabelBMFont*>(badge->getChildren().front());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), word);
+        EXPECT_LE(label->boundingBox().size.width, badge->getContentSize().width) << language;
+        layer->removeFromParent();
+    }
+}
+
 TEST_F(ResultLayerTest, NormalRoundShowsTheNewBestBadgeOnlyWhenFlagged) {
     for (bool newBest : {false, true}) {
         round(Mode::Normal, 17, 0);

@@ -156,5 +156,8 @@ def generate():
     plistio.write("Data/vsindexs.plist", _keyed(courses(rng, len(vs), 10)))
     plistio.write("Data/taskdata.plist", task_chain())
     for lang in texts.LANGS:
-        plistio.write(texts.TASK_FILES[lang], {"type%d" % k: v[lang] for k, v in texts.TASKS.items()})
+        table = {"type%d" % k: v[lang] for k, v in texts.TASKS.items()}
+        if lang == "en":
+            table.update({"type%d_one" % k: v for k, v in texts.TASKS_ONE_EN.items()})
+        plistio.write(texts.TASK_FILES[lang], table)
         plistio.write("Data/Localizable_%s.plist" % lang, {k: v[lang] for k, v in texts.LOCALIZABLE.items()})

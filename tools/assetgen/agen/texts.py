@@ -21,6 +21,7 @@ LOCALIZABLE = {
         "en": "Thank you for playing!",
     },
     "best": {"zh": "最高分", "ja": "ベスト", "en": "Best"},
+    "new_best": {"zh": "新纪录", "ja": "新記録", "en": "NEW"},
     "score": {"zh": "得分", "ja": "スコア", "en": "Score"},
     "share": {"zh": "分享", "ja": "シェア", "en": "Share"},
     "hero_family": {"zh": "英雄家族", "ja": "ヒーロー図鑑", "en": "Heroes"},
@@ -101,6 +102,18 @@ TASKS = {
     9: {"zh": "在对战中连胜%d场", "ja": "対戦で%d連勝しよう", "en": "Win %d duels in a row"},
 }
 
+# The English texts for a target of 1 ("type%d_one"); Chinese and Japanese read the same for any count.
+TASKS_ONE_EN = {
+    1: "Score %d point in total",
+    2: "Score %d point in one round",
+    3: "Collect %d coin in total",
+    4: "Collect %d coin in one round",
+    5: "Play %d round",
+    7: "Win %d duel",
+    8: "Win a duel by %d point",
+    9: "Win %d duel in a row",
+}
+
 LANGS = ("zh", "ja", "en")
 TASK_FILES = {"zh": "Data/tasks.plist", "ja": "Data/tasks_ja.plist", "en": "Data/tasks_en.plist"}
 
@@ -122,3 +135,4 @@ def all_table_texts():
         yield from row.values()
     for row in TASKS.values():
         yield from row.values()
+    yield from TASKS_ONE_EN.values()

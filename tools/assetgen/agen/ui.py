@@ -388,7 +388,8 @@ def generate():
     w("index/shop_tips.png", badge_text(60, 60, RED, "!", shape="circle"))
     # result screen
     w("ResultLayer/lv.png", badge_text(100, 100, PURPLE, "Lv", 34, "star"))
-    w("ResultLayer/new.png", badge_text(130, 64, RED, "NEW", 30))
+    # the result screen writes its localised "new_best" text on the badge
+    w("ResultLayer/new.png", badge_text(150, 64, RED, ""))
     w("ResultLayer/re_bg_pvp.png", panel(920, 900, header=rgb("#ffb347")))
     w("ResultLayer/re_bg_score.png", panel(920, 880, header=rgb("#7ec8ff")))
     w("ResultLayer/re_draw_bg.png", ribbon(900, 230, rgb("#5b8def")))
