@@ -133,6 +133,14 @@ void Wall::placeHalves() {
     pBottomFire->setPositionY(topY - h * fHoleSize - topH);
 }
 
+void Wall::centreHalves() {
+    // The wall is as wide as its halves, and they stand at its centre line (where its coin goes too).
+    const float width = pTopFire->getContentSize().width;
+    setContentSize({width, visibleHeight()});
+    pTopFire->setPositionX(width / 2);
+    pBottomFire->setPositionX(width / 2);
+}
+
 void Wall::initSprite() {
     pTopFire = Fire::create(0);
     pBottomFire = Fire::create(0);
@@ -141,11 +149,8 @@ void Wall::initSprite() {
     addChild(pBottomFire, kHalfZ);
     pTopFire->setAnchorPoint({0.5f, 0.0f});
     pBottomFire->setAnchorPoint({0.5f, 1.0f});
-    const float x = pTopFire->getContentSize().width / 2;
-    pTopFire->setPositionX(x);
-    pBottomFire->setPositionX(x);
+    centreHalves();
     placeHalves();
-    setContentSize({pTopFire->getContentSize().width, visibleHeight()});
     if (iWallType != 1) move();
 }
 
@@ -254,6 +259,8 @@ void Wall::reset(float holeTop, float holeSize, float coinRate, int wallType) {
     pTopFire->setRotation(180.0f);
     pTopFire->setAnchorPoint({0.5f, 0.0f});
     pBottomFire->setAnchorPoint({0.5f, 1.0f});
+    // A new theme's halves may be wider or narrower than the old ones.
+    centreHalves();
     placeHalves();
     initData();
     resetCoin();

@@ -45,6 +45,7 @@ public:
     void initCoin();
     // Starts the endless motion of types 2 and 3; nothing for the others.
     void move();
+    void centreHalves();
 
     // Whether the world point p lies in a hit box of either half.
     bool isContainPos(const engine::Point& p) const;

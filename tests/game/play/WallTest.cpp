@@ -286,6 +286,33 @@ TEST_F(WallTest, TutorialCoinSoundsButPostsNothing) {
     EXPECT_EQ(coinPosts.count, 0);
 }
 
+// After a new round's theme change the halves of every wall type, moving or not, keep to the wall's centre
+// line (their hit boxes are their children), and so does its coin.
+TEST_F(WallTest, HalvesStayCentredOnTheirWallAfterAThemeChange) {
+    for (int type : {1, 2, 3}) {
+        for (int from : {1, 2, 3, 4}) {
+            for (int to : {1, 2, 3, 4}) {
+                SCOPED_TRACE("type " + std::to_string(type) + " theme " + std::to_string(from) + " to " +
+                             std::to_string(to));
+                app->iThemeIndex = from;
+                Wall* wall = addWall(0.3f, 0.3f, 0.0f, type);
+                app->iThemeIndex = to;
+                wall->reset(0.3f, 0.3f, 10.0f, type);
+                frames(30);
+                const float centre = wall->convertToWorldSpace({wall->getContentSize().width / 2, 0}).x;
+                EXPECT_NEAR(wall->getPositionX(), centre, 1e-3) << "the wall is as wide as its halves";
+                for (const Fire* half : {wall->getTopFire(), wall->getBottomFire()}) {
+                    EXPECT_NEAR(wall->convertToWorldSpace(half->getPosition()).x, centre, 1e-3);
+                }
+                const engine::Node* coin = wall->getChildByTag(Wall::kCoinTag);
+                ASSERT_NE(coin, nullptr);
+                EXPECT_NEAR(wall->convertToWorldSpace(coin->getPosition()).x, centre, 1e-3);
+                wall->removeFromParent();
+            }
+        }
+    }
+}
+
 TEST_F(WallTest, ReuseTakesTheQueuedRowAndKeepsTheHalves) {
     app->iThemeIndex = 1;
     Wall* wall = addWall(0.3f, 0.25f, 0.0f, 1);
