@@ -310,15 +310,23 @@ TEST_F(PlayerInfoLayerTest, ConfirmEndsTheTypingSoTheReturnRulesApplyToWhatIsSen
     PlayerInfoLayer* layer = open();
     press(layer, PlayerInfoLayer::kChangeTag);
     engine::TextInputDispatcher::getInstance().insertText(times(kHan, 5));
-    press(layer, PlayerInfoLayer::kConfirmTag);
+    // The press's action itself, so no frame passes (and no reply can arrive) before the checks.
+    engine::Node* confirm = button(layer, PlayerInfoLayer::kConfirmTag);
+    layer->menuCallback(confirm);
     EXPECT_FALSE(layer->getEditBox()->isEditing());
-    EXPECT_TRUE(logged("------ filterName"));
+    EXPECT_EQ(logCount("------ filterName"), 1);
     EXPECT_TRUE(logged("  -- url " + filterBase() +
                        "/service/filtername.php?name=" + game::ServerUrls::encode(times(kHan, 4))));
     // Waiting: the box is locked and the confirm button stays until the reply.
     EXPECT_FALSE(layer->getEditBox()->isEnabled());
-    EXPECT_TRUE(button(layer, PlayerInfoLayer::kConfirmTag)->isVisible());
+    EXPECT_TRUE(confirm->isVisible());
     EXPECT_FALSE(button(layer, PlayerInfoLayer::kChangeTag)->isVisible());
+    // A second confirm while the first is in flight sends again; each reply is handled.
+    layer->menuCallback(confirm);
+    EXPECT_EQ(logCount("------ filterName"), 2);
+    EXPECT_EQ(logCount("----response"), 0);
+    awaitReplies();
+    EXPECT_EQ(logCount("----response 2"), 2);
 }
 
 TEST_F(PlayerInfoLayerTest, AnUnreachableFilterKeepsTheOldName) {
