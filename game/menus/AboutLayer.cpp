@@ -49,6 +49,7 @@ void AboutLayer::initSprite() {
 
     engine::LabelBMFont* first = ScreenParts::label(ScreenParts::text("about1"), "font_2.fnt");
     first->setScale(kParagraphScale);
+    first->setColor(ScreenParts::kPanelInk);
     first->setLineBreakWithoutSpace(true);
     first->setWidth(box.width - kWrapMargin);
     first->setPosition(box.width / 2, box.height / 2);
@@ -60,6 +61,7 @@ void AboutLayer::initSprite() {
     for (const char* key : {"about2", "about3"}) {
         engine::LabelBMFont* paragraph = ScreenParts::label(ScreenParts::text(key), "font_2.fnt");
         paragraph->setScale(kParagraphScale);
+        paragraph->setColor(ScreenParts::kPanelInk);
         paragraph->setAnchorPoint({0.0f, 0.5f});
         const float y = above->getPositionY() - above->getContentSize().height * kParagraphScale / 2 -
                         paragraph->getContentSize().height * kParagraphScale / 2 - kParagraphGap;

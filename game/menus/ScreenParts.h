@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/Color3B.h"
+
 #include <string>
 
 namespace engine {
@@ -28,6 +30,8 @@ public:
     static void playEffect(const char* file);
 
     static constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
+    // The tint that makes the fonts' pale fills readable on the cream panels.
+    static constexpr engine::Color3B kPanelInk{110, 70, 35};
 };
 
 } // namespace game

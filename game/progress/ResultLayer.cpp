@@ -252,9 +252,10 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
         const char* key;
         const char* valueFont;
         float captionLines; // how many caption heights below the panel's centre
+        bool inked;         // a pale font, tinted to read on the cream panel
     };
-    const Row rows[] = {{"score", Keys::USER_KEY_SCORE, "font_1.fnt", 1.0f},
-                        {"best", Keys::USER_KEY_BEST, "font_8.fnt", 3.0f}};
+    const Row rows[] = {{"score", Keys::USER_KEY_SCORE, "font_1.fnt", 1.0f, true},
+                        {"best", Keys::USER_KEY_BEST, "font_8.fnt", 3.0f, false}};
     engine::LabelBMFont* best = nullptr;
     for (const Row& row : rows) {
         engine::LabelBMFont* caption = bottomLabel(ScreenParts::text(row.caption), "font_10.fnt");
@@ -264,6 +265,7 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
 
         engine::LabelBMFont* value =
             bottomLabel(number(UserDefault::getIntCfgByKey(row.key, 0)), row.valueFont);
+        if (row.inked) value->setColor(ScreenParts::kPanelInk);
         const engine::Size size = value->getContentSize();
         value->setPosition(at.x + column - size.width / 2,
                            caption->getPositionY() - 0.2f * captionHeight + size.height / 2 - kValueDrop);

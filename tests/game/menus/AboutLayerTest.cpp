@@ -52,6 +52,9 @@ TEST_F(AboutLayerTest, ShowsThreeParagraphsUnderTheTitle) {
     for (std::size_t i = 1; i < labels.size(); ++i) {
         EXPECT_FALSE(labels[i]->getString().empty());
         EXPECT_LT(labels[i]->getPositionY(), labels[i - 1]->getPositionY()) << "paragraph " << i;
+        // The font's pale fill is tinted dark, or it would read only by its outline on the cream panel.
+        const engine::Color3B ink = labels[i]->getColor();
+        EXPECT_LT(ink.r + ink.g + ink.b, 3 * 128) << "paragraph " << i;
     }
     // The second and third paragraphs start at the first one's left edge.
     const float left = labels[1]->getPositionX() - labels[1]->getContentSize().width * 0.8f / 2;
