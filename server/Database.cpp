@@ -48,12 +48,26 @@ void Database::release(std::unique_ptr<SqlConnection> connection) {
 }
 
 void Database::transaction(bool writes, const std::function<void(SqlConnection&)>& work) {
+    attempt(true, writes, work);
+}
+
+std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& params) {
+    std::vector<SqlRow> rows;
+    attempt(false, false, [&](SqlConnection& connection) { rows = connection.run(sql, params); });
+    return rows;
+}
+
+void Database::attempt(bool wrapped, bool writes, const std::function<void(SqlConnection&)>& work) {
     for (int attempt = 1;; ++attempt) {
         auto connection = acquire();
         try {
-            connection->begin(writes);
+            if (wrapped) {
+                connection->begin(writes);
+            }
             work(*connection);
-            connection->commit();
+            if (wrapped) {
+                connection->commit();
+            }
             release(std::move(connection));
             return;
         } catch (const SqlError& error) {

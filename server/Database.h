@@ -24,8 +24,11 @@ public:
     // Runs work inside one transaction and commits it; a retryable failure runs work again from the start
     // (a few times, with short pauses), so work must only fill its results, never act outside the store.
     void transaction(bool writes, const std::function<void(SqlConnection&)>& work);
+    // One reading statement on its own, without a transaction around it (one round trip instead of three).
+    std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params);
 
 private:
+    void attempt(bool wrapped, bool writes, const std::function<void(SqlConnection&)>& work);
     std::unique_ptr<SqlConnection> acquire();
     void release(std::unique_ptr<SqlConnection> connection);
 

@@ -103,44 +103,35 @@ void GameStore::touchPlayer(SqlConnection& sql, const std::string& id, const std
 }
 
 bool GameStore::messageBadge(const std::string& id) {
-    bool unread = false;
-    database_.transaction(false, [&](SqlConnection& sql) {
-        auto rows = sql.run("SELECT EXISTS (SELECT 1 FROM defences WHERE enemy = ? AND unread = 1) OR EXISTS "
-                            "(SELECT 1 FROM defences WHERE player = ? AND report_unread = 1)",
-                            {id, id});
-        // SQLite answers 0 or 1, PostgreSQL 'f' or 't'.
-        const SqlValue& value = rows.at(0).at(0);
-        unread = std::holds_alternative<std::int64_t>(value) ? integer(value) != 0 : text(value) == "t";
-    });
-    return unread;
+    auto rows = database_.query("SELECT EXISTS (SELECT 1 FROM defences WHERE enemy = ? AND unread = 1) OR EXISTS "
+                                "(SELECT 1 FROM defences WHERE player = ? AND report_unread = 1)",
+                                {id, id});
+    // SQLite answers 0 or 1, PostgreSQL 'f' or 't'.
+    const SqlValue& value = rows.at(0).at(0);
+    return std::holds_alternative<std::int64_t>(value) ? integer(value) != 0 : text(value) == "t";
 }
 
 bool GameStore::raceBadge(const std::string& id) {
-    bool badge = false;
-    database_.transaction(false, [&](SqlConnection& sql) {
-        auto rows = sql.run("SELECT race_badge FROM players WHERE id = ?", {id});
-        badge = !rows.empty() && integer(rows[0][0]) != 0;
-    });
-    return badge;
+    auto rows = database_.query("SELECT race_badge FROM players WHERE id = ?", {id});
+    return !rows.empty() && integer(rows[0][0]) != 0;
 }
 
 std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int level, int limit) {
     std::vector<DuelRecord> records;
     std::int64_t low = level - kNearLevels;
     std::int64_t high = level + kNearLevels;
-    database_.transaction(false, [&](SqlConnection& sql) {
-        auto rows = sql.run(
+    {
+        auto rows = database_.query(
             "SELECT player, name, hero, level, score, course FROM (SELECT player, name, hero, level, score, course, "
             "time FROM news WHERE level BETWEEN ? AND ? AND player <> ? UNION ALL SELECT player, name, hero, level, "
             "score, course, time FROM defences WHERE level BETWEEN ? AND ? AND player <> ?) AS r ORDER BY ABS(level "
             "- ?), time DESC LIMIT ?",
             {low, high, id, low, high, id, std::int64_t{level}, std::int64_t{limit}});
-        records.clear();
         for (const auto& row : rows) {
             records.push_back({text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
                                small(row[5])});
         }
-    });
+    }
     return records;
 }
 
@@ -148,8 +139,19 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
     std::optional<RacePartner> partner;
     std::int64_t now = now_();
     std::int64_t region = poll.region;
+    auto matched = [&](const SqlRow& row) {
+        partner = RacePartner{text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]), std::nullopt};
+        if (!std::holds_alternative<std::nullptr_t>(row[5])) {
+            partner->score = small(row[5]);
+        }
+    };
+    const std::string mineSql = "SELECT partner, partner_name, partner_region, partner_hero, partner_level, "
+                                "partner_score FROM race_queue WHERE player = ?";
     database_.transaction(true, [&](SqlConnection& sql) {
         partner.reset();
+        // The queue is rebuilt by the next polls, so its commits need not wait for the disk.
+        sql.relaxDurability();
+        // Everything below runs under the region's row lock, so no two polls pair the same player.
         sql.run("UPDATE race_regions SET polls = polls + 1 WHERE region = ?", {region});
         sql.run("DELETE FROM race_queue WHERE region = ? AND polled < ?", {region, now - kQueueExpiryMs});
         touchPlayer(sql, poll.id, poll.name, poll.level, poll.hero);
@@ -158,18 +160,11 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
             sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
             sql.run("UPDATE players SET race_badge = 0 WHERE id = ?", {poll.id});
         }
-        auto mine = sql.run("SELECT partner, partner_name, partner_region, partner_hero, partner_level, "
-                            "partner_score FROM race_queue WHERE player = ?",
-                            {poll.id});
+        auto mine = sql.run(mineSql, {poll.id});
         if (!mine.empty()) {
             sql.run("UPDATE race_queue SET polled = ? WHERE player = ?", {now, poll.id});
-            const auto& row = mine[0];
-            if (!std::holds_alternative<std::nullptr_t>(row[0])) {
-                partner = RacePartner{text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
-                                      std::nullopt};
-                if (!std::holds_alternative<std::nullptr_t>(row[5])) {
-                    partner->score = small(row[5]);
-                }
+            if (!std::holds_alternative<std::nullptr_t>(mine[0][0])) {
+                matched(mine[0]);
                 return;
             }
         } else {
@@ -177,10 +172,11 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
                     "?, ?, ?)",
                     {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level}, now, now});
         }
-        auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score FROM race_queue q "
-                               "LEFT JOIN players p ON p.id = q.player WHERE q.region = ? AND q.partner IS NULL AND "
-                               "q.player <> ? ORDER BY q.joined, q.player LIMIT 1",
-                               {region, poll.id});
+        auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
+                               "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "
+                               "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? ORDER BY q.joined, q.player "
+                               "LIMIT 1",
+                               {poll.id, region, poll.id});
         if (waiting.empty()) {
             if (poll.last) {
                 sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
@@ -188,19 +184,12 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
             return;
         }
         const auto& other = waiting[0];
-        auto myScore = sql.run("SELECT race_score FROM players WHERE id = ?", {poll.id});
-        SqlValue score = myScore.empty() ? SqlValue{nullptr} : myScore[0][0];
-        sql.run("UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, partner_hero = ?, "
-                "partner_level = ?, partner_score = ? WHERE player = ?",
-                {other[0], other[1], other[2], other[3], other[4], other[5], poll.id});
-        sql.run("UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, partner_hero = ?, "
-                "partner_level = ?, partner_score = ? WHERE player = ?",
-                {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level}, score, other[0]});
-        partner = RacePartner{text(other[0]), text(other[1]), small(other[2]), small(other[3]), small(other[4]),
-                              std::nullopt};
-        if (!std::holds_alternative<std::nullptr_t>(other[5])) {
-            partner->score = small(other[5]);
-        }
+        const std::string pair = "UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, "
+                                 "partner_hero = ?, partner_level = ?, partner_score = ? WHERE player = ?";
+        sql.run(pair, {other[0], other[1], other[2], other[3], other[4], other[5], poll.id});
+        sql.run(pair, {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level}, other[6],
+                       other[0]});
+        matched(other);
     });
     return partner;
 }
@@ -282,12 +271,8 @@ bool GameStore::registerDevice(const std::string& id, const std::string& tokenHa
 }
 
 std::string GameStore::tokenHash(const std::string& id) {
-    std::string hash;
-    database_.transaction(false, [&](SqlConnection& sql) {
-        auto rows = sql.run("SELECT token_hash FROM players WHERE id = ?", {id});
-        hash = rows.empty() ? std::string() : text(rows[0][0]);
-    });
-    return hash;
+    auto rows = database_.query("SELECT token_hash FROM players WHERE id = ?", {id});
+    return rows.empty() ? std::string() : text(rows[0][0]);
 }
 
 std::vector<Message> GameStore::openMessages(const std::string& id) {

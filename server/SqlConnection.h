@@ -36,6 +36,9 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual std::vector<SqlRow> run(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+    // The rest of this transaction may be lost in a crash of the store's machine (never a process's),
+    // for state that is short-lived anyway: the commit then does not wait for the disk.
+    virtual void relaxDurability() {}
     // The column definition of an automatically numbered primary key in this store's dialect.
     virtual const char* autoIdColumn() const = 0;
 };
