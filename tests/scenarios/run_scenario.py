@@ -22,6 +22,7 @@ checked against runN.b.expect.
 usage: run_scenario.py PROGRAM SCENARIO_DIR WORK_DIR ASSETS_DIR [SERVER_PROGRAM]
 """
 import json
+import os
 import pathlib
 import re
 import shlex
@@ -34,6 +35,8 @@ import urllib.request
 
 DEVICE_ID = "scenario-device-0001"
 DEVICE_ID_B = "scenario-device-0002"
+# A cross-built program runs under the emulator named here (qemu-aarch64 for arm64).
+EMULATOR = os.environ.get("SKYLARKEN_EMULATOR", "").split()
 
 
 def check(expect_file, lines, server_lines=None):
@@ -193,7 +196,7 @@ def start(program, script, device, data, assets, work):
     out = open(work / f"{script.name}.out", "w+", encoding="utf-8", errors="replace")
     err = open(work / f"{script.name}.err", "w+", encoding="utf-8", errors="replace")
     process = subprocess.Popen(
-        [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
+        EMULATOR + [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
          "--lang", "en", "--device-id", device, "--script", str(script)],
         stdout=out, stderr=err)
     return process, out, err

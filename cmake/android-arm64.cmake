@@ -1,0 +1,18 @@
+# Android arm64-v8a, API level 21 or later, through the NDK's own toolchain file. The NDK is found from
+# ANDROID_NDK_HOME (or ANDROID_NDK_ROOT); without it the configure step stops with one message.
+set(ANDROID_ABI arm64-v8a CACHE STRING "Android ABI")
+set(ANDROID_PLATFORM 21 CACHE STRING "Lowest Android API level")
+set(ANDROID_STL c++_shared CACHE STRING "C++ runtime, shared with SDL2 and the app")
+
+set(skylarken_ndk "")
+foreach(variable ANDROID_NDK_HOME ANDROID_NDK_ROOT)
+  if(NOT skylarken_ndk AND DEFINED ENV{${variable}})
+    set(skylarken_ndk "$ENV{${variable}}")
+  endif()
+endforeach()
+if(NOT skylarken_ndk OR NOT EXISTS "${skylarken_ndk}/build/cmake/android.toolchain.cmake")
+  message(FATAL_ERROR "The android-arm64 preset needs the Android NDK (r23 or later): set ANDROID_NDK_HOME "
+                      "to the NDK's folder, the one that holds build/cmake/android.toolchain.cmake "
+                      "(now: '${skylarken_ndk}'). See docs/android.md.")
+endif()
+include("${skylarken_ndk}/build/cmake/android.toolchain.cmake")
