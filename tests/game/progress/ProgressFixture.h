@@ -5,6 +5,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,6 +51,25 @@ protected:
         for (const engine::Node* child : node->getChildren())
             if (const engine::LabelBMFont* found = findLabel(child, text)) return found;
         return nullptr;
+    }
+    // A text's box within its parent: no wider than the parent, its top at least headerGap below the
+    // lowest sibling above its centre (the caption) and its bottom above every sibling below its centre.
+    static void expectWithinRoom(const engine::LabelBMFont* text, float headerGap) {
+        const engine::Node* parent = text->getParent();
+        const engine::Rect box = text->boundingBox();
+        EXPECT_LE(box.size.width, parent->getContentSize().width);
+        float ceiling = parent->getContentSize().height;
+        float floor = 0;
+        for (const engine::Node* sibling : parent->getChildren()) {
+            if (sibling == text) continue;
+            const engine::Rect other = sibling->boundingBox();
+            if (other.getMinY() > text->getPositionY())
+                ceiling = std::min(ceiling, other.getMinY());
+            else
+                floor = std::max(floor, other.getMaxY());
+        }
+        EXPECT_LE(box.getMaxY(), ceiling - headerGap + 0.01f);
+        EXPECT_GE(box.getMinY(), floor);
     }
     template <typename T> static std::vector<T*> childrenOf(const engine::Node* parent) {
         std::vector<T*> out;

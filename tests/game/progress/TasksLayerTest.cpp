@@ -6,7 +6,6 @@
 #include "game/app/TaskTable.h"
 #include "game/progress/TaskChain.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,19 +182,7 @@ TEST_F(TasksLayerTest, TaskTextNeverRunsPastItsPanel) {
                 TasksLayer* layer = open();
                 const engine::LabelBMFont* text = findLabel(layer, state->arrTaskText.front());
                 ASSERT_NE(text, nullptr);
-                const engine::Node* panel = text->getParent();
-                const engine::Rect box = text->boundingBox();
-                EXPECT_LE(box.size.width, panel->getContentSize().width);
-                float captionBottom = panel->getContentSize().height;
-                float frameTop = 0;
-                for (const engine::Node* child : panel->getChildren()) {
-                    if (child == text) continue;
-                    const engine::Rect other = child->boundingBox();
-                    if (other.getMinY() > text->getPositionY()) captionBottom = std::min(captionBottom, other.getMinY());
-                    else frameTop = std::max(frameTop, other.getMaxY());
-                }
-                EXPECT_LE(box.getMaxY(), captionBottom - 48 + 0.01f);
-                EXPECT_GE(box.getMinY(), frameTop);
+                expectWithinRoom(text, 48);
                 layer->removeFromParent();
             }
         }

@@ -3,7 +3,6 @@
 #include "ProgressFixture.h"
 #include "game/app/TaskTable.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,18 +110,7 @@ TEST_F(TasksTipsLayerTest, TaskTextNeverRunsPastTheBanner) {
                     ASSERT_NE(banner, nullptr);
                     const engine::LabelBMFont* text = findLabel(banner, state->arrTaskText.front());
                     ASSERT_NE(text, nullptr);
-                    const engine::Rect box = text->boundingBox();
-                    EXPECT_LE(box.size.width, banner->getContentSize().width);
-                    float captionBottom = banner->getContentSize().height;
-                    float floor = 0;
-                    for (const engine::Node* child : banner->getChildren()) {
-                        if (child == text) continue;
-                        const engine::Rect other = child->boundingBox();
-                        if (other.getMinY() > text->getPositionY()) captionBottom = std::min(captionBottom, other.getMinY());
-                        else floor = std::max(floor, other.getMaxY());
-                    }
-                    EXPECT_LE(box.getMaxY(), captionBottom - 24 + 0.01f);
-                    EXPECT_GE(box.getMinY(), floor);
+                    expectWithinRoom(text, 24);
                 }
             }
         }
