@@ -8,7 +8,9 @@
 #include "game/host/HostServices.h"
 #include "tests/support/RecordingHost.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,39 @@ TEST_F(HostEntriesTest, BackAndQuitActOnTheEngineAtOnce) {
         EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
     }
     engine::Director::destroyInstance();
+}
+
+// A host thread stores while the frame thread takes the requests up the way the screens do: flag first
+// (acquire), then its data. Under the thread sanitizer a hand-over without that ordering fails here.
+TEST_F(HostEntriesTest, AHostThreadsRequestsArriveWholeOnTheFrameThread) {
+    AppState state;
+    constexpr int kRounds = 200;
+    std::thread hostThread([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            HostEntries::openGameMessageBox(i % 2);
+            HostEntries::goLeiDaV(i % 2);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((state.bOpenGameMsgBox.load() || state.bGoLeiDaMain.load()) &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+        }
+    });
+    int box = 0;
+    int race = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((box < kRounds || race < kRounds) && std::chrono::steady_clock::now() < end) {
+        if (state.bOpenGameMsgBox.exchange(false, std::memory_order_acquire)) {
+            EXPECT_EQ(state.bGameMsgBoxArg.load(std::memory_order_relaxed), box % 2 == 1) << box;
+            ++box;
+        }
+        if (state.bGoLeiDaMain.exchange(false, std::memory_order_acquire)) {
+            EXPECT_EQ(state.iWorldRaceType.load(std::memory_order_relaxed), race % 2 == 1 ? 1 : 2) << race;
+            ++race;
+        }
+    }
+    hostThread.join();
+    EXPECT_EQ(box, kRounds);
+    EXPECT_EQ(race, kRounds);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +113,33 @@ TEST_F(ResultReportsTest, TheWorkerHandsOverTheReportThenTheModesRecordInOrder) 
                   row.sent);
         seen = targets.size();
     }
+}
+
+// The frame thread goes on changing the app state and composing new addresses while a worker hands over
+// its batch; under the thread sanitizer a worker that read any of it would fail here.
+TEST_F(ResultReportsTest, TheWorkerReadsOnlyItsOwnCopy) {
+    useStub();
+    setMode(Mode::Duel);
+    ResultReports::compose(*state, url, defenceUrl, revengeUrl);
+    auto* receiver = new Receiver();
+    ResultReports::Batch batch;
+    batch.url = url;
+    batch.defenceUrl = defenceUrl;
+    batch.duel = true;
+    batch.receiver = receiver;
+    std::thread worker = ResultReports::start(std::move(batch));
+    for (int i = 0; i < 50; ++i) {
+        state->bInPVP = i % 2 == 0;
+        state->strEnemyDeviceID = "e-" + std::to_string(i);
+        ResultReports::compose(*state, url, defenceUrl, revengeUrl);
+    }
+    worker.join();
+    receiver->release();
+    settle();
+    const std::vector<std::string> targets = server.targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].rfind("/quillnest/setusernews.php?", 0), 0u) << targets[0];
+    EXPECT_NE(targets[1].find("&enemyId=e-1&"), std::string::npos) << targets[1];
 }
 
 TEST_F(ResultReportsTest, AFailedReplyIsLoggedAndReportedAsSuch) {
