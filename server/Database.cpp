@@ -12,7 +12,8 @@ namespace {
 constexpr int kMaxAttempts = 20;
 } // namespace
 
-Database::Database(Connector connect) : connect_(std::move(connect)) {}
+Database::Database(Connector connect, bool serialWrites)
+    : connect_(std::move(connect)), serialWrites_(serialWrites) {}
 
 std::unique_ptr<Database> Database::open(const std::string& url, const std::string& dataDir) {
     std::unique_ptr<Database> database;
@@ -23,7 +24,8 @@ std::unique_ptr<Database> Database::open(const std::string& url, const std::stri
         if (path.empty()) {
             path = (dataDir.empty() ? std::string(".") : dataDir) + "/skylarken-server.db";
         }
-        database = std::make_unique<Database>([path] { return std::make_unique<SqliteConnection>(path); });
+        database =
+            std::make_unique<Database>([path] { return std::make_unique<SqliteConnection>(path); }, true);
     }
     // Fails here, at start, when the store cannot be reached.
     database->release(database->acquire());
@@ -58,6 +60,10 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
 }
 
 void Database::attempt(bool wrapped, bool writes, const std::function<void(SqlConnection&)>& work) {
+    std::unique_lock writer(writeMutex_, std::defer_lock);
+    if (wrapped && writes && serialWrites_) {
+        writer.lock();
+    }
     for (int attempt = 1;; ++attempt) {
         auto connection = acquire();
         try {

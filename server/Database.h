@@ -16,7 +16,9 @@ class Database {
 public:
     using Connector = std::function<std::unique_ptr<SqlConnection>()>;
 
-    explicit Database(Connector connect);
+    // serialWrites: the store takes one writer at a time (SQLite), so writers of this process queue here
+    // instead of in the store's busy wait, which sleeps in steps of milliseconds.
+    explicit Database(Connector connect, bool serialWrites = false);
     // Opens url, or the SQLite file "skylarken-server.db" in dataDir when url is empty. Throws SqlError
     // when the store cannot be reached.
     static std::unique_ptr<Database> open(const std::string& url, const std::string& dataDir);
@@ -33,6 +35,8 @@ private:
     void release(std::unique_ptr<SqlConnection> connection);
 
     Connector connect_;
+    bool serialWrites_;
+    std::mutex writeMutex_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
 };
