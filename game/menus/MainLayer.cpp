@@ -6,6 +6,7 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/LabelBMFont.h"
@@ -26,6 +27,7 @@
 #include "game/online/PendingReport.h"
 #include "game/online/PlayerInfoLayer.h"
 #include "game/online/ServerRequest.h"
+#include "game/online/ShowLeiDaLayer.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/TasksLayer.h"
@@ -85,7 +87,8 @@ MainLayer* MainLayer::create() {
     center->addObserver(layer, &MainLayer::updateNewHeroInfo, notify::kUpdateNewHero);
     center->addObserver(layer, &MainLayer::startRevenge, notify::kRevengeInitSuccess);
     center->addObserver(layer, &MainLayer::updateMsg, notify::kUpdateCheckMsg);
-    // Where the online modes observe "tag_vs_initsuccess" and "tag_vs_showleida_main".
+    center->addObserver(layer, &MainLayer::startVS, notify::kVsInitSuccess);
+    center->addObserver(layer, &MainLayer::showLeiDaAgain, notify::kVsShowLeiDaMain);
     return finishCreate(layer, layer->init());
 }
 
@@ -406,8 +409,25 @@ void MainLayer::openAnim() {
 void MainLayer::startRevenge(engine::Ref*) {
     AppState& app = state();
     app.bInRevenge = true;
-    app.bInHelp = false;
     app.bInPVP = false;
+    leaveForIntro();
+}
+
+void MainLayer::startVS(engine::Ref*) {
+    engine::RefPtr<MainLayer> keep(this);
+    AppState& app = state();
+    app.bInVS = true;
+    app.bVSTimeOut = false;
+    leaveForIntro();
+    if (getChildByTag(kRaceRadarTag) != nullptr) {
+        ENGINE_LOG("-------starVs-----");
+        removeChildByTag(kRaceRadarTag, true);
+    }
+}
+
+void MainLayer::leaveForIntro() {
+    AppState& app = state();
+    app.bInHelp = false;
     bStarting = true;
     openAnim();
     app.bInInitInfo = false;
@@ -497,7 +517,12 @@ void MainLayer::tijiaoOver() {
 }
 
 void MainLayer::showLeiDa() {
-    ENGINE_LOG("world race radar: not available in this build");
+    removeChildByTag(kRaceRadarTag, true);
+    addChild(ShowLeiDaLayer::create(), ShowLeiDaLayer::kZ, kRaceRadarTag);
+}
+
+void MainLayer::showLeiDaAgain(engine::Ref*) {
+    showLeiDa();
 }
 
 void MainLayer::goPkRevenge() {

@@ -78,6 +78,8 @@ public:
     void getPVPInfoFail(engine::Ref* object);
     // "tag_revenge_initsuccess": the menu leaves and 0.4 s later the versus intro takes its place.
     void startRevenge(engine::Ref* object);
+    // "tag_vs_initsuccess": a race opponent was found; the menu leaves the same way.
+    void startVS(engine::Ref* object);
     void doMenu(engine::Node* item);
     void menuCallBack(engine::Node* item);
     // Posts "notifa_game_play".
@@ -99,6 +101,8 @@ public:
     void tijiaoOver();
     // World-race matchmaking over the menu.
     void showLeiDa();
+    // "tag_vs_showleida_main": the matchmaking warning's retry.
+    void showLeiDaAgain(engine::Ref* object);
     // Posts "tag_revenge_initinfo".
     void goPkRevenge();
 
@@ -115,6 +119,8 @@ protected:
 private:
     // The host's answer to event 251 (argument as stored with it).
     void answerMessageBox(bool arg);
+    // Out of help, the leaving animation, and 0.4 s later "tag_pvp_play" brings the versus intro.
+    void leaveForIntro();
     // Heroes marked new, each flag logged.
     static int countNewHeroes();
     // bInHelp = help; the other modes off; bStarting.

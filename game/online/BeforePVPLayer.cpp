@@ -2,9 +2,14 @@
 
 #include "engine/actions/Animate.h"
 #include "engine/actions/CallFunc.h"
+#include "engine/actions/CallFuncN.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/actions/FadeOut.h"
 #include "engine/actions/MoveBy.h"
+#include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
+#include "engine/actions/Show.h"
+#include "engine/actions/Spawn.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
@@ -39,6 +44,28 @@ constexpr float kHeroFrameDelay = 0.08f;
 constexpr int kHeroFrames = 8;
 constexpr engine::Color3B kPlayerColour{247, 90, 53};
 constexpr engine::Color3B kEnemyColour{39, 171, 225};
+
+// The world race's countdown.
+constexpr float kCountdownScale = 2.0f;
+constexpr float kCountdownHeight = 0.6f;
+constexpr int kReadyZ = 4;
+constexpr int kCountdownZ = 10;
+constexpr float kReadyStill = 0.7f;
+constexpr float kReadyFade = 0.7f;
+constexpr float kGrownScale = 4.0f;
+constexpr float kGrowTime = 0.4f;
+constexpr float kFadeTime = 0.3f;
+constexpr float kStepWait = 0.5f;
+constexpr const char* kReadyText = "Ready";
+constexpr const char* kReadySound = "Music/match_ready.mp3";
+struct CountdownStep {
+    const char* text;
+    const char* sound;
+};
+constexpr CountdownStep kSteps[] = {{"3", "Music/match_1.mp3"},
+                                    {"2", "Music/match_2.mp3"},
+                                    {"1", "Music/match_3.mp3"},
+                                    {"Go", "Music/match_go.mp3"}};
 
 AppState& state() {
     return *AppState::current();
@@ -199,6 +226,7 @@ void BeforePVPLayer::inAnim() {
 
 void BeforePVPLayer::setInBeforePK() {
     state().bInBeforePK = true;
+    if (state().bInVS) lodingGo(0);
 }
 
 void BeforePVPLayer::doMenu(engine::Node* item) {
@@ -219,6 +247,72 @@ void BeforePVPLayer::outAnim() {
 
 void BeforePVPLayer::menuCallback(engine::Node*) {
     engine::NotificationCenter::getInstance()->postNotification(notify::kGamePlay);
+}
+
+// ---- the world race's countdown ----
+
+engine::LabelBMFont* BeforePVPLayer::countdownLabel(const char* text, int z, int tag) {
+    const engine::Size win = window();
+    engine::LabelBMFont* label = ScreenParts::label(text, "font_new_41.fnt");
+    label->setScale(kCountdownScale);
+    label->setPosition(win.width / 2, win.height * kCountdownHeight);
+    addChild(label, z, tag);
+    return label;
+}
+
+void BeforePVPLayer::lodingGo(int step) {
+    if (step < 0 || step >= kCountdownSteps) return;
+    const CountdownStep& shown = kSteps[step];
+    float start = 0.0f;
+    if (step == 0) {
+        engine::LabelBMFont* ready = countdownLabel(kReadyText, kReadyZ, kReadyTag);
+        ScreenParts::playEffect(kReadySound);
+        ready->runAction(engine::Sequence::create(
+            engine::DelayTime::create(kReadyStill), engine::FadeOut::create(kReadyFade),
+            engine::CallFuncN::create(this, &BeforePVPLayer::removeSp)));
+        start = kReadyStill + kReadyFade;
+    }
+    engine::LabelBMFont* label = countdownLabel(shown.text, kCountdownZ, kCountdownTag);
+    label->setVisible(false);
+    const char* sound = shown.sound;
+    label->runAction(
+        engine::Sequence::create(engine::DelayTime::create(start), engine::Show::create(),
+                                 engine::CallFunc::create([sound] { ScreenParts::playEffect(sound); }),
+                                 engine::Spawn::create(engine::ScaleTo::create(kGrowTime, kGrownScale),
+                                                       engine::FadeOut::create(kFadeTime))));
+    // The steps are chained on the layer, so removing a label never cuts its own chain short.
+    const bool last = step + 1 == kCountdownSteps;
+    runAction(
+        engine::Sequence::create(engine::DelayTime::create(start + kGrowTime + (last ? 0.0f : kStepWait)),
+                                 engine::CallFunc::create([this, label, step, last] {
+                                     removeSp(label);
+                                     if (last) {
+                                         play321Go();
+                                     } else {
+                                         lodingGo(step + 1);
+                                     }
+                                 })));
+}
+
+void BeforePVPLayer::removeSp(engine::Node* label) {
+    label->removeFromParentAndCleanup(true);
+}
+
+int BeforePVPLayer::coinsAfterFee(int coins, int raceType) {
+    const int fee = raceType == 1 ? kFeeType1 : kFeeOther;
+    return coins >= fee ? coins - fee : coins;
+}
+
+void BeforePVPLayer::play321Go() {
+    AppState& app = state();
+    const int coins = UserDefault::getIntCfgByKey(SettingsKeys::USERDATA_BIAONUM, 0);
+    const int left = coinsAfterFee(coins, app.iWorldRaceType.load(std::memory_order_acquire));
+    if (left != coins) UserDefault::saveIntCf(SettingsKeys::USERDATA_BIAONUM, left);
+    engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
+    center->postNotification(notify::kUpdateBiaoNum);
+    outAnim();
+    center->postNotification(notify::kGamePlay);
+    app.bVSMatched = false;
 }
 
 } // namespace game

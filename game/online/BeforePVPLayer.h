@@ -3,6 +3,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
+class LabelBMFont;
 class Node;
 class Sprite;
 } // namespace engine
@@ -39,6 +40,13 @@ public:
     static constexpr float kPlayDelay = 0.2f;
     static constexpr int kHeroCount = 28;
 
+    // The world race's countdown labels, children of the layer.
+    static constexpr int kCountdownTag = 400;
+    static constexpr int kReadyTag = 401;
+    static constexpr int kCountdownSteps = 4;
+    static constexpr int kFeeType1 = 5;
+    static constexpr int kFeeOther = 10;
+
     static BeforePVPLayer* create();
     bool init() override;
     void initSprite();
@@ -58,6 +66,14 @@ public:
     // Posts "notifa_game_play".
     void menuCallback(engine::Node* item);
 
+    // The world race: "Ready", 3, 2, 1, "Go" (steps 0 to 3, each label removed by removeSp), then
+    // play321Go takes the entry fee, slides the intro out and starts the round.
+    void lodingGo(int step);
+    void removeSp(engine::Node* label);
+    void play321Go();
+    // The coins left after the entry fee of the race type: 5 for type 1, 10 otherwise, nothing when short.
+    static int coinsAfterFee(int coins, int raceType);
+
     // The hero shown for the opponent's hero number: the number modulo 28, and hero 1 below 1.
     static int enemyHero(int heroId);
 
@@ -72,6 +88,7 @@ private:
     void addEnemyFigure();
     // Cards, emblem and start button by one window size: in (+1) or back out (-1).
     void slide(float direction);
+    engine::LabelBMFont* countdownLabel(const char* text, int z, int tag);
 
     bool bStartArmed = true;
 };

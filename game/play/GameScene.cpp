@@ -25,6 +25,7 @@
 #include "game/menus/MainLayer.h"
 #include "game/menus/ScreenParts.h"
 #include "game/online/BeforePVPLayer.h"
+#include "game/online/RaceClock.h"
 #include "game/online/RevengeRecord.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
@@ -447,13 +448,10 @@ void GameScene::moveBeforeStart() {
     setSceneVisible(true);
     bReady = true;
     if (state.bInVS) {
-        // The race clock and its tick belong to the world race; the round here runs without coins.
-        iRaceTime = 30;
-        char clock[16];
-        std::snprintf(clock, sizeof clock, "00:%02d", iRaceTime);
-        pRaceTimeLabel->setString(clock);
-        pRaceTimeLabel->setVisible(true);
+        RaceClock::start(pRaceTimeLabel, iRaceTime);
+        schedule(&GameScene::updateVS, RaceClock::kTick);
         if (pBgLayer) pBgLayer->removeCoin();
+        ENGINE_LOG("=====race start===");
     }
     if (state.bInHelp) {
         Hero* hero = Hero::getInstance();
@@ -515,9 +513,29 @@ void GameScene::resetInfo() {
 }
 
 void GameScene::gameover() {
+    Hero::getInstance()->showDie();
+    endRound();
+}
+
+void GameScene::updateVS(float) {
+    if (RaceClock::tick(pRaceTimeLabel, iRaceTime)) return;
+    GameApplication& state = app();
+    unschedule(&GameScene::updateVS);
+    state.bVSTimeOut = true;
+    state.bDie = true;
+    // The hero falls where he is; the round's loop stops with him and the game over follows a second later.
+    unschedule(&GameScene::update);
+    Hero::getInstance()->showDie();
+    scheduleOnce(&GameScene::raceTimeOver, kRaceOverDelay);
+}
+
+void GameScene::raceTimeOver(float) {
+    endRound();
+}
+
+void GameScene::endRound() {
     GameApplication& state = app();
     fResultDelay = 0.0f;
-    Hero::getInstance()->showDie();
     state.iRoundEnd = 1;
     unschedule(&GameScene::update);
     if (pBgLayer) pBgLayer->endGame();
@@ -589,6 +607,7 @@ void GameScene::keyBackClicked() {
     if (state.bVSMatched) return;
     if (engine::Node* result = getChildByTag(kResultLayerTag)) {
         if (state.bInVS && result->getChildByTag(kResultRadarTag)) {
+            ENGINE_LOG("====近了吗==");
             result->removeChildByTag(kResultRadarTag, true);
         } else if (state.bInVS || !EvaluateLayer::closeOn(result)) {
             engine::NotificationCenter::getInstance()->postNotification(notify::kGameHome);
@@ -646,12 +665,16 @@ void GameScene::keyBackClicked() {
     }
     ENGINE_LOG("----====inGame==%d", state.bInVS ? 1 : 0);
     notifaCallHome(nullptr);
-    if (state.bInVS) stopRace();
+    if (state.bInVS) {
+        stopRace();
+        // A forfeit: nobody waits for its answer.
+        ServerRequest::send(ServerUrls::raceResult(0, 0), nullptr, nullptr);
+    }
     if (state.bInRevenge) ENGINE_LOG("========= binRevenge");
 }
 
 void GameScene::stopRace() {
-    // Stopping the race tick and reporting the abandoned race belong to the world race.
+    unschedule(&GameScene::updateVS);
     pRaceTimeLabel->stopAllActions();
 }
 

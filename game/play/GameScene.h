@@ -49,6 +49,7 @@ public:
     static constexpr int kResultRadarTag = 1006;
     static constexpr int kMainRadarTag = 1022;
     static constexpr float kResultDelay = 2.0f;
+    static constexpr float kRaceOverDelay = 1.0f;
     static constexpr float kStartSlideTime = 0.2f;
     static constexpr float kHeroMoveXTime = 0.3f;
 
@@ -82,7 +83,10 @@ public:
     void notifaCallReplay(engine::Ref* sender);
     void notifaCallHome(engine::Ref* sender);
     void resetInfo();
+    // The hero's death, then the round's end.
     void gameover();
+    // The world race's clock, every second of a race: at 0 the hero dies and the round ends 1 s later.
+    void updateVS(float dt);
     // The challenge chain's round-end check; sets fResultDelay (2 s more while its banners show).
     void checkTasks();
     void showResult(float dt);
@@ -133,6 +137,7 @@ public:
     bool isStarted() const { return bStarted; }
     // The frame update is scheduled: from the start of a round to its end.
     bool isRoundRunning() const { return isScheduled(&GameScene::update); }
+    engine::LabelBMFont* getRaceTimeLabel() const { return pRaceTimeLabel; }
     float getFallLimitY() const { return fFallLimitY; }
     const engine::Point& getHeroStart() const { return ptHeroStart; }
     const engine::Point& getSpringStart() const { return ptSpringStart; }
@@ -158,6 +163,9 @@ private:
     void showVersusIntro();
     void heroFall();
     void stopRace();
+    void raceTimeOver(float dt);
+    // The round's end after the hero's death: tasks checked, the result screen after their delay.
+    void endRound();
     engine::LabelBMFont* scoreLabel(int panelTag) const;
     void showTextOn(int panelTag, int labelTag, int value) const;
 

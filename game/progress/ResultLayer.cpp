@@ -27,9 +27,11 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
 #include "game/menus/ScreenParts.h"
+#include "game/online/CommitSocreVSLayer.h"
 #include "game/online/PendingReport.h"
 #include "game/online/ResultReports.h"
 #include "game/online/ServerRequest.h"
+#include "game/online/ShowLeiDaLayer.h"
 #include "game/progress/EvaluateLayer.h"
 
 #include <algorithm>
@@ -115,6 +117,7 @@ ResultLayer* ResultLayer::create() {
     center->addObserver(layer, &ResultLayer::initRevengeSuccess, notify::kRevengeInitSuccess);
     center->addObserver(layer, &ResultLayer::listenEvaluate, notify::kEvaluateClick);
     center->addObserver(layer, &ResultLayer::startVS, notify::kVsInitSuccess);
+    center->addObserver(layer, &ResultLayer::showLeiDaAgain, notify::kVsShowLeiDaResult);
     engine::ArmatureDataManager::getInstance().addArmatureFileInfo(kArmatureFile);
     return finishCreate(layer, layer->init());
 }
@@ -652,11 +655,22 @@ void ResultLayer::tijiaoOver() {
 }
 
 void ResultLayer::showLeiDa() {
-    ENGINE_LOG("world race radar: not available in this build");
+    state().iLeiDaFrom = 2;
+    removeChildByTag(kRaceRadarTag, true);
+    addChild(ShowLeiDaLayer::create(), ShowLeiDaLayer::kZ, kRaceRadarTag);
+}
+
+void ResultLayer::showLeiDaAgain(engine::Ref*) {
+    showLeiDa();
 }
 
 void ResultLayer::showResubmit() {
-    ENGINE_LOG("world race resubmit: not available in this build");
+    removeChildByTag(kRaceResubmitTag, true);
+    addChild(CommitSocreVSLayer::create([this] {
+                 initUrl();
+                 startThread();
+             }),
+             kRaceResubmitZ, kRaceResubmitTag);
 }
 
 // ---- the online modes' notifications ----

@@ -123,6 +123,8 @@ public:
     void tijiaoOver();
     // World-race matchmaking over this screen, and the dialog that offers to send a failed race result again.
     void showLeiDa();
+    // "tag_vs_showleida_rs": the matchmaking warning's retry.
+    void showLeiDaAgain(engine::Ref* object);
     void showResubmit();
 
     // Notification handlers of the online modes' round trips.

@@ -2,6 +2,7 @@
 
 #include "../ScreenTestFixture.h"
 #include "engine/base/RefPtr.h"
+#include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Sprite.h"
@@ -9,13 +10,16 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/host/HostEntries.h"
 #include "game/menus/AboutLayer.h"
 #include "game/online/PlayerInfoLayer.h"
+#include "game/online/ShowLeiDaLayer.h"
 #include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/HeroSprite.h"
 #include "game/progress/TasksLayer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -281,6 +285,37 @@ TEST_F(MainLayerTest, TheTaskScreenOrTheRadarBlocksEveryPress) {
     menu->removeChildByTag(MainLayer::kRaceRadarTag);
     press(menu, MainLayer::kMoreTag);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 2300"}));
+}
+
+TEST_F(MainLayerTest, TheHostsRaceTypeOpensTheRadarARetryReplacesItAndAMatchLeavesForTheIntro) {
+    recorder->listen({game::notify::kPvpPlay});
+    MainLayer* menu = open();
+    state->iThemeIndex = 3;
+    game::HostEntries::goLeiDaV(1);
+    frames(1);
+    engine::Node* radar = menu->getChildByTag(MainLayer::kRaceRadarTag);
+    ASSERT_NE(dynamic_cast<game::ShowLeiDaLayer*>(radar), nullptr);
+    EXPECT_EQ(radar->getZOrder(), game::ShowLeiDaLayer::kZ);
+    EXPECT_EQ(state->iWorldRaceType.load(), 1);
+    // The matchmaking warning's retry: a fresh radar in place of the old one.
+    engine::NotificationCenter::getInstance()->postNotification(game::notify::kVsShowLeiDaMain);
+    EXPECT_NE(menu->getChildByTag(MainLayer::kRaceRadarTag), radar);
+    EXPECT_NE(menu->getChildByTag(MainLayer::kRaceRadarTag), nullptr);
+    int radars = 0;
+    for (engine::Node* child : menu->getChildren())
+        radars += child->getTag() == MainLayer::kRaceRadarTag ? 1 : 0;
+    EXPECT_EQ(radars, 1);
+    state->bVSTimeOut = true;
+    engine::NotificationCenter::getInstance()->postNotification(game::notify::kVsInitSuccess);
+    EXPECT_EQ(menu->getChildByTag(MainLayer::kRaceRadarTag), nullptr);
+    EXPECT_TRUE(state->bInVS);
+    EXPECT_FALSE(state->bVSTimeOut);
+    seconds(0.3f);
+    EXPECT_TRUE(std::find(recorder->posted.begin(), recorder->posted.end(), "tag_pvp_play") ==
+                recorder->posted.end());
+    seconds(0.2f);
+    EXPECT_TRUE(std::find(recorder->posted.begin(), recorder->posted.end(), "tag_pvp_play") !=
+                recorder->posted.end());
 }
 
 TEST_F(MainLayerTest, TheTasksButtonOpensTheTaskScreenOnce) {

@@ -231,5 +231,69 @@ TEST_F(BeforePVPLayerTest, BackWhileTheIntroSlidesInOverTheResultScreenTakesItAw
     EXPECT_FALSE(app->bInBeforePK) << "nothing left to wait for its button";
 }
 
+// ---- the world race's countdown ----
+
+TEST(RaceFeeTest, TheFeeIsTakenOnlyWhenTheCoinsCoverIt) {
+    struct Row {
+        int coins;
+        int type;
+        int left;
+    };
+    const Row rows[] = {{12, 2, 2}, {7, 2, 7}, {5, 1, 0}, {4, 1, 4}, {10, 0, 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(BeforePVPLayer::coinsAfterFee(row.coins, row.type), row.left)
+            << row.coins << " " << row.type;
+}
+
+class RaceCountdownTest : public BeforePVPLayerTest {
+protected:
+    void SetUp() override {
+        BeforePVPLayerTest::SetUp();
+        app->bInPVP = false;
+        app->bInVS = true;
+        app->bVSMatched = true;
+        app->iWorldRaceType.store(2);
+        game::UserDefault::saveIntCf(game::SettingsKeys::USERDATA_BIAONUM, 12);
+        recorder->listen({"msg_update_biaonum"});
+    }
+    std::string countdownText() const {
+        engine::Node* label = intro() ? intro()->getChildByTag(BeforePVPLayer::kCountdownTag) : nullptr;
+        return label && label->isVisible() ? text(label) : "";
+    }
+};
+
+TEST_F(RaceCountdownTest, ReadyThreeTwoOneGoThenTheFeeAndTheRound) {
+    post("tag_pvp_play");
+    EXPECT_FALSE(intro()->getChildByTag(BeforePVPLayer::kMenuTag)->isVisible()) << "no start button";
+    EXPECT_TRUE(logged("==pMenu==到了="));
+    frames(13); // slid in: the countdown starts
+    ASSERT_TRUE(app->bInBeforePK);
+    ASSERT_NE(intro()->getChildByTag(BeforePVPLayer::kReadyTag), nullptr);
+    EXPECT_EQ(text(intro()->getChildByTag(BeforePVPLayer::kReadyTag)), "Ready");
+    // What each step shows, and when: "3" at 1.4 s, "2" at 2.3 s, "1" at 3.2 s, "Go" at 4.1 s.
+    const struct {
+        float at;
+        const char* shown;
+    } steps[] = {{1.3f, ""}, {1.5f, "3"}, {2.4f, "2"}, {3.3f, "1"}, {4.2f, "Go"}};
+    float now = 0.0f;
+    for (const auto& step : steps) {
+        frames(static_cast<int>((step.at - now) * 60.0f + 0.5f));
+        now = step.at;
+        EXPECT_EQ(countdownText(), step.shown) << step.at;
+        EXPECT_TRUE(app->bVSMatched);
+        EXPECT_EQ(stored(game::SettingsKeys::USERDATA_BIAONUM), 12);
+    }
+    EXPECT_EQ(intro()->getChildByTag(BeforePVPLayer::kReadyTag), nullptr) << "Ready removed after its fade";
+    // The back key does nothing during the countdown.
+    scene->keyBackClicked();
+    ASSERT_NE(intro(), nullptr);
+    frames(24); // "Go" grows for 0.4 s
+    EXPECT_EQ(stored(game::SettingsKeys::USERDATA_BIAONUM), 2);
+    EXPECT_FALSE(app->bVSMatched);
+    EXPECT_EQ(recorder->posted, (std::vector<std::string>{"msg_update_biaonum", "notifa_game_play"}));
+    waitForRound();
+    EXPECT_TRUE(scene->isRoundRunning());
+}
+
 } // namespace
 } // namespace scenetest

@@ -9,6 +9,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/online/RaceDialogLayer.h"
 #include "game/progress/EvaluateLayer.h"
 #include "tests/support/LogLines.h"
 
@@ -561,16 +562,44 @@ TEST_F(ResultLayerReportTest, TheRevengeReportStaysPendingUntilTheServerTakesIt)
     EXPECT_EQ(pending(), "-1");
 }
 
-TEST_F(ResultLayerReportTest, AFailedRaceReportOffersTheResubmitOncePerFailure) {
+TEST_F(ResultLayerReportTest, AFailedRaceReportOffersTheResubmitAsOftenAsItFails) {
     server.answer("/quillnest/", 500, "{}");
     testsupport::LogLines log;
     ResultLayer* layer = report(Mode::Race, 8, 6, 1);
-    EXPECT_EQ(log.count("world race resubmit: not available in this build"), 1);
+    auto dialogButton = [&layer](int tag) {
+        engine::Node* dialog = layer->getChildByTag(ResultLayer::kRaceResubmitTag);
+        return dialog->getChildByTag(game::RaceDialogLayer::kPanelTag)
+            ->getChildByTag(game::RaceDialogLayer::kMenuTag)
+            ->getChildByTag(tag);
+    };
+    // Retry: the report again, and each failure brings the dialog again; then the server takes it.
+    for (int status : {500, 500, 200}) {
+        ASSERT_NE(layer->getChildByTag(ResultLayer::kRaceResubmitTag), nullptr) << status;
+        EXPECT_EQ(layer->getChildByTag(ResultLayer::kRaceResubmitTag)->getZOrder(),
+                  ResultLayer::kRaceResubmitZ);
+        server.answer("/quillnest/", status, "{}");
+        const std::size_t before = server.targets().size();
+        tap(dialogButton(game::RaceDialogLayer::kOkTag));
+        seconds(0.3f);
+        ASSERT_TRUE(server.awaitRequests(before + 1));
+        settleRequests();
+        EXPECT_EQ(server.targets().back(), kRace);
+    }
+    EXPECT_EQ(layer->getChildByTag(ResultLayer::kRaceResubmitTag), nullptr) << "taken: no dialog";
+    // Cancel only closes the dialog.
+    layer->removeFromParent();
+    server.answer("/quillnest/", 500, "{}");
+    layer = report(Mode::Race, 8, 6, 1);
+    const std::size_t sent = server.targets().size();
+    tap(dialogButton(game::RaceDialogLayer::kCancelTag));
+    seconds(0.3f);
+    EXPECT_EQ(layer->getChildByTag(ResultLayer::kRaceResubmitTag), nullptr);
+    EXPECT_EQ(server.targets().size(), sent);
     // Failed news or defence records are only logged.
     layer->removeFromParent();
     log.clear();
-    report(Mode::Duel, 8, 6, 2);
-    EXPECT_EQ(log.count("world race resubmit: not available in this build"), 0);
+    layer = report(Mode::Duel, 8, 6, 2);
+    EXPECT_EQ(layer->getChildByTag(ResultLayer::kRaceResubmitTag), nullptr);
     EXPECT_EQ(log.count("error buffer: HTTP status 500"), 2);
 }
 

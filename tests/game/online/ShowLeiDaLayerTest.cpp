@@ -1,0 +1,159 @@
+#include "game/online/ShowLeiDaLayer.h"
+
+#include "engine/base/RefPtr.h"
+#include "engine/io/HttpResponse.h"
+#include "game/app/NotificationNames.h"
+#include "game/online/RaceDialogLayer.h"
+#include "tests/game/ScreenTestFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using game::RaceDialogLayer;
+using game::ShowLeiDaLayer;
+
+constexpr const char* kPollPath = "/quillnest/worldrace/getpkinfo.php";
+
+class ShowLeiDaLayerTest : public screentest::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        host.udid = "dev-1";
+        host.appKey = "key-1";
+        state->iThemeIndex = 1;
+        state->iWorldRaceType.store(2);
+        state->iLeiDaFrom = 1;
+        recorder->listen({game::notify::kVsInitSuccess, game::notify::kUpdateCheckMsg,
+                          game::notify::kVsShowLeiDaMain, game::notify::kVsShowLeiDaResult});
+    }
+    ShowLeiDaLayer* open() {
+        auto* radar = ShowLeiDaLayer::create();
+        scene->addChild(radar, ShowLeiDaLayer::kZ, kRadarTag);
+        return radar;
+    }
+    ShowLeiDaLayer* radar() const { return dynamic_cast<ShowLeiDaLayer*>(scene->getChildByTag(kRadarTag)); }
+    // One poll's second, then its reply handled.
+    void poll() {
+        seconds(ShowLeiDaLayer::kPollDelay);
+        settleRequests();
+    }
+    std::vector<std::string> polls() const {
+        std::vector<std::string> out;
+        for (const std::string& target : server.targets())
+            if (target.rfind(kPollPath, 0) == 0) out.push_back(target);
+        return out;
+    }
+    int posted(const char* name) const {
+        int n = 0;
+        for (const std::string& p : recorder->posted)
+            n += p == name ? 1 : 0;
+        return n;
+    }
+    engine::Node* warningButton(int tag) const {
+        engine::Node* panel =
+            radar()->getChildByTag(ShowLeiDaLayer::kWarningTag)->getChildByTag(RaceDialogLayer::kPanelTag);
+        return panel->getChildByTag(RaceDialogLayer::kMenuTag)->getChildByTag(tag);
+    }
+    static std::string pollOf(int from, int isOnline) {
+        return std::string(kPollPath) + "?game=key-1&id=dev-1&region=2&from=" + std::to_string(from) +
+               "&name=&heroId=0&isOnline=" + std::to_string(isOnline) + "&lv=0";
+    }
+
+    static constexpr int kRadarTag = 1022;
+};
+
+TEST_F(ShowLeiDaLayerTest, SixtyPollsAtMostTheFirstMarkedFirstTheLastMarkedLastAndItsReplyIsTheMatch) {
+    server.answer(kPollPath, 200, R"({"online": 0, "name": "ghost"})");
+    open();
+    EXPECT_EQ(count("doReactive 2000"), 1);
+    EXPECT_TRUE(
+        radar()->getChildByTag(ShowLeiDaLayer::kBackdropTag)->getChildByTag(ShowLeiDaLayer::kRadarTag));
+    for (int i = 0; i < 70; ++i)
+        poll();
+    const std::vector<std::string> sent = polls();
+    ASSERT_EQ(sent.size(), 60u) << "no 61st poll";
+    EXPECT_EQ(sent.front(), pollOf(1, 0));
+    for (std::size_t i = 1; i + 1 < sent.size(); ++i)
+        EXPECT_EQ(sent[i], pollOf(0, 0)) << i;
+    EXPECT_EQ(sent.back(), pollOf(0, 1));
+    // "online" 0 at the last poll is a match all the same, with what the reply names and the defaults.
+    EXPECT_EQ(posted(game::notify::kVsInitSuccess), 1);
+    EXPECT_TRUE(state->bVSMatched);
+    EXPECT_EQ(state->strEnemyName, "ghost");
+    EXPECT_EQ(state->iEnemyIsNPC, 1);
+    EXPECT_EQ(radar()->remainingSeconds(), 0);
+}
+
+TEST_F(ShowLeiDaLayerTest, AnOpponentOnlineEndsTheWaitAtOnce) {
+    server.answer(kPollPath, 200, R"({"online": 1, "name": "rival", "isNPC": 0, "level": 6})");
+    open();
+    for (int i = 0; i < 4; ++i)
+        poll();
+    EXPECT_EQ(polls().size(), 1u);
+    EXPECT_EQ(posted(game::notify::kVsInitSuccess), 1);
+    EXPECT_TRUE(state->bVSMatched);
+    EXPECT_EQ(state->strEnemyName, "rival");
+    EXPECT_EQ(state->iEnemyIsNPC, 0);
+    EXPECT_EQ(state->iEnemyLevel, 6);
+    EXPECT_EQ(radar()->remainingSeconds(), 59);
+}
+
+TEST_F(ShowLeiDaLayerTest, AFailedPollStopsPollingAndTheWarningOffersRetryOrCancel) {
+    struct Row {
+        int from;
+        int button;
+        const char* postedName; // null: none
+        bool radarStays;
+    };
+    const Row rows[] = {{1, RaceDialogLayer::kOkTag, game::notify::kVsShowLeiDaMain, true},
+                        {2, RaceDialogLayer::kOkTag, game::notify::kVsShowLeiDaResult, true},
+                        {1, RaceDialogLayer::kCancelTag, nullptr, false}};
+    server.answer(kPollPath, 500, "{}");
+    for (const Row& row : rows) {
+        recorder->posted.clear();
+        state->iLeiDaFrom = row.from;
+        const std::size_t before = polls().size();
+        open();
+        poll();
+        poll();
+        ASSERT_NE(radar()->getChildByTag(ShowLeiDaLayer::kWarningTag), nullptr);
+        EXPECT_EQ(radar()->getChildByTag(ShowLeiDaLayer::kWarningTag)->getZOrder(),
+                  ShowLeiDaLayer::kWarningZ);
+        EXPECT_EQ(polls().size(), before + 1) << "polling stops at the failure";
+        EXPECT_FALSE(state->bVSMatched);
+        tap(warningButton(row.button));
+        seconds(0.3f);
+        EXPECT_EQ(radar() != nullptr, row.radarStays);
+        EXPECT_EQ(recorder->posted.size(), row.postedName ? 1u : 0u);
+        if (row.postedName) {
+            EXPECT_EQ(recorder->posted.front(), row.postedName);
+        }
+        scene->removeChildByTag(kRadarTag, true);
+    }
+}
+
+TEST_F(ShowLeiDaLayerTest, TheBackButtonClosesTheRadarAndALateMatchStartsNothing) {
+    server.answer(kPollPath, 200, R"({"online": 0})");
+    engine::RefPtr<ShowLeiDaLayer> kept(open());
+    poll();
+    engine::Node* back = radar()
+                             ->getChildByTag(ShowLeiDaLayer::kBackdropTag)
+                             ->getChildByTag(ShowLeiDaLayer::kMenuTag)
+                             ->getChildByTag(ShowLeiDaLayer::kBackTag);
+    tap(back);
+    frames(1);
+    EXPECT_EQ(radar(), nullptr);
+    EXPECT_EQ(count("doReactive 2001"), 1);
+    EXPECT_EQ(posted(game::notify::kUpdateCheckMsg), 1);
+    // The match to a poll that was in flight when the radar closed.
+    kept->onRaceRequestCompleted(engine::HttpResponse{true, 200, R"({"online": 1, "name": "late"})", ""});
+    frames(120);
+    EXPECT_EQ(posted(game::notify::kVsInitSuccess), 0);
+    EXPECT_FALSE(state->bVSMatched);
+    EXPECT_NE(state->strEnemyName, "late");
+    EXPECT_EQ(polls().size(), 1u) << "a closed radar polls no more";
+}
+
+} // namespace
