@@ -62,7 +62,7 @@ void MessagePage::showMessages(std::optional<std::vector<HostServerLink::Message
         return;
     }
     messages_ = std::move(*messages);
-    setStatus(messages_.empty() ? "No one has beaten your records yet." : "");
+    setStatus(messages_.empty() ? "No one has played your records yet." : "");
     showSheet(0);
 }
 

@@ -255,7 +255,7 @@ TEST_F(HostPagesTest, MessagePageRegistersOnceKeepsTheTokenAndHandsOverTheChosen
 TEST_F(HostPagesTest, MessagePageSaysWhenThereIsNothingOrNoServerAndClosingAsksForTheBadge) {
     game::HostServices::get().doOpenMessage(0);
     replies(2);
-    EXPECT_TRUE(shows(HostPage::current(), "No one has beaten your records yet."));
+    EXPECT_TRUE(shows(HostPage::current(), "No one has played your records yet."));
     EXPECT_TRUE(pages->backKey());
     EXPECT_TRUE(state->bUpdateMessageTag.load());
 
