@@ -6,6 +6,7 @@ After each runN.txt, runN.expect (if present) is checked against the output, one
     contains: TEXT    some output line contains TEXT
     absent: TEXT      no output line contains TEXT
     count N: TEXT     exactly N output lines contain TEXT
+    in order: A >> B  a line contains A and a later one B (any number of texts)
     server: RULE      RULE holds for the lines the server logged while this run played (server scenarios)
 Blank lines and lines starting with '#' are skipped.
 
@@ -64,6 +65,13 @@ def check_rule(rule, lines):
         hits = [line for line in lines if text in line]
         if hits:
             return [f"unexpected {text!r} in {hits[0]!r}"]
+    elif rule.startswith("in order: "):
+        start = 0
+        for text in rule[len("in order: "):].split(" >> "):
+            found = next((i for i in range(start, len(lines)) if text in lines[i]), None)
+            if found is None:
+                return [f"no line contains {text!r} after the earlier texts of {rule!r}"]
+            start = found + 1
     elif rule.startswith("count ") and ": " in rule:
         number, text = rule[len("count "):].split(": ", 1)
         hits = sum(1 for line in lines if text in line)
