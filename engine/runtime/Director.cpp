@@ -5,6 +5,7 @@
 #include "engine/io/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/ActionManager.h"
+#include "engine/runtime/FrameThread.h"
 #include "engine/runtime/KeypadDispatcher.h"
 #include "engine/runtime/Scheduler.h"
 #include "engine/runtime/TouchDispatcher.h"
@@ -119,6 +120,7 @@ void Director::setNextScene() {
 }
 
 void Director::step(float dt) {
+    FrameThread::runPending();
     if (endPending_) {
         endPending_ = false;
         ended_ = true;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FrameThread.h"
 #include "engine/runtime/KeypadDispatcher.h"
 #include "game/app/AppState.h"
 #include "game/host/HostServices.h"
@@ -94,11 +95,11 @@ void HostEntries::setMusicEnable(int enable) {
 }
 
 void HostEntries::backPressed() {
-    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+    engine::FrameThread::post([] { engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); });
 }
 
 void HostEntries::quitGame() {
-    engine::Director::getInstance()->end();
+    engine::FrameThread::post([] { engine::Director::getInstance()->end(); });
 }
 
 bool HostEntries::call(std::string_view name, std::optional<int> arg) {

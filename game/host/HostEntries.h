@@ -27,7 +27,8 @@ public:
     static void ShowAd();
     // The host's sound switch, 1 = on; read once at start-up.
     static void setMusicEnable(int enable);
-    // These two act at once and must come on the frame thread: the back key, and the end of the game.
+    // The back key, and the end of the game: handed to the frame thread, they act at the next frame, so no
+    // host thread touches the scene.
     static void backPressed();
     static void quitGame();
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,15 +125,19 @@ public:
     int count = 0;
 };
 
-TEST_F(HostEntriesTest, BackAndQuitActOnTheEngineAtOnce) {
+TEST_F(HostEntriesTest, BackAndQuitFromAHostThreadActAtTheNextFrame) {
     {
         BackCounter counter;
-        engine::Director::getInstance()->getKeypadDispatcher()->addDelegate(&counter);
-        EXPECT_TRUE(HostEntries::call("backPressed", std::nullopt));
+        engine::Director* director = engine::Director::getInstance();
+        director->getKeypadDispatcher()->addDelegate(&counter);
+        std::thread([] { EXPECT_TRUE(HostEntries::call("backPressed", std::nullopt)); }).join();
+        EXPECT_EQ(counter.count, 0);
+        director->step(0);
         EXPECT_EQ(counter.count, 1);
-        EXPECT_TRUE(HostEntries::call("quitGame", std::nullopt));
-        engine::Director::getInstance()->step(0);
-        EXPECT_TRUE(engine::Director::getInstance()->hasEnded());
+        std::thread([] { EXPECT_TRUE(HostEntries::call("quitGame", std::nullopt)); }).join();
+        EXPECT_FALSE(director->hasEnded());
+        director->step(0);
+        EXPECT_TRUE(director->hasEnded());
     }
     engine::Director::destroyInstance();
 }

@@ -106,13 +106,17 @@ public final class BridgeTest {
         check(BridgeProbe.callHostFromNativeThread().equals("udid-äö-🐦"), "answer on a native thread");
         callsAre(SkyLarken.takeCalls(), "doReactive 2001", "getUDID");
 
-        // The two entries that act at once: the back key reaches the screens, quitGame ends the engine.
+        // The back key and quitGame come on a host thread and are handed to the frame thread: they act on
+        // the engine at its next frame.
         check(BridgeProbe.backKeys() == 0, "no back key yet");
-        SkyLarken.backPressed();
-        check(BridgeProbe.backKeys() == 1, "back key delivered");
+        Thread hostThread = new Thread(SkyLarken::backPressed);
+        hostThread.start();
+        hostThread.join();
+        check(BridgeProbe.backKeys() == 0, "back key waits for the next frame");
         check(!BridgeProbe.frameEnds(), "engine runs");
+        check(BridgeProbe.backKeys() == 1, "back key delivered on the frame thread");
         SkyLarken.quitGame();
-        check(BridgeProbe.frameEnds(), "quitGame ends the engine");
+        check(BridgeProbe.frameEnds(), "quitGame ends the engine at the next frame");
 
         BridgeProbe.destroyApp();
         SkyLarken.ShowAd();
