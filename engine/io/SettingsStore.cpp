@@ -6,12 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
-#include <vector>
 
 namespace engine {
 
@@ -96,48 +93,72 @@ std::optional<std::string> unescaped(std::string_view text) {
 
 using Entries = std::map<std::string, std::string, std::less<>>;
 
-// The entries of a complete file, or nullopt for anything else.
-std::optional<Entries> parsed(std::string_view content) {
+struct Parsed {
     Entries entries;
+    // The file is exactly what flush() writes.
+    bool intact = true;
+};
+
+// Every well-formed entry line of content, whatever surrounds it.
+Parsed parsed(std::string_view content) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    Parsed result;
+    if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        content.remove_prefix(kByteOrderMark.size());
+        result.intact = false;
+    }
+    bool headerSeen = false;
+    bool endSeen = false;
     std::size_t position = 0;
-    auto nextLine = [&]() -> std::optional<std::string_view> {
+    while (position < content.size()) {
         std::size_t end = content.find('\n', position);
-        if (end == std::string_view::npos) return std::nullopt; // every line, the last too, ends in \n
+        if (end == std::string_view::npos) {
+            result.intact = false; // every line, the last too, ends in \n
+            end = content.size();
+        }
+        const bool firstLine = position == 0;
         std::string_view line = content.substr(position, end - position);
         position = end + 1;
         // Tolerate an editor that saved the file with CRLF line ends: raw CRs are never written.
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    };
-    if (nextLine() != kHeader) return std::nullopt;
-    for (;;) {
-        std::optional<std::string_view> line = nextLine();
-        if (!line) return std::nullopt;
+        if (endSeen) result.intact = false; // anything after the last line
         // Entry lines always hold a raw tab, so a key spelled "END 1" cannot pass for the last line.
-        std::size_t tab = line->find('\t');
+        std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
-            if (line->substr(0, kEnd.size()) != kEnd || position != content.size()) return std::nullopt;
-            if (line->substr(kEnd.size()) != std::to_string(entries.size())) return std::nullopt;
-            return entries;
+            if (firstLine && line == kHeader) {
+                headerSeen = true;
+            } else if (line.substr(0, kEnd.size()) == kEnd && !endSeen) {
+                endSeen = true;
+                if (line.substr(kEnd.size()) != std::to_string(result.entries.size())) result.intact = false;
+            } else {
+                result.intact = false;
+            }
+            continue;
         }
-        if (line->find('\t', tab + 1) != std::string_view::npos) return std::nullopt;
-        auto key = unescaped(line->substr(0, tab));
-        auto value = unescaped(line->substr(tab + 1));
-        if (!key || !value) return std::nullopt;
-        entries.insert_or_assign(std::move(*key), std::move(*value));
+        auto key = unescaped(line.substr(0, tab));
+        auto value = unescaped(line.substr(tab + 1));
+        if (line.find('\t', tab + 1) != std::string_view::npos || !key || !value ||
+            !result.entries.emplace(std::move(*key), std::move(*value)).second) {
+            result.intact = false; // a garbled line, or a second line for a key: the first one holds
+        }
     }
+    if (!headerSeen || !endSeen) result.intact = false;
+    return result;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+std::string serialized(const Entries& entries) {
+    std::string content(kHeader);
+    content += '\n';
+    for (const auto& [key, value] : entries) {
+        appendEscaped(content, key);
+        content += '\t';
+        appendEscaped(content, value);
+        content += '\n';
     }
-    return true;
+    content += kEnd;
+    content += std::to_string(entries.size());
+    content += '\n';
+    return content;
 }
 
 } // namespace
@@ -179,78 +200,96 @@ bool SettingsStore::remove(std::string_view key) {
 }
 
 void SettingsStore::load() {
+    AtomicFile::removeLeftover(filePath_);
     std::error_code error;
     auto status = std::filesystem::status(filePath_, error);
     if (status.type() == std::filesystem::file_type::not_found) return;
     std::ifstream in(filePath_, std::ios::binary);
     std::stringstream content;
-    if (!in || !(content << in.rdbuf())) {
-        moveAside("unreadable");
+    if (!status_known(status) || std::filesystem::is_directory(status) || !in || !(content << in.rdbuf())) {
+        std::string aside = asideName();
+        if (std::rename(filePath_.c_str(), aside.c_str()) == 0) {
+            ENGINE_LOG("settings: %s is unreadable; kept as %s, starting empty", filePath_.c_str(), aside.c_str());
+        } else {
+            ENGINE_LOG("settings: %s is unreadable and cannot be moved aside (%s); starting empty",
+                       filePath_.c_str(), std::strerror(errno));
+        }
         return;
     }
-    std::optional<Entries> entries = parsed(content.str());
-    if (!entries) {
-        moveAside("damaged");
-        return;
+    Parsed file = parsed(content.str());
+    entries_ = std::move(file.entries);
+    if (file.intact) return;
+    std::string aside = asideName();
+    if (std::filesystem::copy_file(filePath_, aside, error)) {
+        ENGINE_LOG("settings: %s is damaged; kept as %s, %zu entries read from it", filePath_.c_str(),
+                   aside.c_str(), entries_.size());
+    } else {
+        ENGINE_LOG("settings: %s is damaged and cannot be copied aside (%s); %zu entries read from it",
+                   filePath_.c_str(), error.message().c_str(), entries_.size());
     }
-    entries_ = std::move(*entries);
+    flush();
 }
 
-void SettingsStore::moveAside(const char* reason) {
+std::string SettingsStore::asideName() const {
     std::string aside = filePath_ + ".bad";
     std::error_code error;
-    for (int n = 1; std::filesystem::exists(aside, error); ++n)
+    for (int n = 1; std::filesystem::exists(std::filesystem::symlink_status(aside, error)); ++n)
         aside = filePath_ + ".bad." + std::to_string(n);
-    if (std::rename(filePath_.c_str(), aside.c_str()) == 0) {
-        ENGINE_LOG("settings: %s is %s; kept as %s, starting empty", filePath_.c_str(), reason,
-                   aside.c_str());
-    } else {
-        ENGINE_LOG("settings: %s is %s and cannot be moved aside (%s); starting empty", filePath_.c_str(),
-                   reason, std::strerror(errno));
+    return aside;
+}
+
+void SettingsStore::flush() {
+    std::string content = serialized(entries_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = std::move(content);
+        if (!writer_.joinable()) writer_ = std::thread(&SettingsStore::writeLoop, this);
+    }
+    wake_.notify_one();
+}
+
+bool SettingsStore::drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !writing_; });
+    return lastWriteOk_;
+}
+
+void SettingsStore::setWriteListener(WriteListener listener) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void SettingsStore::writeLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) return;
+        std::string content = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        AtomicFile::Result result = AtomicFile::write(filePath_, content);
+        if (!result.ok) {
+            ENGINE_LOG("settings: cannot write %s: %s", result.failedFile.c_str(), result.reason.c_str());
+        }
+        lock.lock();
+        WriteListener listener = listener_;
+        lock.unlock();
+        if (listener) listener(result);
+        lock.lock();
+        writing_ = false;
+        lastWriteOk_ = result.ok;
+        idle_.notify_all();
     }
 }
 
-bool SettingsStore::flush() {
-    std::string content(kHeader);
-    content += '\n';
-    for (const auto& [key, value] : entries_) {
-        appendEscaped(content, key);
-        content += '\t';
-        appendEscaped(content, value);
-        content += '\n';
+SettingsStore::~SettingsStore() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
     }
-    content += kEnd;
-    content += std::to_string(entries_.size());
-    content += '\n';
-
-    std::filesystem::path target(filePath_);
-    std::error_code error;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
-    const std::string temporary = filePath_ + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && writeAll(fd, content) && ::fsync(fd) == 0;
-    int failure = errno;
-    if (fd >= 0 && ::close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written && std::rename(temporary.c_str(), filePath_.c_str()) != 0) {
-        written = false;
-        failure = errno;
-    }
-    if (!written) {
-        ENGINE_LOG("settings: cannot write %s: %s", filePath_.c_str(), std::strerror(failure));
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself is durable only once the folder is synced.
-    std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
 }
 
 } // namespace engine

@@ -2,14 +2,21 @@
 
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <random>
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
+
+struct AtomicFileFailure {
+    std::string file;
+    std::string reason;
+};
 
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,7 +79,8 @@ TEST_F(SettingsStoreTest, AwkwardKeysAndValuesSurviveAFlush) {
         SettingsStore store(file_);
         for (const auto& [key, value] : entries)
             store.setStringForKey(key, value);
-        ASSERT_TRUE(store.flush());
+        store.flush();
+        ASSERT_TRUE(store.drain());
     }
     SettingsStore reloaded(file_);
     EXPECT_EQ(reloaded.entries().size(), std::size(entries));
@@ -83,10 +96,11 @@ TEST_F(SettingsStoreTest, MissingFileIsAnEmptyStoreAndRemoveIsDurable) {
     EXPECT_TRUE(store.entries().empty());
     store.setStringForKey("a", "1");
     store.setStringForKey("b", "2");
-    ASSERT_TRUE(store.flush());
+    store.flush();
     EXPECT_TRUE(store.remove("a"));
     EXPECT_FALSE(store.remove("a"));
-    ASSERT_TRUE(store.flush());
+    store.flush();
+    ASSERT_TRUE(store.drain());
     SettingsStore reloaded(file_);
     EXPECT_EQ(reloaded.get("a"), std::nullopt);
     EXPECT_EQ(reloaded.get("b"), "2");
@@ -98,44 +112,83 @@ TEST_F(SettingsStoreTest, FileEditedWithCrLfLineEndsStillReads) {
     EXPECT_EQ(SettingsStore(file_).get("userdata_biaonum"), "999");
 }
 
-TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
-    std::string good;
-    {
-        SettingsStore store(file_);
-        store.setStringForKey("key_hero_lv", "3");
-        store.setStringForKey("key_name", "Ann\tB");
-        ASSERT_TRUE(store.flush());
-        good = readAll(file_);
-    }
-    std::vector<std::string> damaged = {
-        "",
-        "garbage \x01\x02\xFF",
-        "SKYLARKEN-SETTINGS 1\nkey\tvalue\nEND 2\n",  // count does not match
-        "SKYLARKEN-SETTINGS 1\nkey\tbad\\q\nEND 1\n", // unknown escape
-        "SKYLARKEN-SETTINGS 1\nno separator\nEND 1\n",
-        "SKYLARKEN-SETTINGS 1\nkey\tvalue\nEND 1\ntrailing\n",
-        "SKYLARKEN-SETTINGS 2\nEND 0\n",
-    };
-    for (std::size_t cut = 0; cut < good.size(); ++cut)
-        damaged.push_back(good.substr(0, cut));
+std::map<std::string, std::string> asMap(const SettingsStore& store) {
+    return {store.entries().begin(), store.entries().end()};
+}
 
-    for (const std::string& bytes : damaged) {
+struct DamagedFile {
+    const char* what;
+    std::string bytes;
+    std::map<std::string, std::string> entries; // what the store reads from it
+};
+
+TEST_F(SettingsStoreTest, DamagedFileKeepsEveryWellFormedEntryAndIsKeptAside) {
+    const std::string body = "hero_lock_2\t1\nkey_hero_lv\t3\nuserdata_biaonum\t120\n";
+    const std::map<std::string, std::string> all = {
+        {"hero_lock_2", "1"}, {"key_hero_lv", "3"}, {"userdata_biaonum", "120"}};
+    const std::string header = "SKYLARKEN-SETTINGS 1\n";
+    const std::string good = header + body + "END 3\n";
+    const DamagedFile cases[] = {
+        {"empty", "", {}},
+        {"garbage", "garbage \x01\x02\xFF", {}},
+        {"line deleted", header + "hero_lock_2\t1\nuserdata_biaonum\t120\nEND 3\n",
+         {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
+        {"line added", header + "hero_lock_2\t1\nsomething else\nkey_hero_lv\t3\nuserdata_biaonum\t120\nEND 3\n",
+         all},
+        {"entry added", header + body + "new\tkey\nEND 3\n", [&] {
+             auto more = all;
+             more["new"] = "key";
+             return more;
+         }()},
+        {"no final newline", header + body + "END 3", all},
+        {"byte-order mark", "\xEF\xBB\xBF" + good, all},
+        {"header lost", body + "END 3\n", all},
+        {"end line lost", header + body, all},
+        {"cut inside an entry", good.substr(0, good.find("120") + 2), {{"hero_lock_2", "1"}, {"key_hero_lv", "3"},
+                                                                       {"userdata_biaonum", "12"}}},
+        {"unknown escape", header + "hero_lock_2\t1\nkey_hero_lv\tbad\\q\nuserdata_biaonum\t120\nEND 3\n",
+         {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
+        {"two tabs", header + "hero_lock_2\t1\nkey_hero_lv\t3\tx\nuserdata_biaonum\t120\nEND 3\n",
+         {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
+        {"key twice: the first holds", header + body + "key_hero_lv\t99\nEND 3\n", all},
+        {"count differs", header + body + "END 4\n", all},
+        {"text after the end", good + "trailing\n", all},
+        {"other version", "SKYLARKEN-SETTINGS 2\n" + body + "END 3\n", all},
+    };
+    for (const DamagedFile& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        writeFile(bytes);
-        SettingsStore store(file_);
-        EXPECT_TRUE(store.entries().empty()) << bytes;
-        EXPECT_FALSE(fs::exists(file_)) << bytes;
-        EXPECT_EQ(readAll(file_ + ".bad"), bytes);
+        writeFile(c.bytes);
+        {
+            SettingsStore store(file_);
+            EXPECT_EQ(asMap(store), c.entries);
+        }
+        EXPECT_EQ(readAll(file_ + ".bad"), c.bytes);
+        // Rewritten from what was read, so the next start finds a sound file and keeps nothing more aside.
+        SettingsStore next(file_);
+        EXPECT_EQ(asMap(next), c.entries);
+        EXPECT_FALSE(fs::exists(file_ + ".bad.1"));
     }
 
     // A second bad file does not overwrite the first one kept aside.
     writeFile("more garbage");
     SettingsStore again(file_);
     EXPECT_EQ(readAll(file_ + ".bad.1"), "more garbage");
-    EXPECT_EQ(readAll(file_ + ".bad"), damaged.back());
     ASSERT_FALSE(log_.empty());
     EXPECT_NE(log_.back().find(".bad.1"), std::string::npos) << log_.back();
+}
+
+TEST_F(SettingsStoreTest, SoundFileIsNotKeptAside) {
+    {
+        SettingsStore store(file_);
+        store.setStringForKey("key_hero_lv", "3");
+        store.flush();
+    }
+    SettingsStore store(file_);
+    EXPECT_EQ(store.get("key_hero_lv"), "3");
+    EXPECT_FALSE(fs::exists(file_ + ".bad"));
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
@@ -144,22 +197,145 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
     EXPECT_TRUE(store.entries().empty());
     EXPECT_TRUE(fs::is_directory(file_ + ".bad"));
     store.setStringForKey("a", "1");
-    EXPECT_TRUE(store.flush());
+    store.flush();
+    EXPECT_TRUE(store.drain());
     EXPECT_EQ(SettingsStore(file_).get("a"), "1");
 }
 
-TEST_F(SettingsStoreTest, FlushIntoAMissingFolderFailsWithoutTouchingAnything) {
-    fs::path blocked = dir_ / "file-not-folder";
-    std::ofstream(blocked) << "x";
-    SettingsStore store((blocked / "settings.txt").string());
-    store.setStringForKey("a", "1");
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(readAll(blocked), "x");
-    ASSERT_FALSE(log_.empty());
+TEST_F(SettingsStoreTest, LeftoverTemporaryFileIsRemovedAtStart) {
+    std::ofstream(file_ + ".tmp") << "SKYLARKEN-SETTINGS 1\nhalf";
+    SettingsStore store(file_);
+    EXPECT_FALSE(fs::exists(file_ + ".tmp"));
+}
+
+struct FailingSave {
+    const char* what;
+    void (*block)(const fs::path& dir, const std::string& file);
+    std::string failedFile; // relative to the folder
+};
+
+TEST_F(SettingsStoreTest, FailedSaveNamesTheFileThatFailedAndLeavesTheOldFile) {
+    const FailingSave cases[] = {
+        {"folder is a file",
+         [](const fs::path& dir, const std::string&) {
+             fs::remove_all(dir);
+             std::ofstream(dir) << "x";
+         },
+         "settings.txt.tmp"},
+        {"a folder where the temporary file goes",
+         [](const fs::path&, const std::string& file) { fs::create_directories(file + ".tmp"); },
+         "settings.txt.tmp"},
+        {"a folder where the file goes",
+         [](const fs::path&, const std::string& file) {
+             fs::remove(file);
+             fs::create_directories(file + "/inside");
+         },
+         "settings.txt"},
+    };
+    for (const FailingSave& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        SettingsStore store(file_);
+        std::vector<AtomicFileFailure> told;
+        std::mutex toldMutex;
+        store.setWriteListener([&](const engine::AtomicFile::Result& result) {
+            std::lock_guard<std::mutex> lock(toldMutex);
+            if (!result.ok) told.push_back({result.failedFile, result.reason});
+        });
+        store.setStringForKey("a", "1");
+        store.flush();
+        ASSERT_TRUE(store.drain());
+        c.block(dir_, file_);
+        log_.clear();
+        store.setStringForKey("a", "2");
+        store.flush();
+        EXPECT_FALSE(store.drain());
+        const std::string failed = (dir_ / c.failedFile).string();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].file, failed);
+        ASSERT_EQ(log_.size(), 1u);
+        EXPECT_EQ(log_[0].rfind("settings: cannot write " + failed + ": ", 0), 0u) << log_[0];
+        EXPECT_EQ(store.get("a"), "2"); // the running game keeps its values
+        store.setWriteListener(nullptr);
+        fs::remove_all(dir_);
+    }
+}
+
+// A file-size limit as a full disk shows it: the write fails, the program lives on, the old file stays.
+TEST_F(SettingsStoreTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
+    {
+        SettingsStore store(file_);
+        store.setStringForKey("a", "old");
+        store.flush();
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SettingsStore store(file_);
+        store.setStringForKey("a", std::string(4096, 'n'));
+        store.flush();
+        ::_exit(store.drain() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail";
+    EXPECT_EQ(SettingsStore(file_).get("a"), "old");
+    EXPECT_FALSE(fs::exists(file_ + ".tmp"));
+}
+
+// The writer is held up on a temporary file that is a small pipe nobody empties yet: every flush meanwhile
+// returns at once, reads see the latest value, and the snapshots collapse into one write.
+TEST_F(SettingsStoreTest, FlushNeverWaitsForTheDiskAndPiledUpSnapshotsCollapse) {
+    SettingsStore store(file_);
+    std::atomic<int> writes{0};
+    store.setWriteListener([&](const engine::AtomicFile::Result&) { ++writes; });
+    const std::string temporary = file_ + ".tmp";
+    ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0);
+    int pipe = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    ASSERT_GT(::fcntl(pipe, F_SETPIPE_SZ, 4096), 0);
+    store.setStringForKey("big", std::string(64 * 1024, 'b')); // more than the pipe holds
+    store.setStringForKey("coins", "0");
+    store.flush();
+    pollfd ready{pipe, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "the writer never started";
+    for (int coin = 1; coin <= 500; ++coin) {
+        store.setStringForKey("coins", std::to_string(coin));
+        store.flush();
+        ASSERT_EQ(store.get("coins"), std::to_string(coin));
+    }
+    EXPECT_EQ(writes, 0);
+    // Emptying the pipe lets the first write go on (and fail: a pipe cannot be synced).
+    ::fcntl(pipe, F_SETFL, 0);
+    std::string first;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe, buffer, sizeof buffer)) > 0;)
+        first.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe);
+    EXPECT_NE(first.find("coins\t0\n"), std::string::npos);
+    EXPECT_TRUE(store.drain());
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(SettingsStore(file_).get("coins"), "500");
+}
+
+TEST_F(SettingsStoreTest, DestroyingTheStoreWritesTheLastSnapshot) {
+    {
+        SettingsStore store(file_);
+        for (int coin = 1; coin <= 50; ++coin) {
+            store.setStringForKey("coins", std::to_string(coin));
+            store.flush();
+        }
+    }
+    EXPECT_EQ(SettingsStore(file_).get("coins"), "50");
 }
 
 // A child process writes and flushes in a loop and is killed at random moments; after each kill the file
-// must hold one whole generation: every key with the value of the same flush.
+// must hold one whole generation: every key with the value of the same flush. The flushes go through the
+// writer thread, which is killed wherever it happens to be.
 std::string valueOf(int key, long generation) {
     return "gen " + std::to_string(generation) + " key " + std::to_string(key) + " \xE6\x97\xA5\t\n\\" +
            std::string(static_cast<std::size_t>(100 + key * 7), static_cast<char>('a' + key % 26));
@@ -185,7 +361,8 @@ TEST_F(SettingsStoreTest, KillingTheWriterLeavesTheOldOrTheNewFile) {
         for (int key = 0; key < kKeys; ++key)
             store.setStringForKey("key" + std::to_string(key), valueOf(key, 0));
         store.setStringForKey("generation", "0");
-        ASSERT_TRUE(store.flush());
+        store.flush();
+        ASSERT_TRUE(store.drain());
     }
     std::mt19937 random(20240607);
     std::uniform_int_distribution<int> delayUs(200, 15000);
