@@ -2,7 +2,9 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Utf8.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FrameThread.h"
 #include "game/app/Analytics.h"
 #include "game/app/HeroRoster.h"
 #include "game/app/SettingsKeys.h"
@@ -12,6 +14,7 @@
 #include "game/progress/TaskChain.h"
 #include "game/resources/SoundManager.h"
 
+#include <atomic>
 #include <set>
 
 namespace game {
@@ -23,6 +26,13 @@ using Keys = SettingsKeys;
 constexpr std::size_t kPlayerNameLength = 12;
 constexpr int kSoundOn = 1;
 constexpr const char* kNoPendingReport = "-1";
+constexpr const char* kSaveFailedToast = "Progress cannot be saved: the device storage is full or not writable.";
+
+// Once per session, whichever thread fails.
+std::atomic<bool>& saveFailureShown() {
+    static std::atomic<bool> shown{false};
+    return shown;
+}
 
 void setHeroFlags(int hero, bool value) {
     UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), value);
@@ -35,6 +45,7 @@ GameApplication::GameApplication(Analytics& analytics, std::string appKey, std::
     : analytics_(analytics), appKey_(std::move(appKey)), channel_(std::move(channel)) {}
 
 GameApplication::~GameApplication() {
+    engine::SettingsStore::getInstance().drain();
     analytics_.end();
 }
 
@@ -58,6 +69,8 @@ void GameApplication::applicationDidEnterBackground() {
     analytics_.enterBackground();
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, iTaskCurCount);
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, iTaskIndex);
+    // The app may be killed in the background without another word.
+    engine::SettingsStore::getInstance().drain();
 }
 
 void GameApplication::applicationWillEnterForeground() {
@@ -70,31 +83,34 @@ void GameApplication::applicationWillEnterForeground() {
 }
 
 void GameApplication::initSys() {
-    if (!UserDefault::getBoolCfgByKey(Keys::USER_KEY_FIRST, false)) {
-        seedFirstStart();
-    } else {
-        int heroCount = UserDefault::getIntCfgByKey(Keys::HERO_COUNT, 0);
-        if (heroCount < HeroRoster::kHeroCount) upgradeHeroes(heroCount);
+    watchSaves();
+    bool soundOn = iMusicEnable.load(std::memory_order_acquire) == kSoundOn;
+    {
+        // One write for the settings of the start: a kill leaves the store as it was, never half seeded
+        // or half upgraded.
+        UserDefault::Batch batch;
+        if (!UserDefault::getBoolCfgByKey(Keys::USER_KEY_FIRST, false)) {
+            seedFirstStart();
+        } else {
+            int heroCount = UserDefault::getIntCfgByKey(Keys::HERO_COUNT, 0);
+            if (heroCount < HeroRoster::kHeroCount) upgradeHeroes(heroCount);
+        }
+        UserDefault::saveBoolCf(Keys::KEY_MUSIC, soundOn);
+        UserDefault::saveBoolCf(Keys::KEY_EFFECT, soundOn);
+        // Anything but a non-zero number (an address of an unsent report included) means nothing is pending.
+        if (UserDefault::getIntCfgByKey(Keys::KEY_TIJIAO, 0) == 0) {
+            UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, kNoPendingReport);
+        }
     }
 
     resetToInitialValues();
-
-    bool soundOn = iMusicEnable.load(std::memory_order_acquire) == kSoundOn;
-    UserDefault::saveBoolCf(Keys::KEY_MUSIC, soundOn);
-    UserDefault::saveBoolCf(Keys::KEY_EFFECT, soundOn);
     pSoundManager = SoundManager::create();
     pSoundManager->initMusic(soundOn, soundOn);
-
-    // Anything but a non-zero number (an address of an unsent report included) means nothing is pending.
-    if (UserDefault::getIntCfgByKey(Keys::KEY_TIJIAO, 0) == 0) {
-        UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, kNoPendingReport);
-    }
-
     loadCurrentTask();
 }
 
 void GameApplication::seedFirstStart() {
-    UserDefault::saveBoolCf(Keys::USER_KEY_FIRST, true);
+    // The mark of a seeded store comes last, so a start killed before it lands seeds again.
     UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, true);
     UserDefault::saveIntCf(Keys::USER_CURHERO, 1);
     UserDefault::saveIntCf(Keys::KEY_HERO_LV, 1);
@@ -118,6 +134,7 @@ void GameApplication::seedFirstStart() {
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 0);
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 0);
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_NEED, 0);
+    UserDefault::saveBoolCf(Keys::USER_KEY_FIRST, true);
 }
 
 void GameApplication::upgradeHeroes(int oldHeroCount) {
@@ -159,6 +176,15 @@ void GameApplication::upgradeHeroes(int oldHeroCount) {
         }
     }
     UserDefault::saveIntCf(Keys::HERO_COUNT, HeroRoster::kHeroCount);
+}
+
+void GameApplication::watchSaves() {
+    saveFailureShown().store(false);
+    // The writer thread tells of its failures; the player hears of the first one, on the frame thread.
+    engine::SettingsStore::getInstance().setWriteListener([](const engine::AtomicFile::Result& result) {
+        if (result.ok || saveFailureShown().exchange(true)) return;
+        engine::FrameThread::post([] { HostServices::get().doReactiveToast(kSaveFailedToast); });
+    });
 }
 
 void GameApplication::loadCurrentTask() {

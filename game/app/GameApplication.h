@@ -30,20 +30,23 @@ public:
 
     // Frame interval, design resolution, analytics start, host event 2200, then the logo scene.
     bool applicationDidFinishLaunching() override;
-    // Stops the animation, pauses the music, tells analytics, saves the task progress.
+    // Stops the animation, pauses the music, tells analytics, saves the task progress and waits until the
+    // settings are on disk.
     void applicationDidEnterBackground() override;
     // Starts the animation, tells analytics, resumes music and effects when music is on.
     void applicationWillEnterForeground() override;
 
     // Seeds the store on a first start or upgrades an older one, sets every app-state field to its initial
-    // value, applies the host's sound switch, settles a pending score report and loads the current task.
-    // Called once, by the logo scene, before the game scene exists.
+    // value, applies the host's sound switch, settles a pending score report and loads the current task;
+    // all its settings go to disk as one write. The first failed save of the session is shown to the
+    // player as a host toast. Called once, by the logo scene, before the game scene exists.
     void initSys();
 
     // The one sound manager, created by initSys.
     engine::RefPtr<SoundManager> pSoundManager;
 
 private:
+    void watchSaves();
     void seedFirstStart();
     void upgradeHeroes(int oldHeroCount);
     void loadCurrentTask();

@@ -16,7 +16,16 @@ namespace game {
 namespace {
 constexpr const char* kDigestPrefix = "Ruvelank_digest";
 static_assert(sizeof(SKYLARKEN_DIGEST_SUFFIX) - 1 == 13, "the digest suffix is 13 bytes");
+int openBatches = 0;
 } // namespace
+
+UserDefault::Batch::Batch() {
+    ++openBatches;
+}
+
+UserDefault::Batch::~Batch() {
+    if (--openBatches == 0) engine::SettingsStore::getInstance().flush();
+}
 
 const char* UserDefault::digestSuffix() {
     return SKYLARKEN_DIGEST_SUFFIX;
@@ -39,7 +48,7 @@ void UserDefault::saveDataByKeyValue(const char* key, const char* value) {
     // Digest first: a value never sits in the store beside the digest of an older value it replaced.
     store.setStringForKey(digestKey(key), digestOf(key, value));
     store.setStringForKey(key, value);
-    store.flush();
+    if (openBatches == 0) store.flush();
 }
 
 engine::Value* UserDefault::getDataByKey(const char* key) {

@@ -12,10 +12,21 @@ namespace game {
 // "Ruvelank_digest_" + key, holding the SHA-1 of key, value and a fixed 13-byte suffix as 40 lower-case
 // hex characters; a value whose digest does not match (edited by hand, digest deleted or cut) reads as
 // absent, and so does an empty value. A damage and tamper detector, not encryption: values are clear text.
-// Static operations on the process-wide settings store; main thread only. Every write is flushed at once.
+// Static operations on the process-wide settings store; main thread only. Every write is handed to the
+// store's writer at once (never waiting for the disk), unless a Batch is open.
 class UserDefault {
 public:
-    // Writes the digest entry, then the value, then flushes.
+    // While one exists, writes only change the store; the last one closed hands everything over as one
+    // write, so a kill leaves all of the batch or none of it.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
+    // Writes the digest entry, then the value, then flushes (unless a Batch is open).
     static void saveDataByKeyValue(const char* key, const char* value);
     // A new autoreleased engine string, or null when absent, empty or failing the check.
     static engine::Value* getDataByKey(const char* key);

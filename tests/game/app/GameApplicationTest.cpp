@@ -16,6 +16,7 @@
 #include "tests/support/RecordingHost.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -353,6 +354,27 @@ TEST_F(GameApplicationTest, InitSysResetsTheAppState) {
     EXPECT_EQ(app.iThemeIndex, 1);
     EXPECT_FALSE(app.bGoLeiDaMain);
     EXPECT_EQ(GameApplication::getInstance(), &app);
+}
+
+TEST_F(GameApplicationTest, FailingSavesShowTheHostOneToastPerSession) {
+    GameApplication app(analytics, "", "");
+    app.initSys();
+    ASSERT_TRUE(store().drain());
+    const std::string blocker = store().filePath() + ".tmp";
+    std::filesystem::create_directories(blocker); // where the temporary file goes
+    host.calls.clear();
+    for (int coins = 1; coins <= 3; ++coins) {
+        UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, coins);
+        EXPECT_FALSE(store().drain());
+        engine::Director::getInstance()->step(0); // the toast is shown on the frame thread
+    }
+    std::filesystem::remove(blocker);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{
+                              "doReactiveToast Progress cannot be saved: the device storage is full or not writable."}));
+    EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, 0), 3);
+    UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 4);
+    EXPECT_TRUE(store().drain());
+    engine::Director::destroyInstance();
 }
 
 TEST_F(GameApplicationTest, BackgroundSavesTaskProgressAndForegroundResumesOnlyWithMusicOn) {

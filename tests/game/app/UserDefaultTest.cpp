@@ -9,7 +9,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -44,7 +48,8 @@ TEST_F(UserDefaultTest, SavedIntegerHasItsDigestAndReadsBack) {
     EXPECT_TRUE(isLowerHex(digest)) << digest;
     EXPECT_EQ(UserDefault::getIntCfgByKey("userdata_biaonum", 0), 120);
 
-    // Flushed at once: a store loaded afresh from the file holds both entries.
+    // Handed to the writer at once: once it is done, a store loaded afresh from the file holds both.
+    ASSERT_TRUE(store().drain());
     engine::SettingsStore reloaded(store().filePath());
     EXPECT_EQ(reloaded.getStringForKey("userdata_biaonum"), "120");
     EXPECT_EQ(reloaded.getStringForKey("Ruvelank_digest_userdata_biaonum"), digest);
@@ -109,6 +114,80 @@ TEST_F(UserDefaultTest, DamagedEntriesReadAsAbsent) {
         EXPECT_EQ(UserDefault::getStrCfgByKey("userdata_biaonum"), "");
         // The bad entries stay until the key is written again.
         EXPECT_TRUE(store().get("userdata_biaonum").has_value());
+    }
+}
+
+struct DamagedFile {
+    const char* what;
+    std::string (*damage)(std::string file);
+    std::set<std::string> lost; // the logical keys that read as absent afterwards
+    bool keptAside = true; // the file itself differs from what the store writes
+};
+
+std::string withoutLine(std::string file, const std::string& start) {
+    std::size_t at = file.find("\n" + start);
+    return file.erase(at + 1, file.find('\n', at + 1) - at);
+}
+
+// The player's progress in a file damaged by hand, a bad disk or a cut copy: every key but the damaged
+// ones keeps its value.
+TEST_F(UserDefaultTest, DamagedFileLosesOnlyTheDamagedKeys) {
+    const std::map<std::string, std::string> progress = {
+        {"userdata_biaonum", "120"}, {"key_hero_lv", "7"},  {"hero_lock_1", "1"}, {"hero_lock_3", "1"},
+        {"hero_lock_5", "1"},        {"hero_lock_6", "0"}, {"key_name", "Lärche"},
+    };
+    for (const auto& [key, value] : progress)
+        UserDefault::saveDataByKeyValue(key.c_str(), value.c_str());
+    ASSERT_TRUE(store().drain());
+    std::ifstream in(store().filePath(), std::ios::binary);
+    const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(sound.substr(sound.size() - 7), "END 14\n") << "the last line ends the file";
+
+    const DamagedFile cases[] = {
+        {"a digest line deleted", [](std::string f) { return withoutLine(f, "Ruvelank_digest_hero_lock_5\t"); },
+         {"hero_lock_5"}},
+        {"a value line deleted", [](std::string f) { return withoutLine(f, "key_hero_lv\t"); }, {"key_hero_lv"}},
+        {"a value edited",
+         [](std::string f) { return f.replace(f.find("key_hero_lv\t7"), 13, "key_hero_lv\t70"); },
+         {"key_hero_lv"},
+         false}, // a sound file: only the digest sees it
+        {"a line added", [](std::string f) { return f.insert(f.find('\n') + 1, "one more line\n"); }, {}},
+        {"an entry added", [](std::string f) { return f.insert(f.find('\n') + 1, "userdata_biaonum\t9999\n"); },
+         {"userdata_biaonum"}},
+        {"the final newline missing", [](std::string f) { return f.substr(0, f.size() - 1); }, {}},
+        {"a byte-order mark", [](std::string f) { return "\xEF\xBB\xBF" + f; }, {}},
+        {"line ends made CRLF",
+         [](std::string f) {
+             for (std::size_t at = 0; (at = f.find('\n', at)) != std::string::npos; at += 2)
+                 f.insert(at, "\r");
+             return f;
+         },
+         {},
+         false},
+        {"the first and last lines lost",
+         [](std::string f) { return f.substr(f.find('\n') + 1, f.rfind("END") - f.find('\n') - 1); }, {}},
+        {"cut inside the last value", [](std::string f) { return f.substr(0, f.rfind("120") + 2); },
+         {"userdata_biaonum"}},
+        {"a line garbled", [](std::string f) { return f.replace(f.find("hero_lock_3\t"), 12, "hero_lock_3\\q"); },
+         {"hero_lock_3"}},
+    };
+    const std::string path = directory() + "/damaged/settings.txt";
+    for (const DamagedFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(directory() + "/damaged");
+        std::filesystem::create_directories(directory() + "/damaged");
+        std::ofstream(path, std::ios::binary) << c.damage(sound);
+        {
+            // The game's store as a start from the damaged file finds it.
+            engine::SettingsStore started(path);
+            SetUp();
+            for (const auto& [key, value] : started.entries())
+                store().setStringForKey(key, value);
+        }
+        EXPECT_EQ(std::filesystem::exists(path + ".bad"), c.keptAside);
+        for (const auto& [key, value] : progress) {
+            EXPECT_EQ(UserDefault::getStrCfgByKey(key.c_str()), c.lost.count(key) ? "" : value) << key;
+        }
     }
 }
 
