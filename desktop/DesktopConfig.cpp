@@ -1,6 +1,7 @@
 #include "desktop/DesktopConfig.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,21 +25,25 @@ std::string newDeviceId() {
     return id;
 }
 
-// The file's object: an empty one when there is no file, nullopt when it holds something else.
+// The file's object: an empty one when there is no file (or an empty one, what an interrupted in-place
+// write of older versions left), nullopt when it holds something else.
 std::optional<nlohmann::json> readObject(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return nlohmann::json::object();
     std::stringstream content;
     content << in.rdbuf();
+    if (content.str().empty()) return nlohmann::json::object();
     nlohmann::json object = nlohmann::json::parse(content.str(), nullptr, false);
     if (!object.is_object()) return std::nullopt;
     return object;
 }
 
+// Replaced whole, never in place: a kill mid-write must not cost the player the identity. The new file
+// is readable by its owner only.
 bool writeObject(const std::string& file, const nlohmann::json& object) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << object.dump(2) << "\n";
-    return static_cast<bool>(out);
+    engine::AtomicFile::Result written = engine::AtomicFile::write(file, object.dump(2) + "\n");
+    if (!written.ok) ENGINE_LOG("cannot write %s: %s", written.failedFile.c_str(), written.reason.c_str());
+    return written.ok;
 }
 
 void take(const nlohmann::json& object, const char* key, std::string& field) {

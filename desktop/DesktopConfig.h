@@ -13,6 +13,7 @@ namespace desktop {
 //   "music_enable"   the host's sound switch handed to the game before it starts (1 = sound on, the default)
 //   "device_id"   generated once (16 lower-case hex digits) and written back, so it stays the same
 //   "host_tokens"   by device id, the token the game server gave the desktop host for its own endpoints
+// Every write replaces the whole file atomically; an empty file counts as missing.
 // A file that is not a JSON object is logged and left untouched; the defaults apply and a generated
 // device id then lives only for this run.
 struct DesktopConfig {

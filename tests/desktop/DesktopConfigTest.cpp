@@ -1,10 +1,19 @@
 #include "desktop/DesktopConfig.h"
 
+#include "engine/io/AtomicFile.h"
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +98,49 @@ TEST_F(DesktopConfigTest, HostTokensAreKeptPerDeviceBesideEveryOtherKey) {
     write(R"({"host_tokens": "not an object"})");
     EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-1", "t1"));
     EXPECT_EQ(DesktopConfig::load(file).hostTokens.at("dev-1"), "t1");
+}
+
+TEST_F(DesktopConfigTest, EmptyFileGetsADeviceIdThatIsKept) {
+    write("");
+    DesktopConfig first = DesktopConfig::load(file);
+    EXPECT_EQ(first.deviceId.size(), 16u);
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, first.deviceId);
+}
+
+// A child writes the device id into the file again and again (the file handed back without it in
+// between) and is killed at random moments once it has written it at least once: the file must always be
+// a whole configuration.
+TEST_F(DesktopConfigTest, KillingTheWriteLeavesAWholeFile) {
+    const std::string padding(512 * 1024, 'p'); // a write long enough for kills to land inside it
+    const std::string withoutId =
+        nlohmann::json{{"game_server", "http://127.0.0.1:9000"}, {"padding", padding}}.dump(2);
+    std::mt19937 random(20261224);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    for (int round = 0; round < 30; ++round) {
+        ASSERT_TRUE(engine::AtomicFile::write(file, withoutId).ok);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (bool first = true;; first = false) {
+                DesktopConfig::load(file);
+                if (first) (void)!::write(started[1], "s", 1);
+                engine::AtomicFile::write(file, withoutId);
+            }
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        ::close(started[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        nlohmann::json object = nlohmann::json::parse(read(), nullptr, false);
+        ASSERT_TRUE(object.is_object()) << "torn file after round " << round;
+        EXPECT_EQ(object.value("game_server", ""), "http://127.0.0.1:9000");
+    }
 }
 
 } // namespace
