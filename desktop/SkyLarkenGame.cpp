@@ -30,23 +30,24 @@ SkyLarkenGame::~SkyLarkenGame() {
 namespace {
 // The build puts the resource pack beside the program. Its folder goes first on the search path, so the
 // pack's files are found there while loose assets still answer for names the pack lacks.
-void usePackBesideProgram() {
+bool usePackBesideProgram() {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
+    if (error) return false;
     std::filesystem::path folder = program.parent_path();
-    if (!std::filesystem::is_regular_file(folder / "RES_INFO", error)) return;
+    if (!std::filesystem::is_regular_file(folder / "RES_INFO", error)) return false;
     engine::FileUtils& files = engine::FileUtils::getInstance();
     std::vector<std::string> paths = files.getSearchPaths();
     paths.insert(paths.begin(), folder.string());
     files.setSearchPaths(std::move(paths));
     game::ResPackReadHook::install();
+    return true;
 }
 } // namespace
 
 void SkyLarkenGame::configure(const DesktopOptions& options) {
     // Art given with --assets is shown as it is on disk, never shadowed by the built pack.
-    if (options.assetsDir.empty()) usePackBesideProgram();
+    packInUse_ = options.assetsDir.empty() && usePackBesideProgram();
     std::string file = options.configFile.empty()
                            ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
                            : options.configFile;
@@ -69,8 +70,22 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
 }
 
 std::unique_ptr<engine::Application> SkyLarkenGame::createApplication() {
+    if (packInUse_) {
+        // The pack says once what is wrong with it; the game cannot run on assets found nowhere.
+        const game::ResPackMgr* pack = game::ResPackMgr::sharedMgr();
+        if (!pack->lostAssets().empty()) {
+            failure_ = "the resource pack cannot be used (" + pack->problem() + ") and " +
+                       std::to_string(pack->lostAssets().size()) + " of its assets are found nowhere else, " +
+                       pack->lostAssets().front() + " the first";
+            return nullptr;
+        }
+    }
     return std::make_unique<game::GameApplication>(analytics_, config_.analyticsKey,
                                                    config_.analyticsChannel);
+}
+
+std::string SkyLarkenGame::launchFailure() const {
+    return failure_.empty() ? DesktopGame::launchFailure() : failure_;
 }
 
 bool SkyLarkenGame::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {

@@ -22,7 +22,12 @@ public:
     // Loads the configuration, points the game at the configured servers, installs the desktop host and
     // hands the configured sound switch to the game, all before the application is created.
     void configure(const DesktopOptions& options) override;
+    // Refused (with launchFailure) when the resource pack beside the program cannot serve its assets and
+    // no loose files stand in for them.
     std::unique_ptr<engine::Application> createApplication() override;
+    std::string launchFailure() const override;
+    int launchFailureStatus() const override { return failure_.empty() ? 1 : kUnusableAssetsStatus; }
+    static constexpr int kUnusableAssetsStatus = 3;
 
     bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
     void setHostReply(const std::string& name, const std::string& text) override;
@@ -40,6 +45,8 @@ private:
     std::unique_ptr<HostPages> pages_;
     game::LoggingAnalytics analytics_;
     AutoPlayer player_;
+    bool packInUse_ = false;
+    std::string failure_;
 };
 
 } // namespace desktop

@@ -2,13 +2,18 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/Base64.h"
+#include "engine/data/Sha1.h"
+#include "engine/io/AtomicFile.h"
 #include "engine/io/FileUtils.h"
 #include "game/resources/ResPackDictionaryMaker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -22,11 +27,71 @@ namespace {
 
 constexpr const char* kIndexName = "RES_INFO";
 constexpr const char* kDataName = "RES_DATA";
+constexpr const char* kRecordSuffix = ".record";
+// Without an index there are no names to look for: the first table the game reads stands for them all.
+constexpr const char* kFirstAssetRead = "Data/wallinfo.plist";
+constexpr std::uint64_t kSampleBlocks = 16;
+constexpr std::uint64_t kSampleBlockSize = 4096;
 
 std::uint64_t fileLength(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A loose file of that asset name on the search path (no hook asked).
+bool looseFileExists(const std::string& name) {
+    std::string path = engine::FileUtils::getInstance().fullPathForFilename(name);
+    return (path != name || name.starts_with('/')) && isRegularFile(path);
+}
+
+std::string modificationTime(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+std::string recordText(const std::string& indexDigest, std::uint64_t blobLength, const std::string& copyTime) {
+    return "index " + indexDigest + "\nlength " + std::to_string(blobLength) + "\ncopy written " + copyTime + "\n";
+}
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> readAt(int fd, std::uint64_t offset, std::uint64_t length) {
+    std::string bytes(length, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+// Blocks spread evenly over both files, the first and the last included, hold the same bytes.
+bool sampledBlocksEqual(const std::string& a, const std::string& b, std::uint64_t length) {
+    int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool equal = fa >= 0 && fb >= 0;
+    const std::uint64_t block = std::min(kSampleBlockSize, length);
+    for (std::uint64_t i = 0; equal && i < kSampleBlocks; ++i) {
+        std::uint64_t offset = (length - block) * i / (kSampleBlocks - 1);
+        std::optional<std::string> left = readAt(fa, offset, block);
+        equal = left && left == readAt(fb, offset, block);
+    }
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return equal;
 }
 
 // One decimal number of the index: digits only, within a signed 32-bit integer.
@@ -38,17 +103,6 @@ std::optional<std::uint64_t> parseNumber(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(value);
-}
-
-bool writeWhole(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -68,35 +122,79 @@ void ResPackMgr::purgeSharedMgr() {
 
 void ResPackMgr::init() {
     engine::FileUtils& files = engine::FileUtils::getInstance();
+    m_strDataPath = files.getWritablePath() + kDataName;
+    std::string indexDigest;
     if (std::optional<std::string> text = files.getFileData(kIndexName)) {
+        indexDigest = engine::Sha1::hexDigest(*text);
         if (std::optional<std::string> decoded = engine::Base64::decode(*text)) {
             m_pResInfo = ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::move(*decoded));
+            if (m_pResInfo && m_pResInfo->size() == 0) m_pResInfo = nullptr;
+            if (!m_pResInfo) problem_ = std::string(kIndexName) + " holds no entries";
         } else {
-            ENGINE_LOG("res : %s is not Base64", kIndexName);
+            problem_ = std::string(kIndexName) + " is not Base64";
         }
+    } else {
+        problem_ = std::string(kIndexName) + " is missing";
     }
-    copyData(kDataName);
-    m_strDataPath = files.getWritablePath() + kDataName;
+
+    bool namesKnown = m_pResInfo != nullptr;
+    std::vector<std::string> dropped; // names the pack holds and cannot serve
+    if (m_pResInfo) {
+        const std::string packaged = files.fullPathForFilename(kDataName);
+        const bool present = isRegularFile(packaged);
+        // The length from the file system: the blob is read whole only when it has to be copied.
+        const std::uint64_t blobLength = present ? fileLength(packaged) : 0;
+        const std::size_t count = m_pResInfo->size();
+        dropped = dropEntriesOutside(blobLength);
+        if (!present) {
+            problem_ = std::string(kDataName) + " is missing";
+        } else if (blobLength == 0) {
+            problem_ = std::string(kDataName) + " is empty";
+        } else if (!dropped.empty()) {
+            problem_ = std::to_string(dropped.size()) + " of " + std::to_string(count) + " entries of " +
+                       kIndexName + " lie outside the " + std::to_string(blobLength) + " bytes of " + kDataName;
+        }
+        if (m_pResInfo->size() > 0) {
+            if (std::string failed = copyData(kDataName, blobLength, indexDigest); !failed.empty()) {
+                problem_ = failed;
+                for (const auto& [name, value] : m_pResInfo->entries())
+                    dropped.push_back(name);
+                m_pResInfo = nullptr;
+            }
+        }
+        if (m_pResInfo && m_pResInfo->size() == 0) m_pResInfo = nullptr;
+    }
+    for (const std::string& name : dropped) {
+        if (!looseFileExists(name)) lost_.push_back(name);
+    }
+    if (!namesKnown && !looseFileExists(kFirstAssetRead)) lost_.emplace_back(kIndexName);
     dataSize_ = fileLength(m_strDataPath);
+    if (!problem_.empty()) {
+        ENGINE_LOG("res : the resource pack cannot be used whole: %s; %s", problem_.c_str(),
+                   lost_.empty() ? "the loose assets stand in for it"
+                                 : (std::to_string(lost_.size()) + " assets are found nowhere, " + lost_.front() +
+                                    " the first")
+                                       .c_str());
+    }
     if (m_pResInfo) ENGINE_LOG("res : %zu assets in the pack", m_pResInfo->size());
 }
 
-void ResPackMgr::copyData(std::string_view name) {
+std::string ResPackMgr::copyData(std::string_view name, std::uint64_t blobLength, const std::string& indexDigest) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    std::optional<std::string> data = files.getFileData(files.fullPathForFilename(name));
-    if (!data) return;
-    std::string destination = files.getWritablePath() + std::string(name);
-    if (fileLength(destination) == data->size() && ::access(destination.c_str(), F_OK) == 0) return;
-
-    // Written beside the copy and renamed over it: an interrupted copy never looks complete.
-    std::string temporary = destination + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && writeWhole(fd, *data) && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!ok || std::rename(temporary.c_str(), destination.c_str()) != 0) {
-        ENGINE_LOG("res : cannot copy %s to %s", std::string(name).c_str(), destination.c_str());
-        ::unlink(temporary.c_str());
+    const std::string packaged = files.fullPathForFilename(name);
+    const std::string destination = files.getWritablePath() + std::string(name);
+    const std::string record = destination + kRecordSuffix;
+    if (readSmallFile(record) == recordText(indexDigest, blobLength, modificationTime(destination)) &&
+        fileLength(destination) == blobLength && sampledBlocksEqual(packaged, destination, blobLength)) {
+        return {};
     }
+    std::optional<std::string> data = files.getFileData(packaged);
+    if (!data || data->size() != blobLength) return std::string(name) + " cannot be read whole";
+    engine::AtomicFile::Result copied = engine::AtomicFile::write(destination, *data);
+    if (!copied.ok) return "cannot write " + copied.failedFile + ": " + copied.reason;
+    // Without its record the copy is made again at the next start: never trusted, never lost.
+    engine::AtomicFile::write(record, recordText(indexDigest, blobLength, modificationTime(destination)));
+    return {};
 }
 
 std::optional<ResPackMgr::Entry> ResPackMgr::parseEntry(std::string_view value, std::uint64_t blobSize) {
@@ -108,23 +206,29 @@ std::optional<ResPackMgr::Entry> ResPackMgr::parseEntry(std::string_view value, 
     return Entry{*offset, *length};
 }
 
-std::optional<ResPackMgr::Entry> ResPackMgr::lookup(std::string_view name, bool logRefusal) const {
+std::vector<std::string> ResPackMgr::dropEntriesOutside(std::uint64_t blobLength) {
+    std::vector<std::string> outside;
+    for (const auto& [name, value] : m_pResInfo->entries()) {
+        if (!value->isString() || !parseEntry(value->text(), blobLength)) outside.push_back(name);
+    }
+    for (const std::string& name : outside)
+        m_pResInfo->remove(name);
+    return outside;
+}
+
+std::optional<ResPackMgr::Entry> ResPackMgr::lookup(std::string_view name) const {
     if (!m_pResInfo) return std::nullopt;
     const engine::Value* value = m_pResInfo->get(name);
-    if (!value) return std::nullopt;
-    std::optional<Entry> entry = parseEntry(value->text(), dataSize_);
-    if (!entry && logRefusal) {
-        ENGINE_LOG("res : bad entry %s = \"%s\"", std::string(name).c_str(), value->text().c_str());
-    }
-    return entry;
+    // Every entry left lies inside the blob; a copy that shrank since is refused here.
+    return value ? parseEntry(value->text(), dataSize_) : std::nullopt;
 }
 
 bool ResPackMgr::hasEntry(std::string_view name) const {
-    return lookup(name, false).has_value();
+    return lookup(name).has_value();
 }
 
 std::optional<std::string> ResPackMgr::getFileDataByFileName(std::string_view name) const {
-    std::optional<Entry> entry = lookup(name, true);
+    std::optional<Entry> entry = lookup(name);
     if (!entry) return std::nullopt;
 
     int fd = ::open(m_strDataPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -7,14 +7,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
 // Serves assets from the resource pack: "RES_INFO" (Base64 of a property list mapping each asset name to
 // "offset+length") and "RES_DATA" (the entries' bytes), both found by the engine's normal lookup. The
-// blob is copied once into the writable directory and every read seeks into that copy for just the
-// entry's bytes. An entry that does not describe bytes inside the blob is refused with a log line, so
-// the caller falls back to the normal lookup and nothing outside the blob is ever read.
+// blob is copied into the writable directory and every read seeks into that copy for just the entry's
+// bytes. Beside the copy, "RES_DATA.record" says which pack it was made from (the index's SHA-1, the
+// blob's length) and when it was written; the copy is made again when the record differs, when the copy
+// changed since, or when blocks sampled across it differ from the packaged blob (a cheap check, not a
+// read of the whole blob). A pack that cannot serve all its entries (index garbage or missing, blob
+// missing, empty or cut short, entries outside the blob, no copy possible) is said once in the log; the
+// entries it cannot serve are left to the loose files, so nothing outside the blob is ever read.
 // Main thread only, like the file reads that reach it.
 class ResPackMgr {
 public:
@@ -37,21 +42,31 @@ public:
     std::optional<std::string> getFileDataByFileName(std::string_view name) const;
     // Whether the index holds a usable entry under the name.
     bool hasEntry(std::string_view name) const;
+    // What is wrong with the pack, as init() logged it; empty when it serves every entry.
+    const std::string& problem() const { return problem_; }
+    // Assets the pack should hold but cannot serve and no loose file stands in for ("RES_INFO" itself
+    // when the index is unusable and the loose course table is missing too): the game cannot run.
+    const std::vector<std::string>& lostAssets() const { return lost_; }
 
-    // Copies the packaged file of that name into the writable directory unless a copy of the same
-    // length is already there (whatever its content). Replaces the copy atomically.
-    static void copyData(std::string_view name);
+    // Makes sure the writable directory holds a sound copy of the packaged blob of that name, blobLength
+    // bytes long and made from the index whose SHA-1 is indexDigest, copying it (atomically) when not.
+    // Empty on success, else why the copy could not be made.
+    static std::string copyData(std::string_view name, std::uint64_t blobLength, const std::string& indexDigest);
     // "offset+length" as two decimal numbers within a signed 32-bit integer each, describing bytes inside
     // a blob of blobSize bytes; nullopt for anything else.
     static std::optional<Entry> parseEntry(std::string_view value, std::uint64_t blobSize);
 
 private:
     ResPackMgr() = default;
-    std::optional<Entry> lookup(std::string_view name, bool logRefusal) const;
+    std::optional<Entry> lookup(std::string_view name) const;
+    // Drops the entries that do not lie inside a blob of blobLength bytes and returns their names.
+    std::vector<std::string> dropEntriesOutside(std::uint64_t blobLength);
 
     std::string m_strDataPath;
     engine::RefPtr<engine::Value> m_pResInfo;
     std::uint64_t dataSize_ = 0; // length of the copy when init() finished
+    std::string problem_;
+    std::vector<std::string> lost_;
 
     static ResPackMgr* m_pInstance;
 };

@@ -1,21 +1,17 @@
 // Runs the desktop program itself, headless, the way scenario scripts and CI do.
-#include <array>
-#include <cstdio>
+#include "tests/support/ProgramRun.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;
-};
+using testsupport::ProgramRun;
 
 class SkylarkenProgramTest : public ::testing::Test {
 protected:
@@ -31,16 +27,7 @@ protected:
         std::ofstream(input) << script;
         const std::string command = std::string(SKYLARKEN_PROGRAM) + " --headless --data-dir " +
                                     (dir_ / "data").string() + " " + flags + " < " + input.string() + " 2>&1";
-        ProgramRun result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) return result;
-        std::array<char, 4096> buffer{};
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            result.output.append(buffer.data(), n);
-        const int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
+        return testsupport::runCommand(command);
     }
 
     // The JSON after "PREFIX " on the first line that starts with it.

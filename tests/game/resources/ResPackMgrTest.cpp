@@ -9,6 +9,7 @@
 #include "game/resources/ResPackReadHook.h"
 #include "tools/respack/ResPackBuilder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -145,31 +146,70 @@ TEST_F(ResPackMgrTest, ScrambledLooseFilesAreRestoredOnlyOutsideThePackage) {
     EXPECT_TRUE(logged("2 Get data from file(missing.qvz) failed!"));
 }
 
-TEST_F(ResPackMgrTest, UnchangedBlobIsNotCopiedAgain) {
-    writePack({{"a", pattern(64)}});
+TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
+    writePack({{"a", pattern(64 * 1024)}, {"b", pattern(100)}});
     FileUtils::getInstance().getFileData("a");
-    fs::path copy = writable_ / "RES_DATA";
+    const fs::path copy = writable_ / "RES_DATA";
+    const fs::path record = writable_ / "RES_DATA.record";
+    ASSERT_TRUE(fs::exists(record));
     struct stat first {};
     ASSERT_EQ(::stat(copy.c_str(), &first), 0);
 
-    // Same length, other content: still not rewritten, whatever the copy holds.
+    // Unchanged: neither read whole nor copied.
     ResPackMgr::purgeSharedMgr();
-    writeFile(package_ / "RES_DATA", pattern(64).replace(0, 1, "#"));
-    FileUtils::getInstance().getFileData("a");
+    EXPECT_EQ(FileUtils::getInstance().getFileData("b"), std::optional<std::string>(pattern(100)));
     struct stat second {};
     ASSERT_EQ(::stat(copy.c_str(), &second), 0);
     EXPECT_EQ(first.st_ino, second.st_ino);
-    EXPECT_EQ(first.st_mtim.tv_sec, second.st_mtim.tv_sec);
     EXPECT_EQ(first.st_mtim.tv_nsec, second.st_mtim.tv_nsec);
 
-    // Another length: copied again.
-    ResPackMgr::purgeSharedMgr();
-    writePack({{"a", pattern(80)}});
-    EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>(pattern(80)));
-    EXPECT_EQ(fs::file_size(copy), 80u);
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& package, const fs::path& writable);
+    };
+    const Case cases[] = {
+        {"a new pack of the same length",
+         [](const fs::path& package, const fs::path&) {
+             auto pack = respack::ResPackBuilder::build({{"b", pattern(100)}, {"a", pattern(64 * 1024)}}, nullptr);
+             writeFile(package / "RES_INFO", pack->info);
+             writeFile(package / "RES_DATA", pack->data);
+         }},
+        {"the copy damaged, its time kept",
+         [](const fs::path&, const fs::path& writable) {
+             const fs::path blob = writable / "RES_DATA";
+             struct stat before {};
+             ::stat(blob.c_str(), &before);
+             std::fstream file(blob, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(0);
+             file.put('#');
+             file.close();
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, blob.c_str(), times, 0);
+         }},
+        {"the copy written to", [](const fs::path&, const fs::path& writable) {
+             std::fstream file(writable / "RES_DATA", std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(30000);
+             file.put('#');
+         }},
+        {"the copy cut short", [](const fs::path&, const fs::path& writable) { fs::resize_file(writable / "RES_DATA", 10); }},
+        {"the record lost", [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA.record"); }},
+        {"the copy lost", [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePack({{"a", pattern(64 * 1024)}, {"b", pattern(100)}});
+        ResPackMgr::purgeSharedMgr();
+        FileUtils::getInstance().getFileData("a");
+        c.damage(package_, writable_);
+        ResPackMgr::purgeSharedMgr();
+        EXPECT_EQ(FileUtils::getInstance().getFileData("b"), std::optional<std::string>(pattern(100)));
+        EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>(pattern(64 * 1024)));
+        EXPECT_EQ(ResPackMgr::sharedMgr()->problem(), "");
+    }
+    EXPECT_FALSE(fs::exists(writable_ / "RES_DATA.tmp"));
 }
 
-// Every bad entry is refused: the read falls back to the loose file of the same name.
+// Every bad entry is dropped at start, said once for all: the read falls back to the loose file.
 TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
     struct Case {
         const char* value;
@@ -189,7 +229,7 @@ TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
                           {"99999999999999999999+1"},
                           {""}};
     writeFile(package_ / "RES_DATA", pattern(200));
-    std::vector<std::pair<std::string, std::string>> index;
+    std::vector<std::pair<std::string, std::string>> index = {{"good", "0+10"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         std::string name = "bad" + std::to_string(i);
         index.emplace_back(name, cases[i].value);
@@ -202,7 +242,12 @@ TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
             << "entry \"" << cases[i].value << "\"";
         EXPECT_FALSE(ResPackMgr::sharedMgr()->hasEntry(name)) << cases[i].value;
     }
-    EXPECT_TRUE(logged("res : bad entry bad5 = \"190+20\""));
+    EXPECT_EQ(FileUtils::getInstance().getFileData("good"), std::optional<std::string>(pattern(10)));
+    EXPECT_EQ(log_, (std::vector<std::string>{"res : the resource pack cannot be used whole: 14 of 15 entries of "
+                                              "RES_INFO lie outside the 200 bytes of RES_DATA; the loose assets "
+                                              "stand in for it",
+                                              "res : 1 assets in the pack"}));
+    EXPECT_TRUE(ResPackMgr::sharedMgr()->lostAssets().empty());
 }
 
 TEST_F(ResPackMgrTest, EmptyEntryIsAnEmptyFile) {
@@ -211,31 +256,64 @@ TEST_F(ResPackMgrTest, EmptyEntryIsAnEmptyFile) {
     EXPECT_EQ(FileUtils::getInstance().getFileData("empty"), std::optional<std::string>(""));
 }
 
-TEST_F(ResPackMgrTest, UnusableIndexLeavesEveryReadToTheDisk) {
-    const std::string badIndexes[] = {"not base64 at all!", engine::Base64::encode("<plist><dict><key>"),
-                                      engine::Base64::encode("<plist><array/></plist>"), ""};
-    writeFile(package_ / "RES_DATA", pattern(50));
-    writeFile(package_ / "a", "loose");
-    for (const std::string& text : badIndexes) {
-        ResPackMgr::purgeSharedMgr();
-        writeFile(package_ / "RES_INFO", text);
-        EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>("loose")) << text;
-    }
-    fs::remove(package_ / "RES_INFO");
-    ResPackMgr::purgeSharedMgr();
-    EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>("loose"));
-}
+struct UnusablePack {
+    const char* what;
+    std::optional<std::string> index; // nullopt: no RES_INFO
+    std::optional<std::string> data;  // nullopt: no RES_DATA
+    const char* problem;
+    std::vector<std::string> lostWithoutLooseFiles;
+    bool aStaysInThePack = false;
+};
 
-TEST_F(ResPackMgrTest, BlobShorterThanItsIndexIsNeverReadPastItsEnd) {
-    std::string error;
-    auto pack = respack::ResPackBuilder::build({{"first", pattern(30)}, {"second", pattern(30)}}, &error);
+// A pack that cannot serve what it should is said once; its assets come from the loose files, and the
+// ones found nowhere are named.
+TEST_F(ResPackMgrTest, UnusablePackIsSaidOnceAndTheLooseFilesStandIn) {
+    auto pack = respack::ResPackBuilder::build({{"a", pattern(30)}, {"Data/wallinfo.plist", pattern(30)}}, nullptr);
     ASSERT_TRUE(pack);
-    writeFile(package_ / "RES_INFO", pack->info);
-    writeFile(package_ / "RES_DATA", pack->data.substr(0, 45)); // cut inside "second"
-    writeFile(package_ / "second", "loose second");
-    FileUtils& files = FileUtils::getInstance();
-    EXPECT_EQ(files.getFileData("first"), std::optional<std::string>(pattern(30)));
-    EXPECT_EQ(files.getFileData("second"), std::optional<std::string>("loose second"));
+    const UnusablePack cases[] = {
+        {"index garbage", std::string("not base64 at all!"), pack->data, "RES_INFO is not Base64", {"RES_INFO"}},
+        {"index not a dictionary", engine::Base64::encode("<plist><array/></plist>"), pack->data,
+         "RES_INFO holds no entries", {"RES_INFO"}},
+        {"index cut short", pack->info.substr(0, pack->info.size() / 2), pack->data, "RES_INFO holds no entries",
+         {"RES_INFO"}},
+        {"index empty", std::string(), pack->data, "RES_INFO holds no entries", {"RES_INFO"}},
+        {"index missing", std::nullopt, pack->data, "RES_INFO is missing", {"RES_INFO"}},
+        {"blob missing", pack->info, std::nullopt, "RES_DATA is missing", {"Data/wallinfo.plist", "a"}},
+        {"blob empty", pack->info, std::string(), "RES_DATA is empty", {"Data/wallinfo.plist", "a"}},
+        {"blob cut short", pack->info, pack->data.substr(0, 45),
+         "1 of 2 entries of RES_INFO lie outside the 45 bytes of RES_DATA", {"Data/wallinfo.plist"}, true},
+    };
+    for (const bool looseFiles : {true, false}) {
+        for (const UnusablePack& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (looseFiles ? ", loose files" : ", nothing loose"));
+            ResPackMgr::purgeSharedMgr();
+            fs::remove_all(package_);
+            fs::remove_all(writable_);
+            if (c.index) writeFile(package_ / "RES_INFO", *c.index);
+            if (c.data) writeFile(package_ / "RES_DATA", *c.data);
+            if (looseFiles) {
+                writeFile(package_ / "a", "loose a");
+                writeFile(package_ / "Data" / "wallinfo.plist", "loose table");
+            }
+            log_.clear();
+            ResPackMgr* mgr = ResPackMgr::sharedMgr();
+            EXPECT_EQ(mgr->problem(), c.problem);
+            EXPECT_TRUE(logged(std::string("res : the resource pack cannot be used whole: ") + c.problem + "; " +
+                               (looseFiles ? "the loose assets stand in for it"
+                                           : std::to_string(c.lostWithoutLooseFiles.size()) +
+                                                 " assets are found nowhere, " + c.lostWithoutLooseFiles[0] +
+                                                 " the first")));
+            EXPECT_EQ(mgr->lostAssets(), looseFiles ? std::vector<std::string>() : c.lostWithoutLooseFiles);
+            const char* a = c.aStaysInThePack ? nullptr : looseFiles ? "loose a" : "none";
+            EXPECT_EQ(FileUtils::getInstance().getFileData("a").value_or("none"), a ? a : pattern(30));
+            FileUtils::getInstance().getFileData("Data/wallinfo.plist");
+            // Only the first read said what is wrong with the pack.
+            std::size_t said = 0;
+            for (const std::string& line : log_)
+                said += line.find("resource pack") != std::string::npos;
+            EXPECT_EQ(said, 1u);
+        }
+    }
 }
 
 TEST_F(ResPackMgrTest, LostCopyIsLoggedAndTheDiskAnswers) {
