@@ -91,16 +91,9 @@ std::optional<std::string> unescaped(std::string_view text) {
     return out;
 }
 
-using Entries = std::map<std::string, std::string, std::less<>>;
+} // namespace
 
-struct Parsed {
-    Entries entries;
-    // The file is exactly what flush() writes.
-    bool intact = true;
-};
-
-// Every well-formed entry line of content, whatever surrounds it.
-Parsed parsed(std::string_view content) {
+SettingsStore::Parsed SettingsStore::parse(std::string_view content) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     Parsed result;
     if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -146,7 +139,7 @@ Parsed parsed(std::string_view content) {
     return result;
 }
 
-std::string serialized(const Entries& entries) {
+std::string SettingsStore::serialized(const Entries& entries) {
     std::string content(kHeader);
     content += '\n';
     for (const auto& [key, value] : entries) {
@@ -160,8 +153,6 @@ std::string serialized(const Entries& entries) {
     content += '\n';
     return content;
 }
-
-} // namespace
 
 SettingsStore& SettingsStore::getInstance() {
     static SettingsStore store(FileUtils::getInstance().getWritablePath() + "settings.txt");
@@ -216,7 +207,7 @@ void SettingsStore::load() {
         }
         return;
     }
-    Parsed file = parsed(content.str());
+    Parsed file = parse(content.str());
     entries_ = std::move(file.entries);
     if (file.intact) return;
     std::string aside = asideName();

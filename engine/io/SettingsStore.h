@@ -27,6 +27,15 @@ namespace engine {
 // The store itself is used from the main thread only.
 class SettingsStore {
 public:
+    using Entries = std::map<std::string, std::string, std::less<>>;
+    struct Parsed {
+        Entries entries;
+        bool intact = true; // the content is exactly what serialized() writes for these entries
+    };
+    // Every well-formed entry line of a file's content, whatever surrounds it.
+    static Parsed parse(std::string_view content);
+    static std::string serialized(const Entries& entries);
+
     // Told of every finished write, on the writer thread; must not call back into the store.
     using WriteListener = std::function<void(const AtomicFile::Result&)>;
 
@@ -46,7 +55,7 @@ public:
     // Changes the map only; flush() makes it durable.
     void setStringForKey(std::string_view key, std::string_view value);
     bool remove(std::string_view key);
-    const std::map<std::string, std::string, std::less<>>& entries() const { return entries_; }
+    const Entries& entries() const { return entries_; }
 
     // Hands the whole map to the writer thread; never waits for the disk. A failed write is logged with
     // the file that failed; the old file is then untouched.
@@ -63,7 +72,7 @@ private:
     void writeLoop();
 
     std::string filePath_;
-    std::map<std::string, std::string, std::less<>> entries_;
+    Entries entries_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -44,7 +46,7 @@ WallInfo* parseRow(const char* file, std::size_t n, const engine::Value* fields)
                          parseField(fields, 2, wallType) && parseField(fields, 3, startIndex) &&
                          parseField(fields, 4, endIndex) && parseField(fields, 5, weight) &&
                          parseField(fields, 6, coinRate) && parseField(fields, 7, springTimes);
-    if (!numbers) {
+    if (!numbers || !std::isfinite(holeTop) || !std::isfinite(holeSize) || !std::isfinite(coinRate)) {
         ENGINE_LOG("%s row %zu: a field is not a number, safe row used", file, n);
         return nullptr;
     }
@@ -112,23 +114,29 @@ void CourseData::loadCourses(const char* file, const char* label, std::size_t ro
 
 void CourseData::checkNormalRows(const char* file, const std::vector<engine::RefPtr<WallInfo>>& rows) {
     int lastStart = 0;
-    int lastPosition = 0;
+    // The rows valid at a position change only where one starts or one has just ended, so those
+    // positions (and 0) stand for all: the check never walks the numbers of the data themselves.
+    std::vector<std::int64_t> changes = {0};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i]->iStartIndex < lastStart)
             ENGINE_LOG("%s row %zu: starts before the row above it, so it is never drawn", file, i + 1);
         lastStart = std::max(lastStart, rows[i]->iStartIndex);
-        lastPosition = std::max({lastPosition, rows[i]->iStartIndex, rows[i]->iEndIndex});
+        if (rows[i]->iStartIndex > 0) changes.push_back(rows[i]->iStartIndex);
+        if (rows[i]->iEndIndex >= 0) changes.push_back(std::int64_t{rows[i]->iEndIndex} + 1);
     }
-    // Past the last start or end every position sees the same rows, so one more position covers them all.
-    for (int position = 0; position <= lastPosition + 1; ++position) {
-        int total = 0;
+    std::sort(changes.begin(), changes.end());
+    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+    for (std::int64_t position : changes) {
+        std::int64_t total = 0;
         for (const auto& row : rows) {
             if (row->iStartIndex > position) break;
             if (row->iEndIndex != -1 && row->iEndIndex < position) continue;
             total += row->iWeight / 10;
         }
-        if (total <= 0)
-            ENGINE_LOG("%s: no row with weight at position %d, safe row used there", file, position);
+        if (total <= 0) {
+            ENGINE_LOG("%s: no row with weight at position %lld, safe row used there", file,
+                       static_cast<long long>(position));
+        }
     }
 }
 
@@ -157,7 +165,7 @@ void CourseData::loadOthers() {
 
 WallInfo* CourseData::nextNormal(int& cursor) {
     arrNorCandidates.clear();
-    int total = 0;
+    std::int64_t total = 0; // wide enough for any number of rows of the largest weight
     for (const auto& row : arrNorInfos) {
         if (row->iStartIndex > cursor) break;
         if (row->iEndIndex != -1 && row->iEndIndex < cursor) continue;
@@ -166,10 +174,10 @@ WallInfo* CourseData::nextNormal(int& cursor) {
     }
     ++cursor;
     if (total <= 0) return safeRow();
-    auto r = engine::Random::random() % static_cast<std::uint32_t>(total);
+    auto r = std::uint64_t{engine::Random::random()} % static_cast<std::uint64_t>(total);
     for (const auto& row : arrNorCandidates) {
         // Negative weights count as nothing, so r never wraps and the walk always ends on a row.
-        const auto w = static_cast<std::uint32_t>(std::max(row->iWeight / 10, 0));
+        const auto w = static_cast<std::uint64_t>(std::max(row->iWeight / 10, 0));
         if (r <= w) return row.get();
         r -= w;
     }

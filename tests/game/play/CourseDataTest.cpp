@@ -267,6 +267,56 @@ TEST_F(CourseDataTest, NormalPositionWithoutWeightIsLoggedAndDrawsTheSafeRow) {
     EXPECT_EQ(data.nextNormal(cursor), data.arrNorInfos[1].get());
 }
 
+struct ExtremeRows {
+    const char* what;
+    std::vector<std::string> rows;
+    int cursor;           // a position to draw at
+    int drawn;            // the 0-based row drawn there, -1 for the safe row
+    const char* logLine;  // part of a line the check writes, or ""
+};
+
+// Numbers from the data bound nothing the load or a draw loops over or adds up.
+TEST_F(CourseDataTest, ExtremeIndicesAndWeightsNeitherFreezeNorOverflow) {
+    const ExtremeRows cases[] = {
+        {"a start far out", {"0.3|0.2|1|0|5|10|0|3", "0.3|0.2|1|2000000000|-1|10|0|3"}, 2000000000, 1,
+         "no row with weight at position 6,"},
+        {"the largest end", {"0.3|0.2|1|0|2147483647|10|0|3"}, 2147483646, 0, ""},
+        {"the largest start", {"0.3|0.2|1|0|-1|10|0|3", "0.3|0.2|1|2147483647|-1|0|0|3"}, 5, 0, ""},
+        {"the smallest start and end", {"0.3|0.2|1|-2147483648|-2147483648|10|0|3"}, 0, -1,
+         "no row with weight at position 0,"},
+        {"weights that overflow a sum", std::vector<std::string>(90, "0.3|0.2|1|0|-1|2147483647|0|3"), 7, -2, ""},
+        {"infinite and undefined numbers", {"inf|0.2|1|0|-1|10|0|3", "0.3|nan|1|0|-1|10|0|3"}, 0, -1,
+         "row 1: a field is not a number"},
+    };
+    for (const ExtremeRows& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            entries.emplace_back(std::to_string(i + 1), c.rows[i]);
+        fs::create_directories(dir / "Data");
+        plist("Data/wallinfo.plist", entries);
+        engine::FileUtils::getInstance().setAssetsRoot(dir.string());
+        CourseData data;
+        data.loadNormal();
+        if (*c.logLine) {
+            EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+        }
+        int cursor = c.cursor;
+        WallInfo* row = data.nextNormal(cursor);
+        EXPECT_EQ(cursor, c.cursor + 1);
+        if (c.drawn == -1) {
+            EXPECT_EQ(row, CourseData::safeRow());
+        } else if (c.drawn >= 0) {
+            EXPECT_EQ(row, data.arrNorInfos[static_cast<std::size_t>(c.drawn)].get());
+        } else {
+            EXPECT_NE(std::find_if(data.arrNorInfos.begin(), data.arrNorInfos.end(),
+                                   [row](const auto& r) { return r.get() == row; }),
+                      data.arrNorInfos.end());
+        }
+    }
+}
+
 TEST_F(CourseDataTest, HelpRowsCycleThroughTheFirstFour) {
     CourseData data;
     for (int i = 0; i < 5; ++i)
