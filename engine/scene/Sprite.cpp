@@ -4,6 +4,9 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -151,6 +154,20 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, const Co
         float right = (rect_.origin.x + pageWidth) / width;
         float top = rect_.origin.y / height;
         float bottom = (rect_.origin.y + pageHeight) / height;
+        if (left < 0.0f || top < 0.0f || right > 1.0f || bottom > 1.0f) {
+            // A renderer refuses coordinates off the page (and a batch with them): cut to the page, and
+            // tell of each such frame once, not every frame it is drawn.
+            static std::set<std::string> told;
+            const std::string& name = frameName_.empty() ? texture_->getPath() : frameName_;
+            if (told.insert(name).second) {
+                ENGINE_LOG("Sprite: frame \"%s\" reaches outside its %gx%g page; drawn cut to the page", name.c_str(),
+                           static_cast<double>(width), static_cast<double>(height));
+            }
+            left = std::clamp(left, 0.0f, 1.0f);
+            right = std::clamp(right, 0.0f, 1.0f);
+            top = std::clamp(top, 0.0f, 1.0f);
+            bottom = std::clamp(bottom, 0.0f, 1.0f);
+        }
         // Corner order: lower left, lower right, upper right, upper left.
         Point uv[4];
         if (rectRotated_) {

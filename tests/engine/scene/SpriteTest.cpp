@@ -1,10 +1,12 @@
 #include "engine/scene/Sprite.h"
 
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -92,6 +94,31 @@ TEST(Sprite, TextureRectangleGivesTexCoordsAndFlipsMirrorThem) {
         EXPECT_NEAR(q.corners[2].u, c.upperRightUv.x, 1e-6) << c.flipX << c.flipY;
         EXPECT_NEAR(q.corners[2].v, c.upperRightUv.y, 1e-6) << c.flipX << c.flipY;
     }
+}
+
+TEST(Sprite, FrameOutsideItsPageIsCutToItAndToldOnce) {
+    AutoreleasePool pool;
+    std::vector<std::string> log;
+    Log::Sink previous = Log::setSink([&](std::string_view line) { log.emplace_back(line); });
+    RefPtr<Texture> texture = page(100, 50);
+    SpriteFrame* frame = SpriteFrame::create(texture.get(), Rect(90, 40, 20, 20));
+    SpriteFrameCache::getInstance().addSpriteFrame(frame, "off_page.png");
+    Sprite* sprite = Sprite::createWithSpriteFrameName("off_page.png");
+    ASSERT_NE(sprite, nullptr);
+    RecordingRenderer renderer;
+    for (int frameDrawn = 0; frameDrawn < 3; ++frameDrawn)
+        sprite->visit(renderer, AffineTransform::identity(), Color4B{});
+    Log::setSink(previous);
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    ASSERT_EQ(renderer.quads.size(), 3u);
+    for (const Vertex& corner : renderer.quads.back().corners) {
+        EXPECT_GE(corner.u, 0.0f);
+        EXPECT_LE(corner.u, 1.0f);
+        EXPECT_GE(corner.v, 0.0f);
+        EXPECT_LE(corner.v, 1.0f);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "Sprite: frame \"off_page.png\" reaches outside its 100x50 page; drawn cut to the page"}));
 }
 
 TEST(Sprite, TrimmedFrameSitsAtItsOffsetAndMirrorsWithAFlip) {
