@@ -106,7 +106,7 @@ void DesktopLoop::shutDown() {
     if (renderer_ == nullptr && application_ == nullptr) return;
     engine::Director::destroyInstance();
     application_.reset();
-    engine::SettingsStore::getInstance().flush();
+    engine::SettingsStore::getInstance().drain();
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::defaultPool().clear();
