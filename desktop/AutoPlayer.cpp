@@ -14,6 +14,7 @@
 #include "game/play/Hero.h"
 #include "game/play/Spring.h"
 #include "game/play/Wall.h"
+#include "game/progress/EvaluateLayer.h"
 #include "game/progress/ResultLayer.h"
 
 #include <cmath>
@@ -45,6 +46,15 @@ engine::Node* path(engine::Node* node, std::initializer_list<int> tags) {
         node = node->getChildByTag(tag);
     }
     return node;
+}
+
+// The first node tagged tag in the tree under node, depth first.
+engine::Node* findTag(engine::Node* node, int tag) {
+    for (engine::Node* child : node->getChildren()) {
+        if (child->getTag() == tag) return child;
+        if (engine::Node* found = findTag(child, tag)) return found;
+    }
+    return nullptr;
 }
 
 engine::Point centreOf(const engine::Node* node) {
@@ -165,9 +175,13 @@ std::optional<engine::Point> AutoPlayer::decide() {
     }
     if (scene->isRoundRunning()) return playRound();
     if (engine::Node* result = scene->getChildByTag(game::GameScene::kResultLayerTag)) {
-        // After a look at the result, play again.
+        // After a look at the result, play again; a rating prompt over it is put off first.
         if (++resultFrames_ < kResultLook) return std::nullopt;
         resultFrames_ = 0;
+        if (engine::Node* prompt = result->getChildByTag(game::EvaluateLayer::kPromptTag)) {
+            engine::Node* later = findTag(prompt, game::EvaluateLayer::kLaterTag);
+            return later ? std::optional<engine::Point>(centreOf(later)) : std::nullopt;
+        }
         if (engine::Node* replay = path(result, {game::ResultLayer::kMenuTag, game::ResultLayer::kReplayTag}))
             return centreOf(replay);
         return std::nullopt;

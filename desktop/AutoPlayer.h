@@ -20,7 +20,8 @@ namespace desktop {
 // chooses the first race type or the newest revenge candidate (and closes an empty message page after a
 // look); in the tutorial it taps the start button once it is enabled; on the versus intro it taps start
 // once the intro has slid in; in a round it taps when the hero, which holds still while it crosses, will
-// be best centred in the next opening as that opening moves on; on the result screen it taps replay.
+// be best centred in the next opening as that opening moves on; on the result screen it taps replay, once
+// it has put off a rating prompt over it with "later".
 // Main thread only; call decide() once per frame before the frame runs.
 class AutoPlayer {
 public:
