@@ -5,6 +5,7 @@
 // allocate nothing.
 
 #include "tests/game/play/GameSceneFixture.h"
+#include "engine/io/SettingsStore.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace scenetest {
@@ -32,6 +33,9 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     long quiet = 0; // frames since the last event
     float lastVec = hero->getVec();
     while (scene->isRoundRunning()) {
+        // The settings writer may still be at a write an earlier frame handed over; what it allocates on
+        // its own thread is not the frame's.
+        engine::SettingsStore::getInstance().drain();
         const long before = testsupport::allocationCount();
         director->step(kFrame);
         const long made = testsupport::allocationCount() - before;
