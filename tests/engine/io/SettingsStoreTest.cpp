@@ -27,6 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 using engine::SettingsStore;
 
+// ThreadSanitizer lets no forked child of a threaded process start threads, and the children below run
+// a store with its writer thread; those tests run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kForkedChildrenMayStartThreads = false;
+#else
+constexpr bool kForkedChildrenMayStartThreads = true;
+#endif
+
 struct AtomicFileFailure {
     std::string file;
     std::string reason;
@@ -264,6 +272,7 @@ TEST_F(SettingsStoreTest, FailedSaveNamesTheFileThatFailedAndLeavesTheOldFile) {
 
 // A file-size limit as a full disk shows it: the write fails, the program lives on, the old file stays.
 TEST_F(SettingsStoreTest, FileSizeLimitFailsTheWriteInsteadOfKillingTheProgram) {
+    if (!kForkedChildrenMayStartThreads) GTEST_SKIP() << "a forked child cannot start threads under TSan";
     {
         SettingsStore store(file_);
         store.setStringForKey("a", "old");
@@ -356,6 +365,7 @@ constexpr int kKeys = 60;
 }
 
 TEST_F(SettingsStoreTest, KillingTheWriterLeavesTheOldOrTheNewFile) {
+    if (!kForkedChildrenMayStartThreads) GTEST_SKIP() << "a forked child cannot start threads under TSan";
     {
         SettingsStore store(file_);
         for (int key = 0; key < kKeys; ++key)
