@@ -208,7 +208,8 @@ WallInfo* CourseData::nextRace(int course, int& cursor) const {
 }
 
 WallInfo* CourseData::nextDuel(int tollgate, int& cursor) const {
-    return courseRow(vecPvpIndexs, arrPvpInfos, tollgate - 1, cursor);
+    // Clamped first: a record's course may be any int, and INT_MIN - 1 would overflow.
+    return courseRow(vecPvpIndexs, arrPvpInfos, std::max(tollgate, 1) - 1, cursor);
 }
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <limits>
 #include <vector>
 
 namespace game {
@@ -346,7 +347,7 @@ TEST_F(CourseDataTest, CoursesWrapAtThirtyAndClampTheirNumber) {
     const struct {
         int course;
         int expectedCourse;
-    } duels[] = {{1, 0}, {3, 2}, {0, 0}, {-4, 0}, {11, 2}};
+    } duels[] = {{1, 0}, {3, 2}, {0, 0}, {-4, 0}, {11, 2}, {std::numeric_limits<int>::min(), 0}};
     for (const auto& d : duels) {
         int cursor = 0;
         std::vector<int> walked;
