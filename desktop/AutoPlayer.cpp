@@ -111,38 +111,59 @@ std::string AutoPlayer::shotAfterFrame(bool& finished) {
     if (!scene || !app) return {};
     game::Hero* hero = game::Hero::getInstance();
     // Pictures in order, each once: the menu, the tutorial if it runs, the round, the death, the result.
-    enum Shot { Menu, Tutorial, Round, Death, Result, Page, Intro };
+    enum Shot { Menu, Tutorial, Round, Death, Result, Page, Intro, None };
+    Shot screen = None;
+    if (scene->getChildByTag(game::GameScene::kResultLayerTag)) {
+        screen = Result;
+    } else if (HostPage::current()) {
+        screen = Page;
+    } else if (scene->getChildByTag(game::GameScene::kBeforePvpTag)) {
+        screen = Intro;
+    } else if (scene->getChildByTag(game::GameScene::kMainLayerTag) && !scene->isStarted()) {
+        screen = Menu;
+    } else if (app->bInHelp) {
+        screen = Tutorial;
+    } else if (scene->isStarted() && !scene->isRoundRunning()) {
+        screen = Death;
+    } else if (scene->isRoundRunning()) {
+        screen = Round;
+    }
+    // A screen's wait counts from when it came up, not from the last picture: the result screen comes
+    // up long after the death picture, and would otherwise be taken before its entrance has run.
+    if (screen != screen_) {
+        screen_ = screen;
+        stateFrames_ = 0;
+    }
     ++stateFrames_;
     auto take = [this](int shot, const char* name) -> std::string {
         if (shotsTaken_ & (1 << shot)) return {};
         shotsTaken_ |= 1 << shot;
-        stateFrames_ = 0;
         return name;
     };
-    if (scene->getChildByTag(game::GameScene::kResultLayerTag)) {
-        if (stateFrames_ < 100) return {};
+    switch (screen) {
+    case Result:
+        if (stateFrames_ < kResultShotFrames) return {};
         finished = true;
         score_ = hero->getCount();
         return take(Result, "result");
-    }
-    if (HostPage::current()) {
+    case Page: {
         const bool loaded = pageButton(HostPage::current(), MessagePage::kFirstRevengeTag) ||
                             pageButton(HostPage::current(), RacePage::kTypeOneTag);
         return loaded && stateFrames_ >= 30 ? take(Page, "page") : std::string();
     }
-    if (scene->getChildByTag(game::GameScene::kBeforePvpTag))
+    case Intro:
         return app->bInBeforePK && stateFrames_ >= 30 ? take(Intro, "intro") : std::string();
-    if (scene->getChildByTag(game::GameScene::kMainLayerTag) && !scene->isStarted())
+    case Menu:
         return stateFrames_ >= 60 ? take(Menu, "menu") : std::string();
-    if (app->bInHelp) {
+    case Tutorial:
         sawTutorial_ = true;
         return stateFrames_ >= 150 ? take(Tutorial, "tutorial") : std::string();
-    }
-    if (scene->isStarted() && !scene->isRoundRunning())
+    case Death:
         return stateFrames_ >= 20 ? take(Death, "death") : std::string();
-    if (scene->isRoundRunning() && hero->getCount() >= 8 && !hero->isCrossing()) {
-        stateFrames_ = 0;
-        return take(Round, "round");
+    case Round:
+        return hero->getCount() >= 8 && !hero->isCrossing() ? take(Round, "round") : std::string();
+    case None:
+        break;
     }
     return {};
 }

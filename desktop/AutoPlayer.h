@@ -43,6 +43,8 @@ public:
     // the result screen has been up for a while.
     // The score of the round is in score() from then on.
     std::string shotAfterFrame(bool& finished);
+    // Frames the result screen is up before its picture: its entrance and the first experience ticks.
+    static constexpr int kResultShotFrames = 100;
     int score() const { return score_; }
 
 private:
@@ -58,6 +60,7 @@ private:
     int menuFrames_ = 0;
     int resultFrames_ = 0;
     int stateFrames_ = 0;
+    int screen_ = -1;
     int pageFrames_ = 0;
     int shotsTaken_ = 0;
     int score_ = -1;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using AutoPlayerTest = scenetest::GameSceneTest;
@@ -29,6 +32,30 @@ TEST_F(AutoPlayerTest, PutsOffTheRatingPromptAndPlaysOn) {
     EXPECT_TRUE(prompted) << "the round did not earn the prompt: score " << game::Hero::getInstance()->getCount();
     EXPECT_TRUE(scene->isRoundRunning()) << "the player is still on the result screen";
     EXPECT_EQ(hostCount("doReactive 1300"), 0) << "the player chose to rate";
+}
+
+// The result screen comes up two seconds after the death picture; its own picture must still wait for
+// the screen's entrance (the versus panels slide in, the experience ticks), not for the death picture.
+TEST_F(AutoPlayerTest, EachPictureWaitsFromWhenItsScreenCameUp) {
+    startNormalRound();
+    waitForRound();
+    ASSERT_TRUE(scene->isRoundRunning());
+    std::vector<std::string> shots;
+    int resultUp = -1;
+    int resultShot = -1;
+    bool finished = false;
+    for (int frame = 0; frame < 60 * 600 && !finished; ++frame) {
+        playFrame();
+        if (resultUp < 0 && scene->getChildByTag(game::GameScene::kResultLayerTag)) resultUp = frame;
+        const std::string shot = player.shotAfterFrame(finished);
+        if (shot.empty()) continue;
+        shots.push_back(shot);
+        if (shot == "result") resultShot = frame;
+    }
+    ASSERT_TRUE(finished) << "no result picture";
+    EXPECT_EQ(shots, (std::vector<std::string>{"round", "death", "result"}));
+    ASSERT_GE(resultUp, 0);
+    EXPECT_EQ(resultShot - resultUp + 1, desktop::AutoPlayer::kResultShotFrames);
 }
 
 } // namespace
