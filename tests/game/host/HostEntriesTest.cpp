@@ -8,6 +8,7 @@
 #include "game/host/HostServices.h"
 #include "tests/support/RecordingHost.h"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -147,13 +148,16 @@ TEST_F(HostEntriesTest, BackAndQuitFromAHostThreadActAtTheNextFrame) {
 TEST_F(HostEntriesTest, AHostThreadsRequestsArriveWholeOnTheFrameThread) {
     AppState state;
     constexpr int kRounds = 200;
+    // The host waits until the frame thread has read a round's data, not just cleared its flags: the
+    // next round's store may otherwise land between the flag and the data read, which is no fault.
+    std::atomic<int> boxesRead{0};
+    std::atomic<int> racesRead{0};
     std::thread hostThread([&] {
         for (int i = 0; i < kRounds; ++i) {
             HostEntries::openGameMessageBox(i % 2);
             HostEntries::goLeiDaV(i % 2);
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while ((state.bOpenGameMsgBox.load() || state.bGoLeiDaMain.load()) &&
-                   std::chrono::steady_clock::now() < end)
+            while ((boxesRead.load() <= i || racesRead.load() <= i) && std::chrono::steady_clock::now() < end)
                 std::this_thread::yield();
         }
     });
@@ -163,11 +167,11 @@ TEST_F(HostEntriesTest, AHostThreadsRequestsArriveWholeOnTheFrameThread) {
     while ((box < kRounds || race < kRounds) && std::chrono::steady_clock::now() < end) {
         if (state.bOpenGameMsgBox.exchange(false, std::memory_order_acquire)) {
             EXPECT_EQ(state.bGameMsgBoxArg.load(std::memory_order_relaxed), box % 2 == 1) << box;
-            ++box;
+            boxesRead.store(++box);
         }
         if (state.bGoLeiDaMain.exchange(false, std::memory_order_acquire)) {
             EXPECT_EQ(state.iWorldRaceType.load(std::memory_order_relaxed), race % 2 == 1 ? 1 : 2) << race;
-            ++race;
+            racesRead.store(++race);
         }
     }
     hostThread.join();
