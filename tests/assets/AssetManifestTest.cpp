@@ -8,6 +8,7 @@
 #include "engine/scene/ParticleConfig.h"
 #include "tests/assets/AssetFiles.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -127,6 +128,29 @@ TEST(AssetManifest, PillarTexturesHaveTheBodySize) {
         ASSERT_TRUE(data && !data->textures.empty()) << b.file;
         EXPECT_EQ(data->textures[0].width, b.w) << b.file;
         EXPECT_EQ(data->textures[0].height, b.h) << b.file;
+    }
+}
+
+// A pillar sheet holds one tall body and its small glow; a page much wider than the body is decoded and
+// kept in memory for nothing.
+TEST(AssetManifest, PillarPagesAreMostlyFrames) {
+    for (const char* plist :
+         {"wall/bingyuan0.plist", "wall/rongdong0.plist", "wall/zhulin0.plist", "wall/yinghua0.plist"}) {
+        auto root = readPlist(plist);
+        ASSERT_TRUE(root && root->get("frames") && root->get("metadata")) << plist;
+        int pageW = 0, pageH = 0;
+        ASSERT_EQ(std::sscanf(root->get("metadata")->textForKey("size").c_str(), "{%d,%d}", &pageW, &pageH), 2)
+            << plist;
+        long used = 0;
+        for (const auto& [name, frame] : root->get("frames")->entries()) {
+            int x = 0, y = 0, w = 0, h = 0;
+            ASSERT_EQ(std::sscanf(frame->textForKey("frame").c_str(), "{{%d,%d},{%d,%d}}", &x, &y, &w, &h), 4)
+                << plist << " " << name;
+            EXPECT_LE(x + w, pageW) << plist << " " << name;
+            EXPECT_LE(y + h, pageH) << plist << " " << name;
+            used += static_cast<long>(w) * h;
+        }
+        EXPECT_GE(used * 4, 3L * pageW * pageH) << plist << " page " << pageW << "x" << pageH;
     }
 }
 

@@ -16,8 +16,11 @@ def _trim(img):
     return img.crop(bbox), bbox
 
 
-def pack(frames):
-    """frames: {name: RGBA image}. Returns (page, {name: (x, y, trimmed, bbox, source size)})."""
+def pack(frames, narrow=False):
+    """frames: {name: RGBA image}. Returns (page, {name: (x, y, trimmed, bbox, source size)}).
+
+    narrow: the page is only as wide as the widest frame, the others on shelves below it (a sheet of one
+    tall frame would otherwise leave most of a square page empty)."""
     items = []
     for name, img in frames.items():
         t, bbox = _trim(img)
@@ -26,7 +29,8 @@ def pack(frames):
     items.sort(key=lambda it: (-it[1].height, it[0]))
     total = sum((t.width + PAD) * (t.height + PAD) for _, t, _, _ in items)
     width = min(MAX_W, max(256, _pow2(int(total ** 0.5 * 1.15))))
-    width = max(width, max(t.width for _, t, _, _ in items) + 2 * PAD)
+    widest = max(t.width for _, t, _, _ in items) + 2 * PAD
+    width = widest if narrow else max(width, widest)
     x, y, shelf = PAD, PAD, 0
     placed = {}
     for name, t, bbox, src in items:
@@ -53,10 +57,10 @@ def _g(v):
     return ("%.1f" % v).rstrip("0").rstrip(".")
 
 
-def write(plist_rel, frames, page_rel=None):
+def write(plist_rel, frames, page_rel=None, narrow=False):
     """Writes plist_rel and its page (default: the same name with .png); returns the page name."""
     page_rel = page_rel or os.path.splitext(plist_rel)[0] + ".png"
-    page, placed = pack(frames)
+    page, placed = pack(frames, narrow)
     meta_frames = {}
     for name in sorted(placed):
         px, py, t, (bx, by, bx1, by1), (sw, sh) = placed[name]

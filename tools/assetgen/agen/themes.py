@@ -532,7 +532,7 @@ def generate():
     for slot, name in ARMATURES.items():
         body = pillar(slot)
         glow = pillar_glow(slot)
-        sheet.write("wall/%s0.plist" % name, {"%s_0.png" % name: body, "%s_1.png" % name: glow})
+        sheet.write("wall/%s0.plist" % name, {"%s_0.png" % name: body, "%s_1.png" % name: glow}, narrow=True)
         (bw, bh), _, _, (cw, ch), _, cx, drop = BODY[slot]
         # glow centred on the tip (box C's top), in armature coordinates relative to the body centre
         glow_y = bh / 2 - 30
