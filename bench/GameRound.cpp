@@ -199,6 +199,7 @@ BENCHMARK(RoundFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Name("R
 void BotRounds(benchmark::State& state) {
     Game game(0.0f);
     long crossings = 0;
+    const unsigned firstFrame = engine::Director::getInstance()->getTotalFrames();
     for (auto _ : state) {
         while (game.scene->isRoundRunning())
             game.frame();
@@ -208,6 +209,9 @@ void BotRounds(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["rounds_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // Frames played per second against the 60 a person sees, the result screens between rounds included.
+    const double frames = engine::Director::getInstance()->getTotalFrames() - firstFrame;
+    state.counters["times_real_time"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
     state.counters["crossings_per_round"] =
         static_cast<double>(crossings) / static_cast<double>(state.iterations());
 }

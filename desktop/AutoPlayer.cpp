@@ -9,6 +9,7 @@
 #include "game/app/GameApplication.h"
 #include "game/menus/MainLayer.h"
 #include "game/online/BeforePVPLayer.h"
+#include "game/play/Fire.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/GameScene.h"
 #include "game/play/Hero.h"
@@ -84,11 +85,14 @@ bool AutoPlayer::parseMode(std::string_view name, Mode& mode) {
 bool AutoPlayer::openingOf(const game::Wall* wall, float& low, float& high) {
     const float height = engine::Director::getInstance()->getVisibleSize().height;
     const float x = wall->convertToWorldSpaceAR({0.0f, 0.0f}).x;
+    // Nothing moves while the column is scanned, so each half's transform and boxes are taken once.
+    const game::Fire::HitShape top = wall->getTopFire()->hitShape();
+    const game::Fire::HitShape bottom = wall->getBottomFire()->hitShape();
+    auto blocked = [&](const engine::Point& p) { return top.contains(p) || bottom.contains(p); };
     // The widest free run of the three columns the hero's probe sweeps.
     float bestLow = 0.0f, bestHigh = -1.0f, runLow = -1.0f;
     for (float y = 0.0f; y <= height; y += kScanStep) {
-        const bool free = !wall->isContainPos({x - 30.0f, y}) && !wall->isContainPos({x, y}) &&
-                          !wall->isContainPos({x + 30.0f, y});
+        const bool free = !blocked({x - 30.0f, y}) && !blocked({x, y}) && !blocked({x + 30.0f, y});
         if (free && runLow < 0) runLow = y;
         if ((!free || y + kScanStep > height) && runLow >= 0) {
             const float runHigh = free ? y : y - kScanStep;

@@ -101,11 +101,18 @@ void Fire::reset() {
 }
 
 bool Fire::containPos(const engine::Point& p) const {
-    const engine::Point local = convertToNodeSpace(p);
+    return hitShape().contains(p);
+}
+
+Fire::HitShape Fire::hitShape() const {
+    HitShape shape;
+    shape.toLocal = worldToNodeTransform();
     for (const engine::Sprite* part : {pPartC, pPartB, pPartA}) {
-        if (part != nullptr && part->boundingBox().containsPoint(local)) return true;
+        if (part == nullptr) continue;
+        const engine::Rect box = part->boundingBox();
+        shape.boxes[shape.count++] = {box.getMinX(), box.getMaxX(), box.getMinY(), box.getMaxY()};
     }
-    return false;
+    return shape;
 }
 
 } // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/AffineTransform.h"
 #include "engine/base/Point.h"
 #include "engine/base/Size.h"
 #include "engine/scene/Sprite.h"
@@ -56,6 +57,28 @@ public:
     // Whether the world point p lies in one of the hit boxes, tested in the half's own unturned space
     // (origin at the body's lower left). Always false for a tutorial bar.
     bool containPos(const engine::Point& p) const;
+
+    // The hit boxes and the half's world-to-own transform as they stand now, for testing many points at
+    // once: the same answers as containPos until the half or a parent moves.
+    struct HitShape {
+        struct Box {
+            float minX, maxX, minY, maxY;
+        };
+        engine::AffineTransform toLocal;
+        std::array<Box, 3> boxes; // tip first
+        int count = 0;
+        // Rect::containsPoint on each box, its edges summed once.
+        bool contains(const engine::Point& p) const {
+            const engine::Point local = toLocal.apply(p);
+            for (int i = 0; i < count; ++i) {
+                const Box& box = boxes[i];
+                if (local.x >= box.minX && local.x <= box.maxX && local.y >= box.minY && local.y <= box.maxY)
+                    return true;
+            }
+            return false;
+        }
+    };
+    HitShape hitShape() const;
 
     int getKind() const { return iKind; }
     int getThemeSlot() const { return iThemeSlot; }
