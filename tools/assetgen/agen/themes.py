@@ -382,15 +382,17 @@ def pillar(slot):
     a_box = (ax0, bh - ah, ax0 + aw, bh)
     b_box = (bx, bh - ah - sbh, bx + sbw, bh - ah + 2)
     c_box = (cx, 0, cx + cw, ch + 2)
+    # Each body is far in colour from its own background: deep ice on the pale field, warm stone in the
+    # dark cave, golden cane in the green forest.
     if slot == 0:
-        cols = (rgb("#f2fbff"), rgb("#8fd3f0"))
-        edge = rgb("#3f86a8")
+        cols = (rgb("#8fd0f2"), rgb("#2f86c0"))
+        edge = rgb("#174d70")
     elif slot == 1:
-        cols = (rgb("#6a3a2e"), rgb("#2a110c"))
+        cols = (rgb("#b08a78"), rgb("#6a4a3e"))
         edge = OUTLINE
     elif slot == 2:
-        cols = (rgb("#9be06f"), rgb("#3d8a2e"))
-        edge = rgb("#1f4d1a")
+        cols = (rgb("#f6de8e"), rgb("#b9862f"))
+        edge = rgb("#5a3a12")
     else:
         cols = (rgb("#a0664c"), rgb("#5e3424"))
         edge = OUTLINE
@@ -419,10 +421,10 @@ def _ice_detail(c, a, b, t):
         for _ in range(int((y1 - y0) / 120)):
             y = rng.uniform(y0 + 40, y1 - 40)
             x = rng.uniform(x0 + 40, x1 - 30)
-            c.fill(c.line([(x, y), (x + 20, y + 30), (x + 6, y + 60)], 3), rgb("#5fb0d6"), alpha=200)
+            c.fill(c.line([(x, y), (x + 20, y + 30), (x + 6, y + 60)], 3), rgb("#d8f3ff"), alpha=200)
     # snow cap on the tip
     x0, y0, x1, _ = t
-    c.fill(c.rrect((x0 + 4, y0 + 4, x1 - 4, y0 + 46), 20), ("v", (255, 255, 255), rgb("#e2f4fc")), rgb("#3f86a8"), 3)
+    c.fill(c.rrect((x0 + 4, y0 + 4, x1 - 4, y0 + 46), 20), ("v", (255, 255, 255), rgb("#e2f4fc")), rgb("#174d70"), 3)
 
 
 def _lava_detail(c, a, b, t):
@@ -445,11 +447,11 @@ def _bamboo_detail(c, a, b, t):
         x0, y0, x1, y1 = box
         y = y0 + 60
         while y < y1 - 30:
-            c.fill(c.rrect((x0 + 2, y - 6, x1 - 2, y + 6), 6), rgb("#2f6b2a"), rgb("#1f4d1a"), 2)
+            c.fill(c.rrect((x0 + 2, y - 6, x1 - 2, y + 6), 6), rgb("#9a6a22"), rgb("#5a3a12"), 2)
             y += 150
         c.fill(c.rrect((x0 + 14, y0 + 12, x0 + 24, y1 - 12), 5), (255, 255, 255), alpha=90)
     x0, y0, x1, _ = t
-    c.fill(c.ellipse((x0 + 6, y0 + 6, x1 - 6, y0 + 34)), ("v", rgb("#f2f7c8"), rgb("#c7d88a")), rgb("#1f4d1a"), 3)
+    c.fill(c.ellipse((x0 + 6, y0 + 6, x1 - 6, y0 + 34)), ("v", rgb("#fff4c8"), rgb("#e0c27a")), rgb("#5a3a12"), 3)
 
 
 def _blossom_detail(c, a, b, t):
