@@ -107,32 +107,41 @@ public:
         }
     }
     // Plays the round out, waits for the result screen, then replays as the player's tap on replay does;
-    // a seed given here draws the new round's course.
+    // a seed given here decides the new round: its course and its theme (which the game drew from the
+    // random source as the last result came up, so it would follow from the round before).
     void replay(std::optional<std::uint32_t> seed = std::nullopt) {
         while (scene->isRoundRunning())
             frame();
         while (!scene->getChildByTag(game::GameScene::kResultLayerTag))
             engine::Director::getInstance()->step(kFrame);
-        if (seed) engine::Random::seed(*seed);
+        if (seed) {
+            engine::Random::seed(*seed);
+            app_->iThemeIndex = static_cast<int>(*seed % 4) + 1;
+        }
         engine::NotificationCenter::getInstance()->postNotification("game_replay");
     }
     int score() const { return game::Hero::getInstance()->getCount(); }
     // Frames are drawn only while this is on (and a renderer exists).
     void drawing(bool on) { engine::Director::getInstance()->setRenderer(on ? renderer.get() : nullptr); }
 
-    // The frames of the current round (counted from its start) at which the player tapped, its round
-    // played out.
-    std::vector<long> recordRound() {
+    // The current round played out by the player: the frames (counted from its start) at which it tapped,
+    // and the hero's height after each frame.
+    struct Recording {
         std::vector<long> taps;
+        std::vector<float> heights;
+    };
+    Recording recordRound() {
+        Recording recording;
         for (long n = 0; scene->isRoundRunning(); ++n) {
             if (auto at = player_.decide()) {
-                taps.push_back(n);
+                recording.taps.push_back(n);
                 tap(*at);
             } else {
                 engine::Director::getInstance()->step(kFrame);
             }
+            recording.heights.push_back(game::Hero::getInstance()->getPositionY());
         }
-        return taps;
+        return recording;
     }
     static void tap(engine::Point at) {
         engine::Director* director = engine::Director::getInstance();
@@ -152,22 +161,28 @@ private:
 };
 
 // The player's taps of a first round are recorded and replayed, so the frames measured are the game's
-// alone; a round that ends is played again from the same seed.
+// alone; a round that ends is played again from the same seed. frames_off_record counts the frames at
+// which the hero stood elsewhere than in the recorded round, or the round had ended or not yet: 0 when
+// the replay is the same round, drawn or not.
 void RoundFrame(benchmark::State& state) {
     Game game(static_cast<float>(state.range(0)) / 100.0f);
     constexpr std::uint32_t kSeed = 11;
     game.drawing(false);
     game.replay(kSeed);
-    const std::vector<long> taps = game.recordRound();
+    const Game::Recording recording = game.recordRound();
+    const std::vector<long>& taps = recording.taps;
+    const int recorded = game.score();
     game.replay(kSeed);
     game.drawing(true);
     std::size_t next = 0;
     long roundFrame = 0;
     double drawCalls = 0;
-    long frames = 0, crossings = 0, rounds = 0;
+    long frames = 0, crossings = 0, rounds = 0, offRecord = 0;
     for (auto _ : state) {
         if (!game.scene->isRoundRunning()) {
             state.PauseTiming();
+            // A round that ends sooner or later than the recorded one is off by the frames between.
+            offRecord += std::labs(roundFrame - static_cast<long>(recording.heights.size()));
             crossings += game.score();
             ++rounds;
             game.drawing(false);
@@ -184,12 +199,18 @@ void RoundFrame(benchmark::State& state) {
         } else {
             engine::Director::getInstance()->step(kFrame);
         }
+        if (static_cast<std::size_t>(roundFrame) >= recording.heights.size() ||
+            game::Hero::getInstance()->getPositionY() != recording.heights[roundFrame])
+            ++offRecord;
         ++roundFrame;
         if (game.renderer) drawCalls += game.renderer->getDrawCallCount();
         ++frames;
     }
     if (game.renderer) state.counters["draw_calls_per_frame"] = drawCalls / static_cast<double>(frames);
     state.counters["recorded_taps"] = static_cast<double>(taps.size());
+    state.counters["recorded_crossings"] = recorded;
+    state.counters["frames_off_record"] = static_cast<double>(offRecord);
+    // A drawn run may end before its first round does: then the crossings so far.
     state.counters["crossings_per_round"] =
         rounds > 0 ? static_cast<double>(crossings) / static_cast<double>(rounds) : game.score();
 }
