@@ -1,10 +1,15 @@
 #include "game/progress/HeroSprite.h"
 
 #include "RosterFixture.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "game/app/NotificationNames.h"
 #include "game/progress/TasksLayer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,62 @@ TEST_F(RosterTest, LockedCardsKeepTheirConditionInsideTheCardInEveryLanguage) {
                 const float left = label->getPositionX() - shown * label->getAnchorPoint().x;
                 EXPECT_GE(left, 0.0f);
                 EXPECT_LE(left + shown, width);
+            }
+        }
+    }
+}
+
+// The padlock drawn into the locked card's art, in the card's own space: the box of its dark outline,
+// the only dark pixels inside the card's rim.
+engine::Rect padlockBox() {
+    engine::SpriteFrame* frame =
+        engine::SpriteFrameCache::getInstance().getSpriteFrameByName(HeroSprite::kLockedFrame);
+    if (frame == nullptr || frame->isRotated()) return {};
+    engine::Image page;
+    if (!page.initWithImageFile(frame->getTexture()->getPath())) return {};
+    const engine::Rect rect = frame->getRect();
+    const engine::Size original = frame->getOriginalSize();
+    const float left = (original.width - rect.size.width) / 2 + frame->getOffset().x;
+    const float bottom = (original.height - rect.size.height) / 2 + frame->getOffset().y;
+    constexpr int kRim = 24; // the card's outline, its rounded corners and its shadow
+    constexpr int kDark = 80;
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (int y = kRim; y < static_cast<int>(rect.size.height) - kRim; ++y) {
+        for (int x = kRim; x < static_cast<int>(rect.size.width) - kRim; ++x) {
+            const engine::Color4B pixel =
+                page.getPixel(static_cast<int>(rect.origin.x) + x, static_cast<int>(rect.origin.y) + y);
+            if (pixel.a < 200 || (pixel.r + pixel.g + pixel.b) / 3 >= kDark) continue;
+            const float nodeX = left + static_cast<float>(x);
+            const float nodeY = bottom + rect.size.height - static_cast<float>(y);
+            minX = std::min(minX, nodeX);
+            maxX = std::max(maxX, nodeX + 1);
+            minY = std::min(minY, nodeY - 1);
+            maxY = std::max(maxY, nodeY);
+        }
+    }
+    if (maxX < minX) return {};
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+TEST_F(RosterTest, LockedCardsConditionsKeepClearOfThePadlockInEveryLanguage) {
+    constexpr float kGap = 4.0f;
+    for (const char* code : {"zh", "ja", "en"}) {
+        SCOPED_TRACE(code);
+        engine::Language::setOverride(code);
+        HeroFamily* roster = open();
+        const engine::Rect lock = padlockBox();
+        ASSERT_GT(lock.size.width, 0.0f) << "the locked card shows a padlock";
+        const engine::Rect keepOut{lock.origin.x - kGap, lock.origin.y - kGap, lock.size.width + 2 * kGap,
+                                   lock.size.height + 2 * kGap};
+        for (int row = 1; row < game::HeroRoster::kHeroCount; ++row) {
+            const HeroSprite* card = roster->getCard(row);
+            ASSERT_TRUE(card->isLocked());
+            for (engine::Node* child : card->getChildren()) {
+                if (child == card->getHero()) continue;
+                const auto* label = dynamic_cast<engine::LabelBMFont*>(child);
+                SCOPED_TRACE(label != nullptr ? label->getString() : "coin icon");
+                EXPECT_FALSE(child->boundingBox().intersectsRect(keepOut))
+                    << "card of hero " << card->getHeroNumber();
             }
         }
     }

@@ -277,9 +277,10 @@ def card(w, h, locked, pressed):
     c.fill(c.rrect((6, 6, w - 6, h - 12), 30), ("v", shade(col, 0.25), shade(col, -0.08)), OUTLINE, 4)
     c.fill(c.ellipse((w * 0.08, h * 0.58, w * 0.68, h * 0.86)), shade(col, -0.2), alpha=120)  # hero's stage
     if locked:
-        x, y = w * 0.9, h * 0.2
-        c.fill(c.rrect((x - 20, y - 4, x + 20, y + 26), 6), GOLD, OUTLINE, 3)
-        c.fill(subtract(c.ellipse((x - 14, y - 22, x + 14, y + 8)), c.ellipse((x - 7, y - 15, x + 7, y + 6))), GREY,
+        # in the top right corner, clear of the widest condition the card shows under it ("800", "Lv.100")
+        x, y = w * 0.925, h * 0.18
+        c.fill(c.rrect((x - 17, y - 3, x + 17, y + 23), 6), GOLD, OUTLINE, 3)
+        c.fill(subtract(c.ellipse((x - 12, y - 19, x + 12, y + 7)), c.ellipse((x - 6, y - 13, x + 6, y + 5))), GREY,
                OUTLINE, 2)
     return c.final()
 
