@@ -52,6 +52,7 @@ constexpr float kNameFontSize = 49.5f;
 constexpr const char* kNameFont = "Arial";
 constexpr float kNameInset = 22.5f;
 constexpr float kNameHeight = 0.79f; // of the panel's height
+constexpr float kNameClearance = 12.0f; // between a name and the emblem or its panel's outer edge
 constexpr float kPanelScoreScale = 0.9f;
 constexpr float kPlayerPanelDrop = 240.0f;
 constexpr float kEmblemRaise = 60.0f;
@@ -310,6 +311,8 @@ void ResultLayer::initVersusSprite(engine::Sprite* panel) {
                           {kEnemyPanelTag, "pvp/beforepvp_info_bg_blue.png",
                            3 * window.width / 4 + window.width, app.strEnemyName, app.iEnemyScore,
                            "font_9.fnt", kNameInset}};
+    engine::Sprite* emblem = ScreenParts::picture("pvp/icon_vs.png");
+    const float emblemHalf = emblem->getContentSize().width / 2;
     float panelY = 0.0f;
     for (const Side& side : sides) {
         engine::Sprite* info = ScreenParts::picture(side.file);
@@ -319,7 +322,18 @@ void ResultLayer::initVersusSprite(engine::Sprite* panel) {
         addChild(info, 0, side.tag);
 
         engine::LabelTTF* name = engine::LabelTTF::create(side.name, kNameFont, kNameFontSize);
-        name->setPosition(size.width / 2 + side.nameShift, kNameHeight * size.height);
+        const float nameX = size.width / 2 + side.nameShift;
+        name->setPosition(nameX, kNameHeight * size.height);
+        // A long name (twelve characters are allowed) shrinks to the room between the emblem, which
+        // overlaps the panel's inner end once both are in place, and the panel's outer edge. Each panel
+        // starts one width off its side of the screen.
+        const bool left = side.x < 0;
+        const float shownLeft = side.x + (left ? window.width : -window.width) - size.width / 2;
+        const float emblemNear = window.width / 2 + (left ? -emblemHalf : emblemHalf) - shownLeft;
+        const float room =
+            left ? std::min(emblemNear - nameX, nameX) : std::min(nameX - emblemNear, size.width - nameX);
+        name->setScale(std::min(1.0f, ScreenParts::fitScale(name->getContentSize(),
+                                                            2 * (room - kNameClearance), size.height)));
         info->addChild(name);
         engine::LabelBMFont* score = ScreenParts::label(number(side.score), side.font);
         score->setScale(kPanelScoreScale);
@@ -327,7 +341,6 @@ void ResultLayer::initVersusSprite(engine::Sprite* panel) {
         info->addChild(score);
     }
 
-    engine::Sprite* emblem = ScreenParts::picture("pvp/icon_vs.png");
     emblem->setPosition(window.width / 2, panelY + window.height + kEmblemRaise);
     addChild(emblem, 1, kEmblemTag);
 

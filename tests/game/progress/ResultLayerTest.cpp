@@ -3,7 +3,10 @@
 #include "../ScreenTestFixture.h"
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/render/OffscreenRenderer.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/LabelTTF.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/NotificationNames.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -205,6 +209,51 @@ TEST_F(ResultLayerTest, VersusBannerFollowsTheOutcomeAndThePanelsSlideIn) {
         EXPECT_FALSE(state->bInOpenAnim);
         layer->removeFromParent();
     }
+}
+
+engine::Rect worldBox(const engine::Node* node) {
+    return node->getParent()->nodeToWorldTransform().apply(node->boundingBox());
+}
+
+// Twelve characters are allowed in a name; the default one is the device id's first twelve.
+TEST_F(ResultLayerTest, VersusNamesKeepClearOfTheEmblemInsideTheirPanels) {
+    auto previousText = engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+    const struct {
+        const char* name;
+        bool shrunk;
+    } cases[] = {{"0123456789ab", true},
+                 {"WWWWWWWWWWWW", true},
+                 {"\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe3\x81\x8b"
+                  "\xe3\x81\x8d\xe3\x81\x8f\xe3\x81\x91\xe3\x81\x93\xe3\x81\x95\xe3\x81\x97",
+                  true},
+                 {"Rival", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        round(Mode::Duel, 5, 3);
+        UserDefault::saveDataByKeyValue(Keys::KEY_NAME, c.name);
+        state->strEnemyName = c.name;
+        ResultLayer* layer = open();
+        seconds(0.45f); // the entrance brings panels and emblem to their places
+        const engine::Rect emblem = worldBox(layer->getChildByTag(ResultLayer::kEmblemTag));
+        for (int tag : {ResultLayer::kPlayerPanelTag, ResultLayer::kEnemyPanelTag}) {
+            SCOPED_TRACE(tag);
+            const engine::Node* panel = layer->getChildByTag(tag);
+            const engine::Node* name = nullptr;
+            for (engine::Node* child : panel->getChildren()) {
+                if (dynamic_cast<engine::LabelTTF*>(child) != nullptr) name = child;
+            }
+            ASSERT_NE(name, nullptr);
+            const engine::Rect box = worldBox(name);
+            const engine::Rect frame = worldBox(panel);
+            EXPECT_FALSE(box.intersectsRect(emblem)) << "name " << box.getMinX() << ".." << box.getMaxX()
+                                                     << ", emblem " << emblem.getMinX() << ".." << emblem.getMaxX();
+            EXPECT_GE(box.getMinX(), frame.getMinX());
+            EXPECT_LE(box.getMaxX(), frame.getMaxX());
+            EXPECT_EQ(name->getScale() < 1.0f, c.shrunk) << "a short name keeps its size";
+        }
+        layer->removeFromParent();
+    }
+    engine::TextRasterizer::setInstance(std::move(previousText));
 }
 
 // The badge's word is the device language's, and stays on the badge.
