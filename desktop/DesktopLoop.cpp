@@ -186,7 +186,7 @@ void DesktopLoop::keepPaceWithTheNetwork() {
     const auto now = std::chrono::steady_clock::now();
     const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kFixedStep));
-    if (engine::HttpClient::getInstance().outstandingCount() > 0 && now < lastFrame_ + step) {
+    if ((realTime_ || engine::HttpClient::getInstance().outstandingCount() > 0) && now < lastFrame_ + step) {
         std::this_thread::sleep_until(lastFrame_ + step);
     }
     lastFrame_ = std::chrono::steady_clock::now();

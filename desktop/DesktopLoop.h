@@ -21,7 +21,8 @@ namespace desktop {
 // the design size times the render scale, a fixed step of 1/60 s as fast as the CPU allows, drawing only
 // when a picture is asked for (or every frame with --draw-every-frame), silent audio; while the HTTP
 // client has requests outstanding, though, no faster than real time, so a server's replies come after
-// as many frames as on a device.
+// as many frames as on a device; and so throughout while the driver asks for real time, so that programs
+// meeting on a server (the world race's matchmaking) wait as long between requests as devices do.
 // Then: a driver script, or --frames N (or, with a window, until it closes; headless, frame 60 with only
 // --screenshot, else until the app ends), then the --screenshot. The app ends when the game quits (the
 // host's toQuitGame); the settings are flushed on the way out.
@@ -42,6 +43,7 @@ public:
 
     // DriverTarget
     void runFrames(long count) override;
+    void setRealTime(bool on) override { realTime_ = on; }
     bool hasEnded() const override;
     void touch(TouchPhase phase, float x, float y) override;
     void backKey() override;
@@ -66,7 +68,7 @@ private:
     int runScript();
     void runWindow();
     void autoplayShot();
-    // Headless: waits out the rest of a real frame while a request is outstanding.
+    // Headless: waits out the rest of a real frame while a request is outstanding or real time is asked for.
     void keepPaceWithTheNetwork();
 
     // SdlWindow::Listener: pixels are output pixels.
@@ -83,6 +85,7 @@ private:
     bool quitRequested_ = false;
     bool inBackground_ = false;
     bool autoplayDown_ = false;
+    bool realTime_ = false;
     long frameCount_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     std::pair<float, float> autoplayAt_;

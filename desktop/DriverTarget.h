@@ -12,6 +12,8 @@ public:
 
     virtual ~DriverTarget() = default;
     virtual void runFrames(long count) = 0;
+    // Headless: frames take at least their real time (as on a device), or run as fast as they can again.
+    virtual void setRealTime(bool on) = 0;
     // The app has ended (the game quit): the script stops there.
     virtual bool hasEnded() const = 0;
     virtual void touch(TouchPhase phase, float x, float y) = 0;

@@ -80,6 +80,10 @@ TestDriver::Result TestDriver::execute(std::string_view line) {
             return fail("wait needs a frame count: " + whole);
         }
         target_.runFrames(frames);
+    } else if (command == "realtime") {
+        const std::string_view mode = nextWord(rest);
+        if ((mode != "on" && mode != "off") || !rest.empty()) return fail("realtime needs on or off: " + whole);
+        target_.setRealTime(mode == "on");
     } else if (command == "down" || command == "move" || command == "up" || command == "tap") {
         float x = 0.0f;
         float y = 0.0f;
@@ -142,6 +146,9 @@ TestDriver::Result TestDriver::execute(std::string_view line) {
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
             text.pop_back();
         target_.typeText(text);
+    } else if (command == "mark") {
+        if (rest.empty()) return fail("mark needs TEXT: " + whole);
+        record("MARK", std::string(rest));
     } else if (command == "screenshot") {
         const std::string file(rest);
         if (file.empty()) return fail("screenshot needs FILE: " + whole);

@@ -17,6 +17,7 @@ public:
 
     bool hasEnded() const override { return ended; }
     void runFrames(long count) override { calls.push_back("frames " + std::to_string(count)); }
+    void setRealTime(bool on) override { calls.push_back(on ? "realtime on" : "realtime off"); }
     void touch(TouchPhase phase, float x, float y) override {
         static const char* const names[] = {"down", "move", "up"};
         std::ostringstream line;
@@ -69,6 +70,8 @@ TEST(TestDriver, CommandsReachTheTarget) {
     const Case cases[] = {
         {"wait 3", {"frames 3"}, ""},
         {"  wait 0  ", {"frames 0"}, ""},
+        {"realtime on", {"realtime on"}, ""},
+        {"realtime off", {"realtime off"}, ""},
         {"down 10 20.5", {"down 10 20.5"}, ""},
         {"move -1 2", {"move -1 2"}, ""},
         {"up 1080 1920", {"up 1080 1920"}, ""},
@@ -87,6 +90,7 @@ TEST(TestDriver, CommandsReachTheTarget) {
         {"dump", {}, "DUMP {\"class\":\"Scene\"}\n"},
         {"state", {}, "STATE {}\n"},
         {"settings", {}, "SETTINGS {\"a\":\"1\"}\n"},
+        {"mark server stop 2", {}, "MARK server stop 2\n"},
         {"", {}, ""},
         {"# a comment", {}, ""},
     };
@@ -107,6 +111,9 @@ TEST(TestDriver, BadCommandsAreErrorsThatTouchNothing) {
         "wait -1",
         "wait 2x",
         "wait 1 2",
+        "realtime",
+        "realtime 1",
+        "realtime on off",
         "down 1",
         "down x 2",
         "tap 1 2 3",
@@ -117,6 +124,7 @@ TEST(TestDriver, BadCommandsAreErrorsThatTouchNothing) {
         "set strEnemyName",
         "store key",
         "screenshot",
+        "mark",
         "dump all",
         "host nothing",
     };

@@ -20,6 +20,14 @@ Two programs at once: a runN.b.txt is played at the same time as runN.txt by a s
 "scenario-device-0002" with a data directory of its own (WORK/data-b, the same server addresses), its output
 checked against runN.b.expect.
 
+Within a script, lines for the runner itself act between two commands while the program waits for its
+next one (such a script is fed to the program line by line on its standard input, and the runner waits
+for a "mark" command's line before it acts):
+    server stop / server start   stops or restarts the server (same port, same data)
+    until TEXT                   runs frames (30 at a time, at most 120 s of them) until an output line
+                                 written meanwhile contains TEXT
+    until server: TEXT           the same until a line the server logged meanwhile contains TEXT
+
 usage: run_scenario.py PROGRAM SCENARIO_DIR WORK_DIR ASSETS_DIR [SERVER_PROGRAM]
 """
 import json
@@ -31,6 +39,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import urllib.request
 
@@ -198,16 +207,111 @@ def prepared(script, work, server):
     return played
 
 
-def start(program, script, device, data, assets, work):
+RUNNER_LINE = re.compile(r"(server (?:stop|start)|until .+)")
+UNTIL_FRAMES = 30
+UNTIL_STEPS = 240
+
+
+def runner_lines(script):
+    return any(RUNNER_LINE.fullmatch(line.strip()) for line in script.read_text(encoding="utf-8").splitlines())
+
+
+class Feeder(threading.Thread):
+    """Feeds a script with lines for the runner to its program, acting on those lines in between."""
+
+    def __init__(self, script, process, out_path, server):
+        super().__init__(daemon=True)
+        self.lines = script.read_text(encoding="utf-8").splitlines()
+        self.process = process
+        self.out_path = out_path
+        self.server = server
+        self.marks = 0
+        self.failures = []
+
+    def run(self):
+        try:
+            for line in self.lines:
+                if not RUNNER_LINE.fullmatch(line.strip()):
+                    self.send(line)
+                    continue
+                offset = self.synced()
+                if offset is None:
+                    return
+                action = line.strip()
+                if action.startswith("until "):
+                    if not self.until(action[len("until "):], offset):
+                        return
+                elif not self.server:
+                    self.failures.append(f"{action!r} needs a server scenario")
+                    return
+                else:
+                    failure = self.server.stop() if action == "server stop" else self.server.start()
+                    if failure:
+                        self.failures.append(f"{action}: {failure}")
+                        return
+        except BrokenPipeError:
+            self.failures.append("the program stopped reading its script")
+        finally:
+            try:
+                self.process.stdin.close()
+            except BrokenPipeError:
+                pass
+
+    def send(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def synced(self):
+        """The output's size once the program has run every line sent so far; None if it never does."""
+        self.marks += 1
+        self.send(f"mark runner {self.marks}")
+        mark = f"MARK runner {self.marks}"
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and self.process.poll() is None:
+            text = self.out_path.read_text(encoding="utf-8", errors="replace")
+            end = text.find(mark + "\n")
+            if end >= 0:
+                return end + len(mark) + 1
+            time.sleep(0.01)
+        self.failures.append(f"no {mark!r} from the program")
+        return None
+
+    def until(self, text, offset):
+        on_server = text.startswith("server: ")
+        if on_server:
+            if not self.server:
+                self.failures.append(f"until {text!r} needs a server scenario")
+                return False
+            text = text[len("server: "):]
+            offset = self.server.log_size()
+        for _ in range(UNTIL_STEPS):
+            lines = (self.server.log_since(offset) if on_server else
+                     self.out_path.read_text(encoding="utf-8", errors="replace")[offset:].splitlines())
+            if any(text in line for line in lines):
+                return True
+            self.send(f"wait {UNTIL_FRAMES}")
+            if self.synced() is None:
+                return False
+        self.failures.append(f"no line contains {text!r} after {UNTIL_STEPS * UNTIL_FRAMES} frames")
+        return False
+
+
+def start(program, script, device, data, assets, work, server):
     """One program on script; its output goes to files, so a program that writes much never waits for a
-    reader while the other one plays."""
-    out = open(work / f"{script.name}.out", "w+", encoding="utf-8", errors="replace")
+    reader while the other one plays. A script with lines for the runner is fed by a Feeder."""
+    out_path = work / f"{script.name}.out"
+    out = open(out_path, "w+", encoding="utf-8", errors="replace")
     err = open(work / f"{script.name}.err", "w+", encoding="utf-8", errors="replace")
+    fed = runner_lines(script)
     process = subprocess.Popen(
         EMULATOR + [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets),
-         "--lang", "en", "--device-id", device, "--script", str(script)],
-        stdout=out, stderr=err)
-    return process, out, err
+         "--lang", "en", "--device-id", device, "--script", "-" if fed else str(script)],
+        stdin=subprocess.PIPE if fed else None, stdout=out, stderr=err, encoding="utf-8" if fed else None)
+    feeder = None
+    if fed:
+        feeder = Feeder(script, process, out_path, server)
+        feeder.start()
+    return process, out, err, feeder
 
 
 def play(program, scenario, work, assets, data, runs, server):
@@ -228,9 +332,9 @@ def play(program, scenario, work, assets, data, runs, server):
         if second.exists():
             players.append((second, DEVICE_ID_B, work / "data-b"))
         log_offset = server.log_size() if server else 0
-        running = [(name, start(program, prepared(name, work, server), device, folder, assets, work))
+        running = [(name, start(program, prepared(name, work, server), device, folder, assets, work, server))
                    for name, device, folder in players]
-        for name, (process, out_file, err_file) in running:
+        for name, (process, out_file, err_file, feeder) in running:
             try:
                 process.wait(timeout=120)
             except subprocess.TimeoutExpired:
@@ -238,6 +342,11 @@ def play(program, scenario, work, assets, data, runs, server):
                 process.wait()
                 print(f"FAIL {name.name}: still running after 120 s")
                 failed = True
+            if feeder:
+                feeder.join(timeout=30)
+                for failure in feeder.failures:
+                    print(f"FAIL {name.name}: {failure}")
+                    failed = True
             out_file.seek(0)
             err_file.seek(0)
             out, err = out_file.read(), err_file.read()
