@@ -140,6 +140,31 @@ void Armature::updateBones() {
     }
 }
 
+Rect Armature::displayRect(const SpriteFrame& frame, const DisplayData& display) const {
+    Point pivot(0.5f, 0.5f);
+    if (const auto it = pivots_.find(withoutExtension(display.name)); it != pivots_.end()) {
+        pivot = {it->second->pivotX, it->second->pivotY};
+    }
+    const Size& untrimmed = frame.getOriginalSize();
+    const Size& trimmed = frame.getRect().size;
+    const Point lowerLeft(
+        -pivot.x * untrimmed.width + (untrimmed.width - trimmed.width) / 2.0f + frame.getOffset().x,
+        -pivot.y * untrimmed.height + (untrimmed.height - trimmed.height) / 2.0f + frame.getOffset().y);
+    return Rect(lowerLeft, trimmed);
+}
+
+Rect Armature::displayBounds() const {
+    Rect bounds;
+    for (const Bone& bone : bones_) {
+        SpriteFrame* frame = bone.getCurrentDisplayFrame();
+        const DisplayData* display = bone.getCurrentDisplay();
+        if (!frame || !display) continue;
+        const AffineTransform toArmature = display->skin.toTransform().concat(bone.getWorldTransform());
+        bounds = bounds.unionWithRect(toArmature.apply(displayRect(*frame, *display)));
+    }
+    return bounds;
+}
+
 void Armature::draw(Renderer& renderer, const AffineTransform& transform, const Color4B& displayed) {
     if (displayed.a == 0) return;
     for (std::size_t index : drawOrder_) {
@@ -147,15 +172,6 @@ void Armature::draw(Renderer& renderer, const AffineTransform& transform, const 
         SpriteFrame* frame = bone.getCurrentDisplayFrame();
         const DisplayData* display = bone.getCurrentDisplay();
         if (!frame || !display) continue;
-        Point pivot(0.5f, 0.5f);
-        if (const auto it = pivots_.find(withoutExtension(display->name)); it != pivots_.end()) {
-            pivot = {it->second->pivotX, it->second->pivotY};
-        }
-        const Size& untrimmed = frame->getOriginalSize();
-        const Size& trimmed = frame->getRect().size;
-        const Point lowerLeft(
-            -pivot.x * untrimmed.width + (untrimmed.width - trimmed.width) / 2.0f + frame->getOffset().x,
-            -pivot.y * untrimmed.height + (untrimmed.height - trimmed.height) / 2.0f + frame->getOffset().y);
         const Color4B& tint = bone.getFrame().color;
         const Color4B color(multiply(displayed.r, tint.r), multiply(displayed.g, tint.g),
                             multiply(displayed.b, tint.b), multiply(displayed.a, tint.a));
@@ -164,7 +180,7 @@ void Armature::draw(Renderer& renderer, const AffineTransform& transform, const 
             display->skin.toTransform().concat(bone.getWorldTransform()).concat(transform);
         Vertex quad[4];
         TexturedQuad(frame->getTexture(), frame->getRect(), frame->isRotated())
-            .fill(quad, toFrame, Rect(lowerLeft, trimmed), color);
+            .fill(quad, toFrame, displayRect(*frame, *display), color);
         renderer.drawQuad(frame->getTexture(), quad, BlendMode::Normal);
     }
 }

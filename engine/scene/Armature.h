@@ -16,8 +16,8 @@ namespace engine {
 // showing its current display (a sprite frame, its pivot from the file's texture data) where the playing
 // movement puts it. Bones draw in the order of their z (setup z plus key-frame z), ties in file order.
 //
-// The armature's origin is its position (the anchor is ignored); its content size is zero. It advances
-// while running. An unknown name is logged and gives an empty armature that draws nothing.
+// The armature's origin is its position (the anchor is ignored); its content size is zero, and
+// displayBounds() is the box of what it shows. It advances while running. An unknown name is logged and gives an empty armature that draws nothing.
 class Armature : public Node {
 public:
     static Armature* create(const std::string& name);
@@ -34,11 +34,17 @@ public:
     // animation by hand).
     void updateBones();
     void draw(Renderer& renderer, const AffineTransform& transform, const Color4B& displayed) override;
+    // The box, in the armature's own space, of the displays its bones show in the current pose; empty
+    // when nothing shows.
+    Rect displayBounds() const;
 
 protected:
     Armature() = default;
 
 private:
+    // Where a bone's display picture lies in the display's space (its pivot and trimming applied).
+    Rect displayRect(const SpriteFrame& frame, const DisplayData& display) const;
+
     std::string name_;
     std::shared_ptr<const ArmatureFileData> file_;
     std::vector<Bone> bones_; // parents before their children

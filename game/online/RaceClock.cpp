@@ -16,8 +16,6 @@ namespace game {
 namespace {
 
 constexpr engine::Color3B kRed{255, 0, 0};
-constexpr float kPulseScale = 1.0f;
-constexpr float kRestScale = 0.6f;
 constexpr float kPulseOut = 0.4f;
 constexpr float kPulseBack = 0.2f;
 constexpr float kPulseWait = 0.5f;
@@ -47,9 +45,9 @@ bool RaceClock::tick(engine::LabelBMFont* label, int& seconds) {
         label->setColor(kRed);
         label->stopAllActions();
         label->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(kPulseOut, kPulseScale),
+            engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(kPulseOut, RaceClock::kPulseScale),
                                                            engine::FadeOut::create(kPulseOut)),
-                                     engine::Spawn::create(engine::ScaleTo::create(kPulseBack, kRestScale),
+                                     engine::Spawn::create(engine::ScaleTo::create(kPulseBack, RaceClock::kRestScale),
                                                            engine::FadeIn::create(kPulseBack)),
                                      engine::DelayTime::create(kPulseWait))));
     }

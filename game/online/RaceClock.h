@@ -16,6 +16,9 @@ public:
     static constexpr int kSeconds = 30;
     static constexpr int kRedFrom = 5;
     static constexpr float kTick = 1.0f;
+    // The label rests at kRestScale and pulses up to kPulseScale.
+    static constexpr float kRestScale = 0.6f;
+    static constexpr float kPulseScale = 1.0f;
 
     // "00:%02d".
     static std::string text(int seconds);

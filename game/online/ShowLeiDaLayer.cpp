@@ -146,11 +146,12 @@ void ShowLeiDaLayer::showLeiDa() {
     engine::ArmatureDataManager::getInstance().addArmatureFileInfo(files.image, files.plist, files.config);
     engine::Armature* radar = engine::Armature::create(files.name);
     radar->getAnimation()->playWithIndex(0);
+    radar->updateBones();
     radar->setPosition(win.width / 2, win.height / 2 + kRadarLift);
     field->addChild(radar, 1, kRadarTag);
 
-    // The armature's box is the radar's outline.
-    const float radarBottom = radar->getPositionY() - radar->getContentSize().height / 2;
+    // What the armature shows is the radar's outline (its content size is zero).
+    const float radarBottom = radar->getPositionY() + radar->displayBounds().getMinY();
     engine::LabelBMFont* match = ScreenParts::label(ScreenParts::text("macth"), "font_new_21.fnt");
     match->setScale(kMatchScale);
     match->setPosition(win.width / 2, radarBottom - kMatchDrop);

@@ -41,6 +41,7 @@
 #include "game/progress/TaskChain.h"
 #include "game/resources/SoundManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -49,6 +50,9 @@ namespace game {
 int GameScene::iHelpIndex = 0;
 
 namespace {
+
+constexpr float kRaceTimerGap = 200.0f;   // from the score panel's right edge
+constexpr float kRaceTimerMargin = 16.0f; // from the window's right edge at the top of the pulse
 
 GameApplication& app() {
     return *GameApplication::getInstance();
@@ -238,8 +242,11 @@ void GameScene::initSprite() {
     scorePanel->addChild(score, 0, kScoreLabelTag);
 
     pRaceTimeLabel = engine::LabelBMFont::create("00:00", font("font_8.fnt"));
-    pRaceTimeLabel->setScale(0.6f);
-    pRaceTimeLabel->setPosition(scorePanel->getPosition().x + panel.width / 2 + 200,
+    pRaceTimeLabel->setScale(RaceClock::kRestScale);
+    // At the top of its red pulse the label is at full size; it must not run off the window there.
+    const float timerRoom = size.width - pRaceTimeLabel->getContentSize().width * RaceClock::kPulseScale / 2 -
+                            kRaceTimerMargin;
+    pRaceTimeLabel->setPosition(std::min(scorePanel->getPosition().x + panel.width / 2 + kRaceTimerGap, timerRoom),
                                 scorePanel->getPosition().y);
     pRaceTimeLabel->setVisible(false);
     addChild(pRaceTimeLabel, 3);
@@ -940,7 +947,7 @@ void GameScene::notifaCallPVP(engine::Ref*) {
 void GameScene::notifaCallPVPReplay(engine::Ref*) {
     introFromResult();
     if (app().bInVS) {
-        pRaceTimeLabel->setScale(0.6f);
+        pRaceTimeLabel->setScale(RaceClock::kRestScale);
         pRaceTimeLabel->setColor({0, 0, 0});
         pRaceTimeLabel->setOpacity(255);
         ENGINE_LOG("===重玩vs===");

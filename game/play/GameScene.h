@@ -138,6 +138,7 @@ public:
     // The frame update is scheduled: from the start of a round to its end.
     bool isRoundRunning() const { return isScheduled(&GameScene::update); }
     engine::LabelBMFont* getRaceTimeLabel() const { return pRaceTimeLabel; }
+    int getVsCourse() const { return iVsCourse; }
     float getFallLimitY() const { return fFallLimitY; }
     const engine::Point& getHeroStart() const { return ptHeroStart; }
     const engine::Point& getSpringStart() const { return ptSpringStart; }

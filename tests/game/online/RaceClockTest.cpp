@@ -67,6 +67,58 @@ TEST_F(RaceClockTest, ThirtySecondsRedFromFiveAndTheHeroDiesAtZero) {
     EXPECT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
 }
 
+// At the top of its pulse the red clock is at full size, and all of it is still in the window.
+TEST_F(RaceClockTest, ThePulsingClockStaysInsideTheWindow) {
+    startRace();
+    const float rest = clock()->getScale();
+    clock()->setScale(RaceClock::kPulseScale);
+    const engine::Rect box = clock()->boundingBox();
+    clock()->setScale(rest);
+    const engine::Size win = director->getWinSize();
+    EXPECT_GE(box.getMinX(), 0.0f);
+    EXPECT_LE(box.getMaxX(), win.width);
+    const engine::Rect panel = scene->getChildByTag(GameScene::kScorePanelTag)->boundingBox();
+    EXPECT_GT(box.getMinX(), panel.getMaxX()) << "right of the score panel";
+}
+
+// Each race takes its first three walls from the course it starts on, then moves on to the next course.
+TEST_F(RaceClockTest, TwoRacesUseCoursesOneAndTwoAfterTheirFirstThreeWalls) {
+    const game::CourseData& course = scene->getCourseData();
+    ASSERT_GE(course.vecVsIndexs.size(), 3u);
+    auto rowOf = [&](int c, int position) { return course.nextRace(c, position); };
+    // The courses differ where the test looks, or it could not tell them apart.
+    auto differ = [&](int a, int b) { return rowOf(a, 3) != rowOf(b, 3); };
+    ASSERT_TRUE(differ(0, 1) && differ(1, 2));
+    // The three walls queued at the start, then the next one queued while the hero flies.
+    auto expectRows = [&](int first, int then) {
+        const auto& rows = app->arrWallInfos;
+        ASSERT_EQ(rows.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rows[static_cast<std::size_t>(i)], rowOf(first, i)) << "wall " << i;
+        for (int i = 0; i < 60 * 20 && app->iCourseCursor == 3 && scene->isRoundRunning(); ++i)
+            playFrame();
+        ASSERT_EQ(app->iCourseCursor, 4);
+        EXPECT_EQ(rows.back(), rowOf(then, 3)) << "wall 3";
+    };
+
+    EXPECT_EQ(scene->getVsCourse(), 0);
+    startRace();
+    EXPECT_EQ(scene->getVsCourse(), 1);
+    expectRows(0, 1);
+
+    playUntilDeath();
+    for (int i = 0; i < 60 * 5 && !scene->getChildByTag(GameScene::kResultLayerTag); ++i)
+        director->step(kFrame);
+    ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
+    app->bVSMatched = true;
+    post("tag_pvp_replay");
+    for (int i = 0; i < 60 * 8 && !scene->isRoundRunning(); ++i)
+        director->step(kFrame);
+    ASSERT_TRUE(scene->isRoundRunning());
+    EXPECT_EQ(scene->getVsCourse(), 2);
+    expectRows(1, 2);
+}
+
 TEST_F(RaceClockTest, ADeathWithTimeLeftClearsTheTimeOutAndStopsTheClock) {
     app->bVSTimeOut = true;
     startRace();

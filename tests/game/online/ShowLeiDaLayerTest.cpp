@@ -2,6 +2,8 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/io/HttpResponse.h"
+#include "engine/scene/Armature.h"
+#include "engine/scene/LabelBMFont.h"
 #include "game/app/NotificationNames.h"
 #include "game/online/RaceDialogLayer.h"
 #include "tests/game/ScreenTestFixture.h"
@@ -84,6 +86,26 @@ TEST_F(ShowLeiDaLayerTest, SixtyPollsAtMostTheFirstMarkedFirstTheLastMarkedLastA
     EXPECT_EQ(state->strEnemyName, "ghost");
     EXPECT_EQ(state->iEnemyIsNPC, 1);
     EXPECT_EQ(radar()->remainingSeconds(), 0);
+}
+
+// "macth" hangs 310 below the radar's drawn lower edge, the seconds 35 above it: both clear of the radar.
+TEST_F(ShowLeiDaLayerTest, TheMatchLabelAndTheSecondsSitBelowTheRadar) {
+    engine::Node* field = open()->getChildByTag(ShowLeiDaLayer::kBackdropTag);
+    auto* radar = dynamic_cast<engine::Armature*>(field->getChildByTag(ShowLeiDaLayer::kRadarTag));
+    ASSERT_NE(radar, nullptr);
+    const engine::Rect drawn = radar->displayBounds();
+    ASSERT_FALSE(drawn.isEmpty()) << "the radar shows its picture";
+    const float radarBottom = radar->getPositionY() + drawn.getMinY();
+    engine::LabelBMFont* match = nullptr;
+    for (engine::Node* child : field->getChildren()) {
+        auto* label = dynamic_cast<engine::LabelBMFont*>(child);
+        if (label && label->getTag() != ShowLeiDaLayer::kSecondsTag) match = label;
+    }
+    ASSERT_NE(match, nullptr);
+    EXPECT_FLOAT_EQ(match->getPositionY(), radarBottom - 310.0f);
+    const engine::Node* secondsLabel = field->getChildByTag(ShowLeiDaLayer::kSecondsTag);
+    EXPECT_NEAR(secondsLabel->boundingBox().getMinY(), match->boundingBox().getMaxY() + 35.0f, 0.01f);
+    EXPECT_LT(secondsLabel->boundingBox().getMaxY(), radarBottom);
 }
 
 TEST_F(ShowLeiDaLayerTest, AnOpponentOnlineEndsTheWaitAtOnce) {
