@@ -174,6 +174,9 @@ void ResultLayer::onEnter() {
 }
 
 void ResultLayer::onExit() {
+    // Left during the entrance (the back key): its end will never come, so it must not keep the next
+    // screen's back key and buttons waiting.
+    if (bEntering) animFinishCall();
     unscheduleUpdate();
     joinReportThread();
     Layer::onExit();
@@ -423,6 +426,7 @@ void ResultLayer::inAnim() {
     AppState& app = state();
     app.bDie = false;
     app.bInOpenAnim = true;
+    bEntering = true;
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const struct {
         int tag;
@@ -442,6 +446,7 @@ void ResultLayer::inAnim() {
 }
 
 void ResultLayer::animFinishCall() {
+    bEntering = false;
     state().bInOpenAnim = false;
 }
 

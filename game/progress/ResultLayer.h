@@ -163,6 +163,8 @@ private:
     int iShownLevel = 0;
     int iShownExp = 0;
     bool bPromptOpen = false;
+    // The versus entrance holds the app's bInOpenAnim until it ends, or until the screen leaves first.
+    bool bEntering = false;
     std::thread reportThread;
 };
 

@@ -524,6 +524,17 @@ TEST_F(VersusLookupTest, AFailedLookupUnderTheResultScreenLeavesItThere) {
     EXPECT_EQ(app->iEnemyScore, enemyScore);
 }
 
+TEST_F(VersusLookupTest, LeavingTheResultScreenDuringItsEntranceLeavesAMenuWhoseBackKeyWorks) {
+    endDuelRound();
+    ASSERT_TRUE(app->bInOpenAnim) << "the duel's panels are still sliding in";
+    scene->keyBackClicked();
+    frames(60);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_FALSE(app->bInOpenAnim);
+    scene->keyBackClicked();
+    EXPECT_EQ(hostCount("toQuitGame"), 1);
+}
+
 TEST_F(VersusLookupTest, AFailedLookupAfterTheForcedTutorialBringsTheMenuBack) {
     frames(10);
     press(game::MainLayer::kVersusTag);
