@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -41,25 +43,13 @@ public:
     using Route = std::function<std::optional<Reply>(const Request&)>;
 
     LoopbackServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 16) != 0) {
-            ADD_FAILURE() << "cannot listen on loopback";
-            return;
-        }
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        listener_ = LoopbackSocket::listen(port_);
+        if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackServer() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        ::close(listener_);
+        if (listener_ >= 0) ::close(listener_);
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -124,8 +114,8 @@ private:
         } else if (path == "/huge") {
             reply(connection, "200 OK", std::string(std::size_t{1} << 20, 'h'));
         } else if (path == "/drip") {
-            sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-            while (!stop_ && sendAll(connection, "drip drip ") && waitUnlessClientLeaves(connection, 10ms)) {
+            LoopbackSocket::sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            while (!stop_ && LoopbackSocket::sendAll(connection, "drip drip ") && waitUnlessClientLeaves(connection, 10ms)) {
             }
         } else {
             reply(connection, "404 Not Found", "");
@@ -145,19 +135,9 @@ private:
         return !stop_;
     }
 
-    static bool sendAll(int connection, const std::string& bytes) {
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            sent += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
     static void reply(int connection, const std::string& status, const std::string& body,
                       const std::string& extra = "") {
-        sendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+        LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
                                 "\r\nConnection: close\r\n" + extra + "\r\n" + body);
     }
 

@@ -82,8 +82,10 @@ public:
         engine::NotificationCenter::destroyInstance();
         engine::AutoreleasePool::defaultPool().clear();
         app.reset();
-        engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-        engine::TextureCache::getInstance().removeAllTextures();
+        if (!keepDecodedArt) {
+            engine::SpriteFrameCache::getInstance().removeSpriteFrames();
+            engine::TextureCache::getInstance().removeAllTextures();
+        }
         engine::Log::setSink(previousSink_);
         game::HostServices::install(nullptr);
         engine::Language::setOverride("");
@@ -156,6 +158,9 @@ public:
     game::GameScene* scene = nullptr; // owned by the running scene
     desktop::AutoPlayer player;
     std::vector<std::string> log;
+    // Set by suites of many short cases: the pictures decoded stay cached for the next case, which would
+    // otherwise spend most of its time decoding them again.
+    bool keepDecodedArt = false;
 
 private:
     game::LoggingAnalytics analytics_;
