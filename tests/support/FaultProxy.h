@@ -32,7 +32,7 @@ public:
         NotFound,    // 404 with a JSON body that would change the game's state if it were read
         ServerError, // 500 with that body
         Garbage,     // 200 with a body that is no JSON at all
-        JsonArray,   // 200 with a JSON array holding that object
+        JsonArray,   // 200 with a JSON array holding that object (with "notify" 1)
         Huge,        // 200 with that object padded beyond hugeBytes
         Redirect,    // 302 to the same target on another loopback port (which answers that object)
         Drip,        // 200 with the upstream's body, a byte every dripInterval, led by dripPadding spaces
@@ -165,7 +165,14 @@ private:
         case Fault::NotFound: reply(connection, "404 Not Found", kBaitBody); break;
         case Fault::ServerError: reply(connection, "500 Internal Server Error", kBaitBody); break;
         case Fault::Garbage: reply(connection, "200 OK", "\x89PNG\r\n<html>{\"notify\":1,\"online\":1 \xff\xfe"); break;
-        case Fault::JsonArray: reply(connection, "200 OK", std::string("[") + kBaitBody + "]"); break;
+        case Fault::JsonArray: {
+            // Its badge value lights the badge, unlike the other bait, so taking the array's first element
+            // for the reply shows.
+            std::string element = kBaitBody;
+            element.replace(element.find("\"notify\":2"), 10, "\"notify\":1");
+            reply(connection, "200 OK", "[" + element + "]");
+            break;
+        }
         case Fault::Huge: {
             std::string body = kBaitBody;
             body.pop_back();

@@ -259,9 +259,18 @@ void badgeLit(FaultTableTest& t) {
     t.menuSettled();
     ASSERT_TRUE(badge(t, Race)->isVisible()) << "lit by the first poll";
 }
+const char* badgePath(bool race) {
+    return race ? "/quillnest/worldrace/notify.php" : "/quillnest/notify.php";
+}
 void pollBadges(FaultTableTest& t) {
     engine::NotificationCenter::getInstance()->postNotification(game::notify::kUpdateCheckMsg);
     t.settle();
+}
+// The server would now hide the badge: only a reply that was not taken leaves it lit.
+template <bool Race>
+void pollBadgesNowUnlit(FaultTableTest& t) {
+    t.stub.answer(badgePath(Race), 200, R"({"notify":0})");
+    pollBadges(t);
 }
 template <bool Race>
 void badgeUnchanged(FaultTableTest& t) {
@@ -275,6 +284,7 @@ void badgeHidden(FaultTableTest& t) {
 }
 template <bool Race>
 void badgeAgain(FaultTableTest& t, bool) {
+    t.stub.answer(badgePath(Race), 200, R"({"notify":1})");
     badge(t, Race)->setVisible(false);
     pollBadges(t);
     EXPECT_TRUE(badge(t, Race)->isVisible());
@@ -551,9 +561,9 @@ void nameAgain(FaultTableTest& t, bool) {
 }
 
 const Endpoint kEndpoints[] = {
-    {"MessageBadge", "/quillnest/notify.php", badgeLit<false>, pollBadges, badgeUnchanged<false>,
+    {"MessageBadge", badgePath(false), badgeLit<false>, pollBadgesNowUnlit<false>, badgeUnchanged<false>,
      badgeHidden<false>, badgeAgain<false>},
-    {"RaceBadge", "/quillnest/worldrace/notify.php", badgeLit<true>, pollBadges, badgeUnchanged<true>,
+    {"RaceBadge", badgePath(true), badgeLit<true>, pollBadgesNowUnlit<true>, badgeUnchanged<true>,
      badgeHidden<true>, badgeAgain<true>},
     {"DuelLookup", "/quillnest/getpkinfo.php", duelMenu, pressVersus, duelGivenUp, duelWithDefaults, duelAgain},
     {"RacePoll", kRacePollPath, raceMenu, openRadar, raceWarned, racePollsOn, raceAgain},
