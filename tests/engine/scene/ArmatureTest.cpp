@@ -2,7 +2,10 @@
 
 #include "../EngineTest.h"
 #include "engine/base/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/ArmatureDataManager.h"
+#include "engine/scene/SpriteFrameCache.h"
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +15,7 @@ namespace engine {
 namespace {
 
 const std::string kTwo = SKYLARKEN_TEST_DIR "/armature/two.ExportJson";
+const std::string kShown = SKYLARKEN_TEST_DIR "/armature/shown.ExportJson";
 
 class ArmatureTest : public enginetest::EngineTest {
 protected:
@@ -80,6 +84,27 @@ TEST_F(ArmatureTest, UnknownNamesAndRemovedFiles) {
     EXPECT_EQ(kept->getBones().size(), 2u);
     kept->release();
     ASSERT_TRUE(ArmatureDataManager::getInstance().addArmatureFileInfo(kTwo));
+}
+
+// The box of what shows: each display placed by its pivot and its bone; a display without a frame adds
+// nothing, and an armature that shows nothing has an empty box.
+TEST_F(ArmatureTest, DisplayBoundsHoldWhatTheBonesShow) {
+    ASSERT_TRUE(ArmatureDataManager::getInstance().addArmatureFileInfo(kShown));
+    Image image;
+    image.initWithColor(64, 32, {255, 255, 255, 255});
+    RefPtr<Texture> page = Texture::createWithImage(std::move(image));
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    cache.addSpriteFrame(SpriteFrame::create(page.get(), Rect(0, 0, 40, 20)), "disc.png");
+    cache.addSpriteFrame(SpriteFrame::create(page.get(), Rect(40, 0, 10, 10)), "tip.png");
+    Armature* shown = Armature::create("shown");
+    shown->getAnimation()->playWithIndex(0);
+    shown->updateBones();
+    // disc: 40 x 20 about its centre, 10 up; tip: 10 x 10 from its corner, 30 along the disc's bone.
+    EXPECT_EQ(shown->displayBounds(), Rect(-20, 0, 60, 20));
+    EXPECT_EQ(shown->getContentSize(), Size(0, 0));
+    EXPECT_TRUE(Armature::create("two")->displayBounds().isEmpty());
+    cache.removeSpriteFrames();
+    ArmatureDataManager::getInstance().removeArmatureFileInfo(kShown);
 }
 
 TEST_F(ArmatureTest, RealToolOutputPlaysAnimationZeroAtItsSpeedScale) {
