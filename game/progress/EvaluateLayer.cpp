@@ -102,7 +102,7 @@ void EvaluateLayer::initUI() {
 
     engine::Sprite* panel = ScreenParts::picture(kPanelFile);
     panel->setPosition(window.width / 2, window.height / 2);
-    addChild(panel);
+    addChild(panel, 0, kPanelTag);
     const engine::Size box = panel->getContentSize();
 
     engine::LabelBMFont* message = ScreenParts::label(
@@ -122,6 +122,12 @@ void EvaluateLayer::initUI() {
     menu->setTouchPriority(kMenuTouchPriority);
     menu->setPosition(0, 0);
     panel->addChild(menu, kMenuZOrder);
+}
+
+void EvaluateLayer::placeBelow(float top) {
+    engine::Node* panel = getChildByTag(kPanelTag);
+    const float half = panel->getContentSize().height / 2;
+    if (panel->getPositionY() + half > top) panel->setPositionY(top - half);
 }
 
 void EvaluateLayer::doMenu(engine::Node* item) {

@@ -23,6 +23,7 @@ public:
     static constexpr int kLaterTag = 101;
     static constexpr int kMenuTouchPriority = -129;
     static constexpr int kMenuZOrder = 10;
+    static constexpr int kPanelTag = 1;
     // Where the result screen holds it.
     static constexpr int kPromptTag = 555;
     static constexpr int kPromptZOrder = 10;
@@ -43,6 +44,10 @@ public:
     // The back key over the result screen: removes its prompt and posts "msg_evaluate_click"; no stored
     // key changes. False, doing nothing, when no prompt is there.
     static bool closeOn(engine::Node* resultScreen);
+
+    // Lowers the panel, if need be, so that its top edge stays at or below top (a height on the screen): the
+    // prompt shows in the middle of the screen unless it would cover what lies above top.
+    void placeBelow(float top);
 
     // The two buttons; a press is ignored while that button still runs its tint.
     void doMenu(engine::Node* item);

@@ -57,6 +57,7 @@ constexpr float kPanelScoreScale = 0.9f;
 constexpr float kPlayerPanelDrop = 240.0f;
 constexpr float kEmblemRaise = 60.0f;
 constexpr float kBadgeGap = 22.5f;
+constexpr float kPromptGap = 20.0f; // between the banner and the rating prompt's panel
 constexpr float kBadgeTextScale = 0.6f;
 constexpr float kBadgeTextShare = 0.85f; // of the badge, the most its word may take
 constexpr float kValueDrop = 60.0f;
@@ -230,6 +231,7 @@ void ResultLayer::initSprite() {
     engine::Sprite* bannerSprite = ScreenParts::picture(banner);
     bannerSprite->setPosition(bannerAt);
     addChild(bannerSprite);
+    fBannerBottom = bannerAt.y - bannerSprite->getContentSize().height / 2;
     engine::Sprite* titleSprite = ScreenParts::picture(CommFunc::GetLanFileName(title));
     titleSprite->setPosition(bannerAt);
     addChild(titleSprite);
@@ -549,7 +551,9 @@ void ResultLayer::showAd() {
 void ResultLayer::showEvaluate() {
     if (!EvaluateLayer::countResultScreen()) return;
     bPromptOpen = true;
-    addChild(EvaluateLayer::create(), EvaluateLayer::kPromptZOrder, kPromptTag);
+    EvaluateLayer* prompt = EvaluateLayer::create();
+    prompt->placeBelow(fBannerBottom - kPromptGap);
+    addChild(prompt, EvaluateLayer::kPromptZOrder, kPromptTag);
 }
 
 void ResultLayer::listenEvaluate(engine::Ref*) {

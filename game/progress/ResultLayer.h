@@ -165,6 +165,7 @@ private:
     bool bPromptOpen = false;
     // The versus entrance holds the app's bInOpenAnim until it ends, or until the screen leaves first.
     bool bEntering = false;
+    float fBannerBottom = 0.0f; // the rating prompt stays below the banner
     std::thread reportThread;
 };
 

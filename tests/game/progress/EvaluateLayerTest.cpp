@@ -3,7 +3,9 @@
 #include "ProgressFixture.h"
 #include "game/app/CommFunc.h"
 #include "game/app/NotificationNames.h"
+#include "engine/render/Image.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,10 +33,10 @@ public:
     int touches = 0;
 };
 
-// The panel (880 x 640) is centred in the window, so its lower left corner is at (100, 640) and the two
+// The panel (880 x 460) is centred in the window, so its lower left corner is at (100, 730) and the two
 // 440 x 156 buttons lie side by side along its bottom edge.
-constexpr engine::Point kLaterButton{320, 718};
-constexpr engine::Point kNowButton{760, 718};
+constexpr engine::Point kLaterButton{320, 808};
+constexpr engine::Point kNowButton{760, 808};
 
 class EvaluateLayerTest : public progresstest::ProgressTest {
 protected:
@@ -137,9 +139,23 @@ TEST_F(EvaluateLayerTest, MessageBreaksItsLinesAndButtonsSitOnThePanelsBottom) {
     ASSERT_NE(message, nullptr);
     EXPECT_FLOAT_EQ(message->getScale(), 0.86f);
     EXPECT_EQ(message->getLineCount(), 3);
-    EXPECT_EQ(message->getPosition(), engine::Point(440 + 4.5f, (640 - 156) / 2.0f + 156));
+    EXPECT_EQ(message->getPosition(), engine::Point(440 + 4.5f, (460 - 156) / 2.0f + 156));
     EXPECT_NE(findLabel(prompt, "Later"), nullptr);
     EXPECT_NE(findLabel(prompt, "Rate now"), nullptr);
+}
+
+// The prompt has no title, so its panel shows none of a title's band: the panel's top is the colour of
+// its body.
+TEST_F(EvaluateLayerTest, ThePanelShowsNoEmptyTitleBand) {
+    engine::Image panel;
+    ASSERT_TRUE(panel.initWithImageFile("evaluate/eva_bg.png"));
+    const int x = panel.getWidth() / 2;
+    const engine::Color4B body = panel.getPixel(x, panel.getHeight() / 2);
+    for (int y = 40; y < panel.getHeight() / 2; y += 20) {
+        const engine::Color4B top = panel.getPixel(x, y);
+        const int difference = std::abs(top.r - body.r) + std::abs(top.g - body.g) + std::abs(top.b - body.b);
+        EXPECT_LT(difference, 30) << "row " << y;
+    }
 }
 
 } // namespace

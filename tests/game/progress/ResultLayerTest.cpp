@@ -393,13 +393,21 @@ TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) 
     EXPECT_TRUE(layer->isPromptOpen());
     EXPECT_EQ(stored(Keys::USER_COUNT_FOR_ENTER_GAME), 0);
 
+    // The share button's upper edge, above the prompt's buttons (which cover its lower part).
+    const engine::Rect share = worldBox(button(layer, ResultLayer::kShareTag));
+    const engine::Point shareTop{share.getMidX(), share.getMaxY() - 10};
+    const auto tapShare = [&] {
+        director->getTouchDispatcher()->touchBegan(1, shareTop);
+        frames(1);
+        director->getTouchDispatcher()->touchEnded(1, shareTop);
+    };
     host.calls.clear();
-    tap(button(layer, ResultLayer::kShareTag));
+    tapShare();
     seconds(0.5f);
     EXPECT_TRUE(host.calls.empty()) << "the screen's buttons wait while the prompt is up";
 
     // The prompt's "now" button: the panel is centred, the button the right half of its bottom edge.
-    const engine::Point now{760, 718};
+    const engine::Point now{760, 808};
     director->getTouchDispatcher()->touchBegan(1, now);
     frames(1);
     director->getTouchDispatcher()->touchEnded(1, now);
@@ -407,9 +415,47 @@ TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) 
     EXPECT_FALSE(layer->isPromptOpen());
     EXPECT_EQ(layer->getChildByTag(ResultLayer::kPromptTag), prompt) << "stays until closed";
     seconds(0.3f);
-    tap(button(layer, ResultLayer::kShareTag));
+    tapShare();
     seconds(0.5f);
     EXPECT_EQ(count("showShare"), 1) << "and the screen works again meanwhile";
+}
+
+// The prompt leaves the round's banner and its title in sight: in the middle of the screen where that
+// clears them, else just below the banner.
+TEST_F(ResultLayerTest, TheRatingPromptLeavesTheBannerInSight) {
+    const struct {
+        const char* name;
+        Mode mode;
+        int enemy;
+    } cases[] = {{"normal round", Mode::Normal, 0}, {"world race", Mode::Race, 0},
+                 {"duel won", Mode::Duel, 3},       {"duel drawn", Mode::Duel, 10},
+                 {"duel lost", Mode::Duel, 12},     {"revenge won", Mode::Revenge, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        round(c.mode, 10, c.enemy);
+        UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 19);
+        ResultLayer* layer = open();
+        seconds(1.0f);
+        engine::Node* prompt = layer->getChildByTag(ResultLayer::kPromptTag);
+        ASSERT_NE(prompt, nullptr);
+        const engine::Rect panel = worldBox(prompt->getChildByTag(game::EvaluateLayer::kPanelTag));
+        int banners = 0;
+        for (engine::Node* child : layer->getChildren()) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+            if (sprite == nullptr) continue;
+            const std::string frame = sprite->getFrameName();
+            const bool banner = frame == "ResultLayer/re_win_bg.png" || frame == "ResultLayer/re_draw_bg.png" ||
+                                frame == "ResultLayer/re_lose_bg.png";
+            if (!banner && frame.rfind("ResultLayer/re_title_", 0) != 0) continue;
+            banners += banner ? 1 : 0;
+            EXPECT_FALSE(panel.intersectsRect(worldBox(child))) << frame;
+        }
+        EXPECT_EQ(banners, 1);
+        EXPECT_FLOAT_EQ(panel.getMidX(), 540.0f);
+        EXPECT_LE(panel.getMidY(), 960.0f) << "never above the middle";
+        EXPECT_GE(panel.getMinY(), 0.0f);
+        layer->removeFromParent();
+    }
 }
 
 // ---- buttons ----

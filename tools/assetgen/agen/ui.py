@@ -404,7 +404,9 @@ def generate():
     w("ResultLayer/re_rank_0.png", round_button(190, PURPLE, i_trophy))
     w("ResultLayer/re_replay_0.png", round_button(190, GREEN, i_replay))
     # rating prompt and race dialogs: the two buttons together are as wide as the panel
-    w("evaluate/eva_bg.png", panel(880, 640, header=rgb("#7ec8ff")))
+    # no title band (neither the rating prompt nor the race dialogs have a title), and low enough to sit
+    # under the result screen's banner
+    w("evaluate/eva_bg.png", panel(880, 460))
     w("evaluate/eva_later.png", button(440, 156, GREY, radius=40))
     w("evaluate/eva_now.png", button(440, 156, GREEN, radius=40))
     # profile
