@@ -17,7 +17,9 @@ if(SKYLARKEN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "SKYLARKEN_FUZZ needs clang (libFuzzer)")
   endif()
-  # Instrument everything for coverage; only the fuzz executables link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Instrument everything for coverage; only the fuzz executables link libFuzzer's main. Undefined
+  # behaviour aborts, so libFuzzer counts it as a crash instead of printing it and going on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

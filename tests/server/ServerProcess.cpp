@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& logFile) : logFile_(logFile) {
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& logFile, long long fileSizeLimit)
+    : logFile_(logFile) {
     int out[2];
     if (::pipe(out) != 0) {
         return;
@@ -19,6 +21,12 @@ ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::st
         int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         ::dup2(log, STDERR_FILENO);
         ::close(out[0]);
+        if (fileSizeLimit > 0) {
+            // An ignored signal stays ignored across exec, so a write past the limit fails with EFBIG.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(SKYLARKEN_SERVER_PROGRAM));
         for (const auto& arg : args) {

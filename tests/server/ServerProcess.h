@@ -5,10 +5,12 @@
 #include <vector>
 
 // skylarken-server as a child process: started with args, its "LISTENING" line read, its standard error
-// kept in a file. Killed on destruction if still running.
+// kept in a file. Killed on destruction if still running. A fileSizeLimit above 0 caps every file it writes
+// at that many bytes (RLIMIT_FSIZE, SIGXFSZ ignored), as a full disk would: writes past it fail.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logFile);
+    explicit ServerProcess(const std::vector<std::string>& args, const std::string& logFile,
+                           long long fileSizeLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -8,10 +8,12 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -80,39 +82,122 @@ TEST_F(ServerProgramTest, RefusesBadFlagsAndMissingData) {
     }
 }
 
+// One kind of report the game sends after a round: its address for the i-th report of a burst, and a query
+// that answers 1 when that report, acknowledged with reply, is in the store.
+struct ReportKind {
+    const char* name;
+    std::function<std::string(int i)> url;
+    std::function<std::pair<std::string, std::vector<server::SqlValue>>(int i, const nlohmann::json& reply)> stored;
+};
+
+std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds) {
+    return {
+        {"defence",
+         [](int i) {
+             return "/quillnest/defend.php?id=killer&enemyId=victim&game=g&level=5&name=K&hero=3&tollgate=2&score=" +
+                    std::to_string(i);
+         },
+         [](int, const nlohmann::json& reply) {
+             return std::make_pair(std::string("SELECT COUNT(*) FROM defences WHERE id = ? AND player = 'killer'"),
+                                   std::vector<server::SqlValue>{reply["incrementId"].get<std::int64_t>()});
+         }},
+        {"score news",
+         [](int i) {
+             return "/quillnest/setusernews.php?id=news" + std::to_string(i) +
+                    "&game=g&name=N&level=5&hero=3&tollgate=2&score=" + std::to_string(i) + "&isWin=1";
+         },
+         [](int i, const nlohmann::json&) {
+             return std::make_pair(std::string("SELECT COUNT(*) FROM news WHERE player = ? AND score = ?"),
+                                   std::vector<server::SqlValue>{"news" + std::to_string(i), std::int64_t{i}});
+         }},
+        {"race result",
+         [](int i) {
+             return "/quillnest/worldrace/setpkinfo.php?game=g&id=racer&vsId=rival&region=1&level=5&name=R&vsName=V"
+                    "&score=" +
+                    std::to_string(i) + "&vsScore=3&heroId=3&vsHeroId=4&isWin=1";
+         },
+         [](int i, const nlohmann::json&) {
+             return std::make_pair(std::string("SELECT COUNT(*) FROM race_results WHERE player = 'racer' AND score = ?"),
+                                   std::vector<server::SqlValue>{std::int64_t{i}});
+         }},
+        {"revenge",
+         [&revengeIds](int i) {
+             return "/quillnest/enemy.php?id=avenger&game=g&level=5&name=M&isWin=1&enemyId=maker&incrementId=" +
+                    std::to_string(revengeIds.at(static_cast<std::size_t>(i)));
+         },
+         [&revengeIds](int i, const nlohmann::json&) {
+             return std::make_pair(std::string("SELECT avenged FROM defences WHERE id = ?"),
+                                   std::vector<server::SqlValue>{revengeIds.at(static_cast<std::size_t>(i))});
+         }},
+    };
+}
+
+std::int64_t single(server::SqliteConnection& store, const std::pair<std::string, std::vector<server::SqlValue>>& q) {
+    auto rows = store.run(q.first, q.second);
+    return rows.empty() ? -1 : std::get<std::int64_t>(rows.at(0).at(0));
+}
+
+// The defence records that maker made against avenger, for the revenge reports to answer.
+std::vector<std::int64_t> defencesToAvenge(int port, int count) {
+    httplib::Client client("127.0.0.1", port);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < count; ++i) {
+        auto reply = client.Post("/quillnest/defend.php?id=maker&enemyId=avenger&game=g&level=5&name=M&hero=3"
+                                 "&tollgate=2&score=1",
+                                 "", "text/plain");
+        if (!reply || reply->status != 200) break;
+        ids.push_back(nlohmann::json::parse(reply->body)["incrementId"].get<std::int64_t>());
+    }
+    return ids;
+}
+
+void expectStoreIntact(const fs::path& file) {
+    server::SqliteConnection store(file.string());
+    auto rows = store.run("PRAGMA integrity_check", {});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(rows[0].at(0)), "ok");
+}
+
 TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) {
     const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()};
     auto server = std::make_unique<ServerProcess>(args, log());
     ASSERT_GT(server->port(), 0);
+    const std::vector<std::int64_t> revengeIds = defencesToAvenge(server->port(), 400);
+    ASSERT_EQ(revengeIds.size(), 400u);
+    const auto kinds = reportKinds(revengeIds);
+
+    struct Acknowledged {
+        int i;
+        nlohmann::json reply;
+    };
     std::mutex mutex;
-    std::set<long long> acknowledged;
+    std::vector<std::vector<Acknowledged>> acknowledged(kinds.size());
     std::atomic<bool> stop{false};
     std::vector<std::thread> senders;
-    for (int t = 0; t < 4; ++t) {
-        senders.emplace_back([&, t, port = server->port()] {
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        senders.emplace_back([&, k, port = server->port()] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(5, 0);
-            // Bounded: at most 2,000 reports per sender, and none once the server is gone.
-            for (int i = 0; i < 2000 && !stop; ++i) {
-                auto reply = client.Post("/quillnest/defend.php?id=killer" + std::to_string(t) +
-                                             "&enemyId=victim&game=g&level=5&name=K&hero=3&tollgate=2&score=" +
-                                             std::to_string(i),
-                                         "", "text/plain");
+            // Bounded: at most 2,000 reports per sender (one each for the records to avenge), none once the
+            // server is gone.
+            const int count = kinds[k].name == std::string("revenge") ? static_cast<int>(revengeIds.size()) : 2000;
+            for (int i = 0; i < count && !stop; ++i) {
+                auto reply = client.Post(kinds[k].url(i), "", "text/plain");
                 if (!reply) {
                     return;
                 }
                 if (reply->status == 200) {
                     std::lock_guard lock(mutex);
-                    acknowledged.insert(nlohmann::json::parse(reply->body)["incrementId"].get<long long>());
+                    acknowledged[k].push_back({i, nlohmann::json::parse(reply->body)});
                 }
             }
         });
     }
-    // Kill it once a good number of reports went through.
+    // Killed once every kind has had a good number of reports through, while all of them keep coming.
     for (int wait = 0; wait < 1000; ++wait) {
         {
             std::lock_guard lock(mutex);
-            if (acknowledged.size() >= 200) {
+            if (std::all_of(acknowledged.begin(), acknowledged.end(), [](const auto& a) { return a.size() >= 50; })) {
                 break;
             }
         }
@@ -124,7 +209,6 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
         sender.join();
     }
     ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_GE(acknowledged.size(), 200u);
 
     server = std::make_unique<ServerProcess>(args, log());
     ASSERT_GT(server->port(), 0) << "no restart after the kill: " << server->firstLine();
@@ -132,14 +216,90 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
     EXPECT_EQ(client.Post("/quillnest/notify.php?id=victim&game=g", "", "text/plain")->body, "{\"notify\":1}");
     EXPECT_EQ(WEXITSTATUS(server->stop(SIGTERM)), 0);
 
-    server::SqliteConnection store((folder_ / "data/skylarken-server.db").string());
-    std::set<long long> stored;
-    for (const auto& row : store.run("SELECT id FROM defences", {})) {
-        stored.insert(std::get<std::int64_t>(row.at(0)));
+    const fs::path file = folder_ / "data/skylarken-server.db";
+    expectStoreIntact(file);
+    server::SqliteConnection store(file.string());
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        EXPECT_GE(acknowledged[k].size(), 50u) << kinds[k].name;
+        for (const auto& report : acknowledged[k]) {
+            EXPECT_EQ(single(store, kinds[k].stored(report.i, report.reply)), 1)
+                << "acknowledged " << kinds[k].name << " " << report.i << " is lost";
+        }
     }
-    for (long long id : acknowledged) {
-        EXPECT_EQ(stored.count(id), 1u) << "acknowledged report " << id << " is lost";
+}
+
+// A full disk, as a cap on the size of every file the server writes: reports it cannot store get a 5xx and
+// leave nothing behind, reads go on, and once there is room again the store opens whole with everything it
+// acknowledged, before and during the shortage, and takes new reports.
+TEST_F(ServerProgramTest, FullDiskAnswers5xxAndLeavesTheStoreWhole) {
+    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()};
+    const fs::path file = folder_ / "data/skylarken-server.db";
+    const std::vector<std::int64_t> none;
+    const auto kinds = reportKinds(none);
+    struct Sent {
+        std::size_t kind;
+        int i;
+        nlohmann::json reply;
+    };
+    std::vector<Sent> acknowledged;
+    std::vector<Sent> refused;
+    // Defences and score news in turn, i counting on across the runs so each report is told apart.
+    auto send = [&](int port, int from, int to) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5, 0);
+        for (int i = from; i < to; ++i) {
+            const std::size_t kind = static_cast<std::size_t>(i % 2);
+            auto reply = client.Post(kinds[kind].url(i), "", "text/plain");
+            ASSERT_TRUE(reply) << "no answer to " << kinds[kind].name << " " << i;
+            if (reply->status == 200) {
+                acknowledged.push_back({kind, i, nlohmann::json::parse(reply->body)});
+            } else {
+                EXPECT_GE(reply->status, 500) << kinds[kind].name << " " << i << ": " << reply->body;
+                refused.push_back({kind, i, nlohmann::json()});
+            }
+        }
+    };
+
+    auto server = std::make_unique<ServerProcess>(args, log());
+    ASSERT_GT(server->port(), 0);
+    send(server->port(), 0, 20);
+    ASSERT_EQ(acknowledged.size(), 20u);
+    ASSERT_EQ(WEXITSTATUS(server->stop(SIGTERM)), 0);
+
+    // Room for the store as it is and a few reports more in its journal, then none.
+    const auto limit = std::max<long long>(static_cast<long long>(fs::file_size(file)), 64 * 1024);
+    server = std::make_unique<ServerProcess>(args, (folder_ / "full.log").string(), limit);
+    ASSERT_GT(server->port(), 0) << server->firstLine();
+    send(server->port(), 20, 220);
+    EXPECT_FALSE(refused.empty()) << "the cap of " << limit << " bytes never filled";
+    httplib::Client client("127.0.0.1", server->port());
+    auto badge = client.Post("/quillnest/notify.php?id=victim&game=g", "", "text/plain");
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->status, 200);
+    EXPECT_EQ(badge->body, "{\"notify\":1}");
+    int status = server->stop(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    server = std::make_unique<ServerProcess>(args, log());
+    ASSERT_GT(server->port(), 0) << "no restart after the disk filled: " << server->firstLine();
+    send(server->port(), 220, 222);
+    EXPECT_EQ(acknowledged.back().i, 221) << "no new report stored once there is room";
+    ASSERT_EQ(WEXITSTATUS(server->stop(SIGTERM)), 0);
+
+    expectStoreIntact(file);
+    server::SqliteConnection store(file.string());
+    for (const auto& report : acknowledged) {
+        EXPECT_EQ(single(store, kinds[report.kind].stored(report.i, report.reply)), 1)
+            << "acknowledged " << kinds[report.kind].name << " " << report.i << " is lost";
     }
+    // A refused report leaves no trace: the store holds exactly the acknowledged ones.
+    auto count = [&](const char* sql) { return std::get<std::int64_t>(store.run(sql, {}).at(0).at(0)); };
+    const auto acknowledgedOf = [&](std::size_t kind) {
+        return static_cast<std::int64_t>(std::count_if(acknowledged.begin(), acknowledged.end(),
+                                                       [kind](const Sent& s) { return s.kind == kind; }));
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM defences"), acknowledgedOf(0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM news"), acknowledgedOf(1));
 }
 
 // Two server processes over one PostgreSQL database are one server: players talking to different
