@@ -3,6 +3,7 @@
 // HTTP client and settings file.
 
 #include "ServerProcess.h"
+#include "engine/io/HttpClient.h"
 #include "tests/support/FaultProxy.h"
 #include "tests/support/ProgramRun.h"
 
@@ -83,6 +84,15 @@ const ProgramCell kCells[] = {
          EXPECT_TRUE(holds(out.last("SETTINGS "), "\"key_name\":\"Larken\"")) << out.last("SETTINGS ");
          EXPECT_TRUE(holds(out.last("STATE "), "\"bInInfo\":false"));
      }},
+    // A badge reply beyond the client's own size limit is dropped, and the badge with it.
+    {"MessageBadgeHuge", "/quillnest/notify.php", Fault::Huge, "wait 30\ndump\n",
+     [](const Output& out, std::size_t spoilt) {
+         EXPECT_EQ(spoilt, 1u);
+         EXPECT_TRUE(out.has("LOG error buffer: reply body larger than " +
+                             std::to_string(engine::HttpClient::kDefaultMaxBodySize) + " bytes"));
+         EXPECT_EQ(out.starting("LOG =======战斗提醒标签"), 0) << "no badge value was read";
+         EXPECT_EQ(out.starting("LOG =======竞赛提醒标签"), 1) << "the other poll was answered";
+     }},
     // The radar's first poll is refused: the warning comes up and no second poll follows.
     {"RacePollRefuse", "/quillnest/worldrace/getpkinfo.php", Fault::Refuse, "host goLeiDaV 1\nwait 200\ndump\n",
      [](const Output& out, std::size_t spoilt) {
@@ -103,6 +113,8 @@ protected:
             (dir_ / "server.log").string());
         ASSERT_GT(server_->port(), 0) << server_->firstLine();
         proxy_ = std::make_unique<testsupport::FaultProxy>("http://127.0.0.1:" + std::to_string(server_->port()));
+        // The program keeps the client's own limit.
+        proxy_->setHugeBytes(engine::HttpClient::kDefaultMaxBodySize);
         std::ofstream(dir_ / "data" / "config.json")
             << "{\"game_server\":\"" << proxy_->base() << "\",\"filter_server\":\"" << proxy_->base() << "\"}";
     }

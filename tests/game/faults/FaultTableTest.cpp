@@ -341,6 +341,47 @@ void duelAgain(FaultTableTest& t, bool failed) {
     EXPECT_NE(t.scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
 }
 
+// The same lookup from the duel's result screen (its replay button): a failure leaves the player there.
+void duelResult(FaultTableTest& t) {
+    t.roundOf(true, false, false);
+    t.endRound(2);
+    t.frames(30); // the versus entrance
+    t.app->strEnemyName = "before";
+}
+void pressReplay(FaultTableTest& t) {
+    ASSERT_NE(t.result(), nullptr);
+    t.tapNode(t.result()->getChildByTag(game::ResultLayer::kMenuTag)->getChildByTag(game::ResultLayer::kReplayTag));
+    for (int i = 0; i < 60 && !t.app->bInInitInfo; ++i)
+        t.frames(1);
+    t.settle();
+}
+void resultKeptAfterLookup(FaultTableTest& t) {
+    EXPECT_EQ(t.hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
+    EXPECT_FALSE(t.app->bInInitInfo);
+    EXPECT_EQ(t.app->strEnemyName, "before");
+    EXPECT_NE(t.result(), nullptr);
+    EXPECT_EQ(t.scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+void introFromResult(FaultTableTest& t) {
+    EXPECT_EQ(t.app->strEnemyName, "test");
+    EXPECT_EQ(t.result(), nullptr);
+    EXPECT_NE(t.scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+void replayAgain(FaultTableTest& t, bool failed) {
+    if (!failed) {
+        t.frames(30);
+        t.back();
+        t.frames(60);
+        ASSERT_NE(t.menu(), nullptr);
+        t.frames(30);
+        t.quitsByBackKey();
+        return;
+    }
+    pressReplay(t);
+    EXPECT_EQ(t.app->strEnemyName, "Rival");
+    EXPECT_NE(t.scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+
 // ---- endpoint 4: the race's matchmaking ----
 
 constexpr const char* kRacePollPath = "/quillnest/worldrace/getpkinfo.php";
@@ -464,50 +505,72 @@ void revengeSettled(FaultTableTest& t) {
     EXPECT_EQ(pendingReport(), "-1");
     EXPECT_EQ(t.forwarded(kNewsPath), 1u);
 }
-// The host says yes to the message page: a pending report goes first, the page once it was taken.
+// The host says yes to the message page, over the main menu or a result screen: a pending report goes
+// first, the page once it was taken.
+template <bool OnResult>
 void askForMessages(FaultTableTest& t) {
-    t.app->bGameMsgBoxArg = true;
-    t.app->bOpenGameMsgBox = true;
+    (OnResult ? t.app->bResultMsgBoxArg : t.app->bGameMsgBoxArg) = true;
+    (OnResult ? t.app->bOpenResultMsgBox : t.app->bOpenGameMsgBox) = true;
     t.frames(1);
     t.settle();
     t.seconds(0.6f);
+}
+template <bool OnResult>
+std::string messagePage() {
+    return OnResult ? "doOpenMessage 1" : "doOpenMessage 0";
 }
 void revengeResentLater(FaultTableTest& t, bool failed) {
     t.homeByBackKey();
     if (!failed) return;
     t.app->bInRevenge = true;
     const std::size_t reached = t.forwarded(kRevengePath);
-    askForMessages(t);
+    askForMessages<false>(t);
     EXPECT_EQ(pendingReport(), "-1");
     EXPECT_EQ(t.forwarded(kRevengePath), reached + 1) << "the kept report reached the server";
     EXPECT_EQ(t.hostCount("doOpenMessage 0"), 1);
 }
 
-// ---- endpoint 8 again: the pending report resent from the main menu ----
+// ---- endpoint 8 again: the pending report resent from the main menu or a result screen ----
 
-void pendingOnMenu(FaultTableTest& t) {
-    t.menuSettled();
-    t.app->bInRevenge = true;
+template <bool OnResult>
+void pendingReportStored(FaultTableTest& t) {
+    if (OnResult) {
+        t.roundOf(false, false, false);
+        t.endRound(0);
+    } else {
+        t.menuSettled();
+        t.app->bInRevenge = true;
+    }
     UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, (t.proxy.base() + kRevengePath + kPendingQuery).c_str());
 }
+template <bool OnResult>
 void resendKept(FaultTableTest& t) {
     EXPECT_EQ(pendingReport(), t.proxy.base() + kRevengePath + kPendingQuery);
-    EXPECT_EQ(t.hostCount("doOpenMessage 0"), 0) << "the page waits for the report";
-    EXPECT_EQ(t.loggedStartingWith("response failed"), 1);
+    EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 0) << "the page waits for the report";
+    if (OnResult) {
+        EXPECT_NE(t.result(), nullptr);
+    } else {
+        EXPECT_EQ(t.loggedStartingWith("response failed"), 1);
+    }
 }
+template <bool OnResult>
 void resendTaken(FaultTableTest& t) {
     EXPECT_EQ(pendingReport(), "-1");
-    EXPECT_EQ(t.hostCount("doOpenMessage 0"), 1);
+    EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 1);
 }
+template <bool OnResult>
 void resendAgain(FaultTableTest& t, bool failed) {
     if (failed) {
         const std::size_t reached = t.forwarded(kRevengePath);
-        askForMessages(t);
-        EXPECT_EQ(pendingReport(), "-1");
+        askForMessages<OnResult>(t);
+        resendTaken<OnResult>(t);
         EXPECT_EQ(t.forwarded(kRevengePath), reached + 1);
-        EXPECT_EQ(t.hostCount("doOpenMessage 0"), 1);
     }
-    t.quitsByBackKey();
+    if (OnResult) {
+        t.homeByBackKey();
+    } else {
+        t.quitsByBackKey();
+    }
 }
 
 // ---- endpoint 9: the name filter ----
@@ -566,6 +629,8 @@ const Endpoint kEndpoints[] = {
     {"RaceBadge", badgePath(true), badgeLit<true>, pollBadgesNowUnlit<true>, badgeUnchanged<true>,
      badgeHidden<true>, badgeAgain<true>},
     {"DuelLookup", "/quillnest/getpkinfo.php", duelMenu, pressVersus, duelGivenUp, duelWithDefaults, duelAgain},
+    {"DuelLookupFromResult", "/quillnest/getpkinfo.php", duelResult, pressReplay, resultKeptAfterLookup,
+     introFromResult, replayAgain},
     {"RacePoll", kRacePollPath, raceMenu, openRadar, raceWarned, racePollsOn, raceAgain},
     {"RaceReport", kRaceReportPath, raceRound, endRaceRound, resubmitOffered, raceReportTaken, raceReportAgain},
     {"ScoreNews", kNewsPath, duelRound, endDuelRound, loggedOnly<&kDefencePathRef>, takenAsSent<&kDefencePathRef>,
@@ -573,7 +638,10 @@ const Endpoint kEndpoints[] = {
     {"DefenceRecord", kDefencePath, duelRound, endDuelRound, loggedOnly<&kNewsPathRef>, takenAsSent<&kNewsPathRef>,
      reportsAgain},
     {"RevengeReport", kRevengePath, revengeRound, endDuelRound, revengeKept, revengeSettled, revengeResentLater},
-    {"RevengeResend", kRevengePath, pendingOnMenu, askForMessages, resendKept, resendTaken, resendAgain},
+    {"RevengeResend", kRevengePath, pendingReportStored<false>, askForMessages<false>, resendKept<false>,
+     resendTaken<false>, resendAgain<false>},
+    {"RevengeResendFromResult", kRevengePath, pendingReportStored<true>, askForMessages<true>, resendKept<true>,
+     resendTaken<true>, resendAgain<true>},
     {"NameFilter", "/service/filtername.php", typingANewName, confirmName, oldNameWithToast, oldNameKept,
      nameAgain},
 };
