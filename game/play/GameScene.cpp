@@ -269,7 +269,8 @@ void GameScene::initSprite() {
 
     engine::Sprite* hand = engine::Sprite::createWithSpriteFrameName("shou0.png");
     if (!hand) hand = engine::Sprite::create();
-    hand->setPosition(size.width / 2, size.height / 2);
+    // Beside the wall that stands at the screen's centre when the hand shows, between it and the next one.
+    hand->setPosition(size.width * 3 / 4, size.height / 2);
     hand->setVisible(false);
     addChild(hand, 0, kHandTag);
 

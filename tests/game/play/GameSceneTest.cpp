@@ -9,7 +9,9 @@
 #include "game/online/WaitIndicator.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
+#include "game/play/Fire.h"
 #include "game/play/Wall.h"
+#include "game/play/WallLayer.h"
 #include "game/progress/TaskChain.h"
 #include "game/progress/TasksTipsLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
@@ -208,6 +210,43 @@ TEST_F(GameSceneTest, HomeFromTheResultScreenRestoresTheMenuPose) {
     EXPECT_FALSE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
     EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 540.0f);
     EXPECT_EQ(app->iCourseCursor, 0);
+}
+
+engine::Rect worldBox(const engine::Node* node) {
+    return node->getParent()->nodeToWorldTransform().apply(node->boundingBox());
+}
+
+// Each time the tutorial's hand comes up, it stands in open space: on no wall half, off the hero.
+TEST_F(GameSceneTest, TutorialHandComesUpBesideTheWallsNotOnThem) {
+    app->bInHelp = true;
+    app->iHelpFrom = 1;
+    app->bInMain = false;
+    post("notifa_game_play");
+    const engine::Node* hand = scene->getChildByTag(GameScene::kHandTag);
+    int shows = 0;
+    bool shown = false;
+    for (int i = 0; i < 60 * 8; ++i) {
+        frames(1);
+        if (hand->isVisible() && !shown) {
+            ++shows;
+            SCOPED_TRACE(shows);
+            const engine::Rect box = worldBox(hand);
+            EXPECT_FALSE(box.intersectsRect(worldBox(game::Hero::getInstance())));
+            for (engine::Node* node : scene->getBgLayer()->getWallLayer()->getChildren()) {
+                const auto* wall = dynamic_cast<const game::Wall*>(node);
+                if (wall == nullptr) continue;
+                for (const game::Fire* half : {wall->getTopFire(), wall->getBottomFire()}) {
+                    const engine::Rect halfBox = worldBox(half);
+                    EXPECT_FALSE(box.intersectsRect(halfBox))
+                        << "hand " << box.getMinX() << "," << box.getMinY() << " .. " << box.getMaxX() << ","
+                        << box.getMaxY() << "; half " << halfBox.getMinX() << "," << halfBox.getMinY() << " .. "
+                        << halfBox.getMaxX() << "," << halfBox.getMaxY();
+                }
+            }
+        }
+        shown = hand->isVisible();
+    }
+    EXPECT_GE(shows, 3);
 }
 
 TEST_F(GameSceneTest, ForcedTutorialCrossesByItselfIgnoresTouchesAndLeadsIntoTheRound) {
