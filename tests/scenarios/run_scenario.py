@@ -151,6 +151,10 @@ class Server:
 
     def log_since(self, offset):
         self.log_size()
+        return self.read_since(offset)
+
+    def read_since(self, offset):
+        """The lines logged after offset so far, without waiting for a trailing one."""
         with open(self.folder.parent / "server.log", encoding="utf-8", errors="replace") as log:
             log.seek(offset)
             return log.read().splitlines()
@@ -285,7 +289,7 @@ class Feeder(threading.Thread):
             text = text[len("server: "):]
             offset = self.server.log_size()
         for _ in range(UNTIL_STEPS):
-            lines = (self.server.log_since(offset) if on_server else
+            lines = (self.server.read_since(offset) if on_server else
                      self.out_path.read_text(encoding="utf-8", errors="replace")[offset:].splitlines())
             if any(text in line for line in lines):
                 return True
