@@ -42,7 +42,7 @@ using game::MainLayer;
 using Keys = game::SettingsKeys;
 using game::UserDefault;
 
-// Short enough for 81 cells, long enough for a loopback answer on a loaded machine.
+// Short enough for a hundred cells, long enough for a loopback answer on a loaded machine.
 constexpr std::chrono::milliseconds kTimeout{300};
 constexpr std::size_t kBodyLimit = std::size_t{64} << 10;
 constexpr int kCoins = 37;
@@ -441,8 +441,8 @@ void raceAgain(FaultTableTest& t, bool failed) {
 // ---- endpoints 5 to 8: the result screen's reports ----
 
 constexpr const char* kRaceReportPath = "/quillnest/worldrace/setpkinfo.php";
-constexpr const char* kNewsPath = "/quillnest/setusernews.php";
-constexpr const char* kDefencePath = "/quillnest/defend.php";
+constexpr char kNewsPath[] = "/quillnest/setusernews.php";
+constexpr char kDefencePath[] = "/quillnest/defend.php";
 constexpr const char* kRevengePath = "/quillnest/enemy.php";
 
 void raceRound(FaultTableTest& t) { t.roundOf(false, false, true); }
@@ -475,31 +475,29 @@ void raceReportAgain(FaultTableTest& t, bool failed) {
 }
 
 // The other report of the same screen still reached the server, and nothing but the log saw the fault.
-template <const char* const* Other>
+template <const char* Other>
 void loggedOnly(FaultTableTest& t) {
-    EXPECT_EQ(t.forwarded(*Other), 1u);
+    EXPECT_EQ(t.forwarded(Other), 1u);
     EXPECT_GE(t.loggedStartingWith("error buffer: "), 1);
     EXPECT_EQ(resubmit(t), nullptr);
     EXPECT_EQ(t.hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 0);
     EXPECT_EQ(t.coins(), kCoins);
 }
-template <const char* const* Other>
+template <const char* Other>
 void takenAsSent(FaultTableTest& t) {
-    EXPECT_EQ(t.forwarded(*Other), 1u);
+    EXPECT_EQ(t.forwarded(Other), 1u);
     EXPECT_EQ(t.loggedStartingWith("error buffer: "), 0);
     EXPECT_EQ(resubmit(t), nullptr);
     EXPECT_EQ(t.coins(), kCoins);
 }
 void reportsAgain(FaultTableTest& t, bool) { t.homeByBackKey(); }
-const char* const kNewsPathRef = kNewsPath;
-const char* const kDefencePathRef = kDefencePath;
 
 std::string pendingReport() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
 void revengeKept(FaultTableTest& t) {
     const std::vector<std::string> sent = t.proxy.received();
     ASSERT_EQ(sent.back().rfind(kRevengePath, 0), 0u);
     EXPECT_EQ(pendingReport(), t.proxy.base() + sent.back()) << "the address as it was sent";
-    loggedOnly<&kNewsPathRef>(t);
+    loggedOnly<kNewsPath>(t);
 }
 void revengeSettled(FaultTableTest& t) {
     EXPECT_EQ(pendingReport(), "-1");
@@ -633,9 +631,9 @@ const Endpoint kEndpoints[] = {
      introFromResult, replayAgain},
     {"RacePoll", kRacePollPath, raceMenu, openRadar, raceWarned, racePollsOn, raceAgain},
     {"RaceReport", kRaceReportPath, raceRound, endRaceRound, resubmitOffered, raceReportTaken, raceReportAgain},
-    {"ScoreNews", kNewsPath, duelRound, endDuelRound, loggedOnly<&kDefencePathRef>, takenAsSent<&kDefencePathRef>,
+    {"ScoreNews", kNewsPath, duelRound, endDuelRound, loggedOnly<kDefencePath>, takenAsSent<kDefencePath>,
      reportsAgain},
-    {"DefenceRecord", kDefencePath, duelRound, endDuelRound, loggedOnly<&kNewsPathRef>, takenAsSent<&kNewsPathRef>,
+    {"DefenceRecord", kDefencePath, duelRound, endDuelRound, loggedOnly<kNewsPath>, takenAsSent<kNewsPath>,
      reportsAgain},
     {"RevengeReport", kRevengePath, revengeRound, endDuelRound, revengeKept, revengeSettled, revengeResentLater},
     {"RevengeResend", kRevengePath, pendingReportStored<false>, askForMessages<false>, resendKept<false>,
