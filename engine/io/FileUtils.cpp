@@ -82,6 +82,7 @@ void FileUtils::setAssetsRoot(std::string directory) {
     std::string root = absoluteDirectory(directory);
     std::lock_guard<std::mutex> lock(mutex_);
     assetsRoot_ = std::move(root);
+    lookupGeneration_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string FileUtils::getAssetsRoot() const {
@@ -92,11 +93,13 @@ std::string FileUtils::getAssetsRoot() const {
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_ = std::move(paths);
+    lookupGeneration_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void FileUtils::addSearchPath(std::string path) {
     std::lock_guard<std::mutex> lock(mutex_);
     searchPaths_.push_back(std::move(path));
+    lookupGeneration_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -226,6 +229,7 @@ RefPtr<Value> FileUtils::createDictionaryWithContentsOfFile(std::string_view nam
 void FileUtils::setReadHook(std::shared_ptr<ReadHook> hook) {
     std::lock_guard<std::mutex> lock(mutex_);
     hook_ = std::move(hook);
+    lookupGeneration_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::shared_ptr<FileUtils::ReadHook> FileUtils::hook() const {

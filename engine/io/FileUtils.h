@@ -3,6 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/data/Value.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,9 @@ public:
     void setSearchPaths(std::vector<std::string> paths);
     void addSearchPath(std::string path);
     std::vector<std::string> getSearchPaths() const;
+    // Changes whenever what a name leads to may have changed (assets root, search paths, read hook), so
+    // a cache of parsed files knows when to forget them.
+    unsigned getLookupGeneration() const { return lookupGeneration_.load(std::memory_order_relaxed); }
 
     // The first search-path candidate that is an existing regular file. An absolute name, an empty
     // name, and a relative name found nowhere come back unchanged (a resource pack keys its entries by
@@ -95,6 +99,7 @@ private:
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_; // chosen on first use when never set
     std::shared_ptr<ReadHook> hook_;
+    std::atomic<unsigned> lookupGeneration_{0};
 };
 
 } // namespace engine

@@ -94,7 +94,9 @@ void ActionManager::resumeTarget(const Node* target) {
 void ActionManager::compact() {
     if (!hasDead_) return;
     hasDead_ = false;
+    // The spare list is lent out while in use: a release below may come back here and takes a new one.
     std::vector<Action*> released;
+    released.swap(spare_);
     std::erase_if(entries_, [&released](const Entry& entry) {
         if (entry.dead) released.push_back(entry.action);
         return entry.dead;
@@ -102,6 +104,8 @@ void ActionManager::compact() {
     // Released only now: an action's destructor may destroy nodes, which come back here.
     for (Action* action : released)
         action->release();
+    released.clear();
+    if (released.capacity() > spare_.capacity()) released.swap(spare_);
 }
 
 void ActionManager::update(float dt) {

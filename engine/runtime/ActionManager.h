@@ -47,6 +47,7 @@ private:
     void compact();
 
     std::vector<Entry> entries_;
+    std::vector<Action*> spare_; // compact()'s list of finished actions, kept so a frame allocates none
     bool updating_ = false;
     bool hasDead_ = false;
 };

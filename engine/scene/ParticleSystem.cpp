@@ -5,6 +5,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/TexturedQuad.h"
+#include "engine/scene/ParticleConfigCache.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,15 +14,11 @@ namespace engine {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The picture beside the plist, else the one embedded in it, cached under the plist's folder and name.
-Texture* loadTexture(const ParticleConfig& config, const std::string& plistFile) {
+Texture* loadTexture(const ParticleConfigCache::Entry& entry, const std::string& plistFile) {
     TextureCache& cache = TextureCache::getInstance();
-    const std::string key = folderOf(plistFile) + config.textureFileName;
+    const ParticleConfig& config = entry.config;
+    const std::string& key = entry.textureKey;
     if (Texture* cached = cache.getTextureForKey(key)) return cached;
     if (!config.textureFileName.empty() && FileUtils::getInstance().isFileExist(key))
         return cache.addImage(key);
@@ -50,10 +47,9 @@ ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config, T
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    const RefPtr<Value> dict = FileUtils::getInstance().createDictionaryWithContentsOfFile(plistFile);
-    const auto config = ParticleConfig::fromDictionary(*dict, plistFile);
-    if (!config) return true; // an empty system stands in for a bad file
-    return initWithConfig(*config, loadTexture(*config, plistFile));
+    const ParticleConfigCache::Entry* entry = ParticleConfigCache::getInstance().entryFor(plistFile);
+    if (entry == nullptr) return true; // an empty system stands in for a bad file
+    return initWithConfig(entry->config, loadTexture(*entry, plistFile));
 }
 
 bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture* texture) {

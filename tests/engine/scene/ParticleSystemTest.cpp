@@ -2,7 +2,11 @@
 
 #include "../EngineTest.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -45,6 +49,37 @@ TEST_F(ParticleSystemTest, MissingFileGivesAnEmptyFinishedSystem) {
     scene->addChild(system);
     frames(1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// A particle file is read and parsed once however often its effect is shown; a new file lookup (another
+// assets root) reads it again.
+TEST_F(ParticleSystemTest, FileIsParsedOnceUntilTheLookupChanges) {
+    char pattern[] = "/tmp/skylarken-particles-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    auto writeEffect = [&](int maxParticles) {
+        std::ofstream(root + "/burst.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            << "<key>maxParticles</key><real>" << maxParticles << "</real>"
+            << "<key>particleLifespan</key><real>0.5</real><key>duration</key><real>0.25</real></dict></plist>\n";
+    };
+    FileUtils& files = FileUtils::getInstance();
+    const std::string savedRoot = files.getAssetsRoot();
+    files.setAssetsRoot(root);
+    writeEffect(7);
+    ParticleSystem* first = ParticleSystem::create("burst.plist");
+    writeEffect(9);
+    ParticleSystem* second = ParticleSystem::create("burst.plist");
+    files.setAssetsRoot(root);
+    ParticleSystem* afterNewLookup = ParticleSystem::create("burst.plist");
+    files.setAssetsRoot(savedRoot);
+    std::filesystem::remove_all(root);
+
+    ASSERT_TRUE(first && first->getEmitter() && second && second->getEmitter());
+    ASSERT_TRUE(afterNewLookup && afterNewLookup->getEmitter());
+    EXPECT_EQ(first->getEmitter()->getConfig().maxParticles, 7);
+    EXPECT_EQ(second->getEmitter()->getConfig().maxParticles, 7);
+    EXPECT_EQ(afterNewLookup->getEmitter()->getConfig().maxParticles, 9);
 }
 
 } // namespace
