@@ -1,6 +1,5 @@
 #include "game/play/Hero.h"
 
-#include "engine/actions/CallFunc.h"
 #include "engine/actions/CallFuncN.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/FadeOut.h"
@@ -54,7 +53,12 @@ bool inHelp() {
     return app != nullptr && app->bInHelp;
 }
 
-void playEffect(const char* file) {
+// Named once, so a bounce or a crossing makes no string.
+const std::string kCrossSound = "Music/snd_cross.mp3";
+const std::string kJumpSound = "Music/snd_tiao.mp3";
+const std::string kDieSound = "Music/snd_die.mp3";
+
+void playEffect(const std::string& file) {
     GameApplication* app = GameApplication::getInstance();
     if (app != nullptr && app->pSoundManager) app->pSoundManager->playEffect(file);
 }
@@ -133,8 +137,10 @@ bool Hero::initHero(int n) {
     if (!Sprite::init()) return false;
     iHeroIndex = n;
     initAnims();
+    bodyFrameNames = {frameName("touch_1"), frameName("move_up"), frameName("move_down"), frameName("circle")};
+    initSequences();
 
-    pBody = engine::Sprite::createWithSpriteFrameName(frameName("touch_1"));
+    pBody = engine::Sprite::createWithSpriteFrameName(bodyFrameNames[kTouchFrame]);
     if (pBody == nullptr) pBody = engine::Sprite::create();
     pBody->setScale(kBodyScale);
     const engine::Size size = pBody->getContentSize();
@@ -177,8 +183,43 @@ std::string Hero::frameName(const char* suffix) const {
     return name;
 }
 
-void Hero::showBodyFrame(const char* suffix) {
-    pBody->setSpriteFrame(frameName(suffix));
+void Hero::showBodyFrame(BodyFrame frame) {
+    pBody->setSpriteFrame(bodyFrameNames[frame]);
+}
+
+void Hero::initSequences() {
+    // The callbacks reach the hero through the node running the action (the hero, or its body), so the
+    // actions hold no pointer of their own to it.
+    auto call = [](void (Hero::*member)()) {
+        return engine::CallFuncN::create([member](engine::Node* node) { (static_cast<Hero*>(node)->*member)(); });
+    };
+    auto callParent = [](void (Hero::*member)()) {
+        return engine::CallFuncN::create(
+            [member](engine::Node* node) { (static_cast<Hero*>(node->getParent())->*member)(); });
+    };
+    const bool spinning = CommFunc::isRotateAnim(iHeroIndex);
+    constexpr float kAfterCoinWindow = kCrossDuration - kHitWindowStart - kHitWindowLength - kCoinWindowLength;
+    pCrossWindows = engine::Sequence::create(
+        engine::DelayTime::create(kHitWindowStart), call(&Hero::setCheckable),
+        engine::DelayTime::create(kHitWindowLength), call(&Hero::resetCheckable), call(&Hero::setCoinable),
+        engine::DelayTime::create(kCoinWindowLength), call(&Hero::resetCoinable),
+        spinning ? engine::DelayTime::create(kAfterCoinWindow) : nullptr,
+        spinning ? call(&Hero::rotateCall) : nullptr);
+    if (!spinning) {
+        constexpr int kTurns = 36;
+        engine::FiniteTimeAction* figure =
+            holdsStillCrossFrame(iHeroIndex)
+                ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(kCrossDuration))
+                : engine::Repeat::create(engine::RotateBy::create(kCrossDuration / kTurns, 20.0f), kTurns);
+        pCrossFigure = engine::Sequence::create(figure, callParent(&Hero::rotateCall));
+    }
+    pDieDelay = engine::Sequence::create(engine::DelayTime::create(kDieAnimDelay), call(&Hero::showDieAnim));
+    pDieFade = engine::FadeOut::create(0.1f);
+    auto removeSelf = [] {
+        return engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); });
+    };
+    pBurst = engine::Sequence::create(pFailAnim.get(), removeSelf());
+    pParticleLife = engine::Sequence::create(engine::DelayTime::create(kDieParticleLife), removeSelf());
 }
 
 void Hero::deriveFromTop(float startY) {
@@ -212,7 +253,7 @@ void Hero::reset() {
     pBody->setOpacity(255);
     pBody->stopAllActions();
     pBody->setRotation(0.0f);
-    showBodyFrame("touch_1");
+    showBodyFrame(kTouchFrame);
     pBody->setPosition(getContentSize().width / 2, getContentSize().height / 2);
 }
 
@@ -262,9 +303,13 @@ void Hero::touchSpring() {
     // The touch frames play alongside the squash and are cut when the hero leaves the spring, so the
     // rest is the squash's 0.14 s however long the frames would run.
     pBody->runAction(pTouchAnim.get());
-    pBody->runAction(engine::Sequence::create(engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}),
-                                              engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
-                                              engine::CallFunc::create(this, &Hero::touchCall)));
+    if (!pBounce || fBounceSquash != fSquash) {
+        fBounceSquash = fSquash;
+        pBounce = engine::Sequence::create(
+            engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}), engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
+            engine::CallFuncN::create([](engine::Node* body) { static_cast<Hero*>(body->getParent())->touchCall(); }));
+    }
+    pBody->runAction(pBounce.get());
 }
 
 void Hero::touchCall() {
@@ -279,29 +324,14 @@ void Hero::touchCall() {
 void Hero::showCircleFrame() {
     bRotateable = bMoveable = false;
     bInCross = true;
-    playEffect("Music/snd_cross.mp3");
+    playEffect(kCrossSound);
 
-    const bool spinning = CommFunc::isRotateAnim(iHeroIndex);
-    constexpr float kAfterCoinWindow =
-        kCrossDuration - kHitWindowStart - kHitWindowLength - kCoinWindowLength;
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(kHitWindowStart), engine::CallFunc::create(this, &Hero::setCheckable),
-        engine::DelayTime::create(kHitWindowLength), engine::CallFunc::create(this, &Hero::resetCheckable),
-        engine::CallFunc::create(this, &Hero::setCoinable), engine::DelayTime::create(kCoinWindowLength),
-        engine::CallFunc::create(this, &Hero::resetCoinable),
-        spinning ? engine::DelayTime::create(kAfterCoinWindow) : nullptr,
-        spinning ? engine::CallFunc::create(this, &Hero::rotateCall) : nullptr));
-
-    if (spinning) {
-        pBody->runAction(pCircleAnim.get());
+    runAction(pCrossWindows.get());
+    if (pCrossFigure) {
+        showBodyFrame(kCircleFrame);
+        pBody->runAction(pCrossFigure.get());
     } else {
-        showBodyFrame("circle");
-        constexpr int kTurns = 36;
-        engine::FiniteTimeAction* figure =
-            holdsStillCrossFrame(iHeroIndex)
-                ? static_cast<engine::FiniteTimeAction*>(engine::DelayTime::create(kCrossDuration))
-                : engine::Repeat::create(engine::RotateBy::create(kCrossDuration / kTurns, 20.0f), kTurns);
-        pBody->runAction(engine::Sequence::create(figure, engine::CallFunc::create(this, &Hero::rotateCall)));
+        pBody->runAction(pCircleAnim.get());
     }
 
     pTrail->setVisible(true);
@@ -325,12 +355,12 @@ void Hero::rotateCall() {
 }
 
 void Hero::showUpFrame() {
-    playEffect("Music/snd_tiao.mp3");
-    showBodyFrame("move_up");
+    playEffect(kJumpSound);
+    showBodyFrame(kUpFrame);
 }
 
 void Hero::showDownFrame() {
-    showBodyFrame("move_down");
+    showBodyFrame(kDownFrame);
 }
 
 void Hero::showNormal() {
@@ -347,29 +377,24 @@ void Hero::showDie() {
     pTrail->setVisible(false);
     pBody->setRotation(0.0f);
     pBody->runAction(pLoseAnim.get());
-    runAction(engine::Sequence::create(engine::DelayTime::create(kDieAnimDelay),
-                                       engine::CallFunc::create(this, &Hero::showDieAnim)));
-    playEffect("Music/snd_die.mp3");
+    runAction(pDieDelay.get());
+    playEffect(kDieSound);
 }
 
 void Hero::showDieAnim() {
     pBody->stopAllActions();
-    pBody->runAction(engine::FadeOut::create(0.1f));
+    pBody->runAction(pDieFade.get());
 
-    auto removeSelf = [] {
-        return engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); });
-    };
     engine::Sprite* burst = engine::Sprite::create();
     burst->setScale(kDieSpriteScale);
     burst->setPosition(pBody->getPosition());
     addChild(burst, 0, kDieSpriteTag);
-    burst->runAction(engine::Sequence::create(pFailAnim.get(), removeSelf()));
+    burst->runAction(pBurst.get());
 
     if (engine::ParticleSystem* particles = engine::ParticleSystem::create("hero/hero_die.plist")) {
         particles->setPosition(pBody->getPosition());
         addChild(particles, 0, kDieParticleTag);
-        particles->runAction(
-            engine::Sequence::create(engine::DelayTime::create(kDieParticleLife), removeSelf()));
+        particles->runAction(pParticleLife.get());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -146,8 +147,12 @@ private:
     bool initHero(int n);
     void initAnims();
     void deriveFromTop(float startY);
+    // The body's still pictures, named once per hero so a bounce formats no name.
+    enum BodyFrame { kTouchFrame, kUpFrame, kDownFrame, kCircleFrame, kBodyFrames };
     std::string frameName(const char* suffix) const;
-    void showBodyFrame(const char* suffix);
+    void showBodyFrame(BodyFrame frame);
+    // The actions of a bounce, a crossing and a death, built once and run again each time.
+    void initSequences();
 
     static Hero* m_instance;
 
@@ -172,6 +177,15 @@ private:
     engine::RefPtr<engine::Animate> pLoseAnim;
     engine::RefPtr<engine::Animate> pFailAnim;
     engine::RefPtr<engine::Animate> pCircleAnim; // spinning-frame heroes only
+    std::array<std::string, kBodyFrames> bodyFrameNames;
+    engine::RefPtr<engine::Action> pBounce;
+    float fBounceSquash = 0.0f; // the squash pBounce was built for
+    engine::RefPtr<engine::Action> pCrossWindows;
+    engine::RefPtr<engine::Action> pCrossFigure; // still-picture heroes only
+    engine::RefPtr<engine::Action> pDieDelay;
+    engine::RefPtr<engine::Action> pDieFade;
+    engine::RefPtr<engine::Action> pBurst;
+    engine::RefPtr<engine::Action> pParticleLife;
 };
 
 } // namespace game

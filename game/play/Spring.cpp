@@ -1,6 +1,6 @@
 #include "game/play/Spring.h"
 
-#include "engine/actions/CallFunc.h"
+#include "engine/actions/CallFuncN.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -37,6 +37,7 @@ void clearTouch() {
 } // namespace
 
 std::array<engine::RefPtr<engine::Animate>, Spring::kAnimCount> Spring::anims;
+std::array<engine::RefPtr<engine::Action>, Spring::kAnimCount> Spring::bounces;
 
 Spring* Spring::create(int times) {
     auto* spring = new Spring();
@@ -69,29 +70,46 @@ void Spring::initAnim() {
     if (inHelp()) {
         for (auto& entry : anims)
             entry = CommFunc::createSpringAnimate(1, kSqueezeDelay);
-        return;
+    } else {
+        anims[kBreakAnim] = CommFunc::createSpringZeroAnimate(0, kBreakDelay);
+        for (int count = 1; count < kAnimCount; ++count)
+            anims[static_cast<std::size_t>(count)] = CommFunc::createSpringAnimate(count, kSqueezeDelay);
     }
-    anims[kBreakAnim] = CommFunc::createSpringZeroAnimate(0, kBreakDelay);
-    for (int count = 1; count < kAnimCount; ++count)
-        anims[static_cast<std::size_t>(count)] = CommFunc::createSpringAnimate(count, kSqueezeDelay);
+    // Built now, so no bounce of the round builds them.
+    for (int entry = 0; entry < kAnimCount; ++entry)
+        bounce(entry);
 }
 
 void Spring::clearAnim() {
     for (auto& entry : anims)
         entry = nullptr;
+    for (auto& entry : bounces)
+        entry = nullptr;
+}
+
+engine::Action* Spring::bounce(int entry) {
+    engine::RefPtr<engine::Action>& built = bounces[static_cast<std::size_t>(entry)];
+    if (built) return built.get();
+    auto call = [](void (Spring::*member)()) {
+        return engine::CallFuncN::create(
+            [member](engine::Node* node) { (static_cast<Spring*>(node)->*member)(); });
+    };
+    if (entry == kBreakAnim)
+        built = engine::Sequence::create(getAnim(1), getAnim(kBreakAnim), call(&Spring::touchCall));
+    else
+        built = engine::Sequence::create(getAnim(entry), call(&Spring::updateFrame));
+    return built.get();
 }
 
 void Spring::touch() {
     if (!isTouchable()) return;
     if (iLeftTimes == 1 && !inHelp()) {
         iLeftTimes = 0;
-        runAction(engine::Sequence::create(getAnim(1), getAnim(kBreakAnim),
-                                           engine::CallFunc::create(this, &Spring::touchCall)));
+        runAction(bounce(kBreakAnim));
         return;
     }
     // A count above three from the course data squeezes like three.
-    const int entry = std::clamp(iLeftTimes, 1, kAnimCount - 1);
-    runAction(engine::Sequence::create(getAnim(entry), engine::CallFunc::create(this, &Spring::updateFrame)));
+    runAction(bounce(std::clamp(iLeftTimes, 1, kAnimCount - 1)));
     if (!inHelp()) --iLeftTimes;
 }
 

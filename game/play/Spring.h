@@ -54,6 +54,11 @@ private:
     Spring() = default;
 
     static std::array<engine::RefPtr<engine::Animate>, kAnimCount> anims;
+    // What a bounce runs, by entry of `anims` (the break's entry: squeeze 1, then breaking), built with the
+    // table (or on first use without one) and shared by every spring like the table itself; they reach the
+    // spring through the node running them.
+    static std::array<engine::RefPtr<engine::Action>, kAnimCount> bounces;
+    static engine::Action* bounce(int entry);
 
     int iLeftTimes = 0;
 };

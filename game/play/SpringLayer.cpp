@@ -1,9 +1,5 @@
 #include "game/play/SpringLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "game/app/AppState.h"
@@ -77,10 +73,7 @@ void SpringLayer::initSprite() {
 }
 
 void SpringLayer::move() {
-    for (Spring* spring : arrSprings)
-        spring->runAction(engine::MoveBy::create(kMoveTime, {-visibleWidth() / 2, 0.0f}));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kMoveCallDelay),
-                                       engine::CallFunc::create(this, &SpringLayer::moveCall)));
+    scroll.run(this, arrSprings, visibleWidth(), &SpringLayer::moveCall);
 }
 
 void SpringLayer::moveCall() {

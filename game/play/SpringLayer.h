@@ -2,6 +2,7 @@
 
 #include "engine/base/Point.h"
 #include "engine/scene/Layer.h"
+#include "game/play/CrossingScroll.h"
 
 #include <array>
 
@@ -71,6 +72,7 @@ private:
     static int rowTimes(std::size_t row);
 
     std::array<Spring*, kSpringCount> arrSprings{}; // children, kept alive by the layer
+    CrossingScroll<kSpringCount> scroll{kMoveTime, kMoveCallDelay};
     int iCurSpring = 0;
 };
 

@@ -1,9 +1,5 @@
 #include "game/play/WallLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/MoveBy.h"
-#include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
@@ -66,11 +62,7 @@ void WallLayer::initSprite() {
 }
 
 void WallLayer::move() {
-    const engine::Point delta{-visibleSize().width / 2, 0.0f};
-    for (Wall* wall : arrWalls)
-        wall->runAction(engine::MoveBy::create(kMoveTime, delta));
-    runAction(engine::Sequence::create(engine::DelayTime::create(kMoveCallDelay),
-                                       engine::CallFunc::create(this, &WallLayer::moveCall)));
+    scroll.run(this, arrWalls, visibleSize().width, &WallLayer::moveCall);
 }
 
 void WallLayer::moveCall() {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Point.h"
 #include "engine/scene/Layer.h"
+#include "game/play/CrossingScroll.h"
 
 #include <array>
 
@@ -47,6 +48,7 @@ private:
     engine::Point slotPosition(int index) const;
 
     std::array<Wall*, kWallCount> arrWalls{}; // children, kept alive by the layer
+    CrossingScroll<kWallCount> scroll{kMoveTime, kMoveCallDelay};
     int iCurWall = 1;
     engine::Point ptWallOrigin;
 };

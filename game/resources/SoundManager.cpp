@@ -85,7 +85,7 @@ void SoundManager::resumeBgMusic() {
     if (bMusicEnabled) audio().resumeBackgroundMusic();
 }
 
-void SoundManager::playEffect(const char* file) {
+void SoundManager::playEffect(const std::string& file) {
     if (bEffectEnabled) audio().playEffect(file, false);
 }
 

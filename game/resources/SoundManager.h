@@ -39,7 +39,7 @@ public:
     void pauseBgMusic();
     void resumeBgMusic();
     // Plays file once when effects are on.
-    void playEffect(const char* file);
+    void playEffect(const std::string& file);
 
     bool isMusicEnabled() const { return bMusicEnabled; }
     bool isEffectEnabled() const { return bEffectEnabled; }

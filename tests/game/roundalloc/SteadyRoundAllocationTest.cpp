@@ -1,8 +1,8 @@
 // Heap allocations per frame in a running round, counted by a replacement of the global allocation
-// functions (tests/support/AllocationCounter, so this suite is a program of its own). Frames in which
-// something happens (a tap, a bounce, a crossing and the scroll it starts, a wall or spring recycled, the
-// score shown) build their short-lived actions and texts; the frames between them, the hero in flight,
-// allocate nothing.
+// functions (tests/support/AllocationCounter, so this suite is a program of its own). The hero's and the
+// springs' actions are built once and run again, so bounces allocate nothing, nor do the frames of
+// flight; what a crossing sets off (the scroll's schedule, the recycled wall's coin, the score's text and
+// its save, a coin's particles) still does.
 
 #include "tests/game/play/GameSceneFixture.h"
 #include "engine/io/SettingsStore.h"
@@ -53,6 +53,38 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     }
     EXPECT_GT(steadyFrames, 30);
     EXPECT_EQ(steadyAllocations, 0);
+}
+
+// A round played by taps: every frame from half a second after a crossing's tap to the next tap allocates
+// nothing, the bounces on the springs (landing, squash, take-off) and the hero's turn at the top
+// included. What a crossing sets off in its first 30 frames (the scroll, the recycled wall and spring,
+// the score shown and saved, a coin's particles) is left out.
+TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
+    startNormalRound();
+    waitForRound();
+    game::Hero* hero = game::Hero::getInstance();
+    long sinceTap = 0, checked = 0, bounceFrames = 0;
+    while (scene->isRoundRunning() && hero->getCount() < 12) {
+        engine::SettingsStore::getInstance().drain();
+        const auto at = player.decide();
+        const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
+        const long before = testsupport::allocationCount();
+        if (at)
+            tapAt(*at);
+        else
+            director->step(kFrame);
+        const long made = testsupport::allocationCount() - before;
+        sinceTap = at ? 0 : sinceTap + 1;
+        // The first crossing and bounce build what later ones run again.
+        if (sinceTap <= 30 || hero->getCount() < 2 || !scene->isRoundRunning()) continue;
+        ++checked;
+        if (onSpring || !hero->isMoveable()) ++bounceFrames;
+        EXPECT_EQ(made, 0) << "crossing " << hero->getCount() << ", frame " << sinceTap << " after the tap, height "
+                           << hero->getPositionY() << (onSpring ? ", on the spring" : "");
+    }
+    EXPECT_EQ(hero->getCount(), 12);
+    EXPECT_GT(checked, 200);
+    EXPECT_GT(bounceFrames, 20);
 }
 
 } // namespace
