@@ -423,7 +423,10 @@ std::string AssetViewer::showArmatures(const std::string& bytes) {
 
 std::string AssetViewer::showPicture() {
     std::string reason;
-    if (!engine::TextureCache::getInstance().addImage(path_, reason)) return reason;
+    engine::Texture* texture = engine::TextureCache::getInstance().addImage(path_, reason);
+    if (texture == nullptr) return reason;
+    // A PNG is known by its header at first; a picture whose pixels do not decode is refused all the same.
+    if (texture->getImage().isEmpty()) return texture->getLoadFailure();
     engine::Sprite* sprite = engine::Sprite::create(path_);
     if (!sprite) return "a picture the engine cannot show";
     const Size size = sprite->getContentSize();

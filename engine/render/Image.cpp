@@ -33,13 +33,39 @@ bool Image::initWithImageFile(const std::string& path) {
     return false;
 }
 
-bool Image::initWithImageFile(const std::string& path, std::string& reason) {
-    const std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
+std::optional<std::string> Image::readFile(const std::string& path, std::string& reason) {
+    std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
     if (!bytes) {
-        *this = Image();
         reason = "no such file";
         const std::string variant = FileUtils::getInstance().findCaseVariant(path);
         if (!variant.empty()) reason += "; did you mean " + variant + "?";
+    }
+    return bytes;
+}
+
+bool Image::readPngSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height) {
+    // The signature, then the IHDR chunk: its length (13), its type, then width and height big-endian.
+    static constexpr std::uint8_t kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                                0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes == nullptr || length < 24 || std::memcmp(bytes, kStart, sizeof kStart) != 0) return false;
+    const auto bigEndian = [bytes](std::size_t at) {
+        return (static_cast<std::uint32_t>(bytes[at]) << 24) | (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
+               (static_cast<std::uint32_t>(bytes[at + 2]) << 8) | static_cast<std::uint32_t>(bytes[at + 3]);
+    };
+    const std::uint32_t w = bigEndian(16);
+    const std::uint32_t h = bigEndian(20);
+    // PNG allows up to 2^31 - 1 each; a picture whose RGBA would not fit in memory is no picture here.
+    constexpr std::uint32_t kLargest = 1u << 15;
+    if (w == 0 || h == 0 || w > kLargest || h > kLargest) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+bool Image::initWithImageFile(const std::string& path, std::string& reason) {
+    const std::optional<std::string> bytes = readFile(path, reason);
+    if (!bytes) {
+        *this = Image();
         return false;
     }
     return initWithImageData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), reason);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     static bool hasCodec();
 
     Image() = default;
+
+    // The file's bytes through FileUtils; nullopt with the reason when it is missing (naming a file beside
+    // it that differs only by letter case).
+    static std::optional<std::string> readFile(const std::string& path, std::string& reason);
+    // The size in a PNG file's header, without decoding; false for anything but a PNG of a positive size.
+    static bool readPngSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height);
 
     // Reads the file's bytes through FileUtils (so packed resources load too) and decodes them.
     // On failure the image is left empty and the reason is logged, or given to the caller in reason. A

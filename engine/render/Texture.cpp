@@ -1,6 +1,18 @@
 #include "engine/render/Texture.h"
 
+#include "engine/base/Log.h"
+
 namespace engine {
+
+namespace {
+bool anyTranslucent(const Image& image) {
+    const std::uint8_t* data = image.getData();
+    for (std::size_t i = 3; i < image.getDataLength(); i += 4) {
+        if (data[i] != 255) return true;
+    }
+    return false;
+}
+} // namespace
 
 Texture* Texture::createWithImage(Image image) {
     auto* texture = new Texture();
@@ -12,19 +24,104 @@ Texture* Texture::createWithImage(Image image) {
     return texture;
 }
 
+Texture* Texture::createWithFile(const std::string& path, std::string& reason) {
+    auto* texture = new Texture();
+    if (!texture->initWithFile(path, reason)) {
+        delete texture;
+        return nullptr;
+    }
+    texture->autorelease();
+    return texture;
+}
+
+Texture::~Texture() {
+    dropDecode();
+}
+
 bool Texture::initWithImage(Image image) {
     if (image.isEmpty()) return false;
+    dropDecode();
+    width_ = image.getWidth();
+    height_ = image.getHeight();
+    hasAlpha_ = anyTranslucent(image);
     image_ = std::move(image);
-    hasAlpha_ = false;
-    const std::uint8_t* data = image_.getData();
-    for (std::size_t i = 3; i < image_.getDataLength(); i += 4) {
-        if (data[i] != 255) {
-            hasAlpha_ = true;
-            break;
-        }
-    }
+    fromFile_ = false;
     backend_.reset();
     return true;
+}
+
+bool Texture::initWithFile(const std::string& path, std::string& reason) {
+    const std::optional<std::string> bytes = Image::readFile(path, reason);
+    if (!bytes) return false;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    int width = 0;
+    int height = 0;
+    if (Image::readPngSize(data, bytes->size(), width, height)) {
+        dropDecode();
+        // The worker reads the file again: holding every queued file's bytes would cost more memory than
+        // the second read costs time.
+        decode_ = DecodeQueue::getInstance().add(path);
+        width_ = width;
+        height_ = height;
+        image_ = Image();
+        hasAlpha_ = false;
+        lost_ = false;
+        failure_.clear();
+    } else {
+        Image image;
+        if (!image.initWithImageData(data, bytes->size(), reason) || !initWithImage(std::move(image))) return false;
+    }
+    path_ = path;
+    fromFile_ = true;
+    backend_.reset();
+    return true;
+}
+
+const Image& Texture::getImage() {
+    if (decode_) {
+        takeDecode();
+    } else if (image_.isEmpty() && fromFile_ && !lost_) {
+        // Let go after an upload and needed again.
+        decode_ = DecodeQueue::getInstance().add(path_);
+        takeDecode();
+    }
+    return image_;
+}
+
+bool Texture::needsDecode() const {
+    if (decode_) return !DecodeQueue::getInstance().isDone(decode_);
+    return image_.isEmpty() && fromFile_ && !lost_;
+}
+
+void Texture::takeDecode() {
+    DecodeQueue::Result result = DecodeQueue::getInstance().take(decode_);
+    decode_.reset();
+    if (result.image.isEmpty()) {
+        // Not tried again until the texture is loaded anew: one log line, not one a frame.
+        lost_ = true;
+        failure_ = result.reason;
+        ENGINE_LOG("Texture: cannot load \"%s\": %s", path_.c_str(), result.reason.c_str());
+        return;
+    }
+    // The file may have changed since its size was read; its pixels tell.
+    width_ = result.image.getWidth();
+    height_ = result.image.getHeight();
+    hasAlpha_ = result.hasAlpha;
+    image_ = std::move(result.image);
+}
+
+void Texture::prefetch() {
+    if (decode_) DecodeQueue::getInstance().prefetch(decode_);
+}
+
+void Texture::releasePixels() {
+    if (fromFile_ && !decode_) image_ = Image();
+}
+
+void Texture::dropDecode() {
+    if (!decode_) return;
+    DecodeQueue::getInstance().cancel(decode_);
+    decode_.reset();
 }
 
 } // namespace engine

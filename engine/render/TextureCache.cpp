@@ -18,12 +18,20 @@ Texture* TextureCache::addImage(const std::string& path) {
 
 Texture* TextureCache::addImage(const std::string& path, std::string& reason) {
     if (Texture* cached = getTextureForKey(path)) return cached;
-    Image image;
-    if (!image.initWithImageFile(path, reason)) return nullptr;
-    RefPtr<Texture> texture = Texture::createWithImage(std::move(image));
-    texture->setPath(path);
+    RefPtr<Texture> texture = Texture::createWithFile(path, reason);
+    if (!texture) return nullptr;
     textures_[path] = texture;
     return texture.get();
+}
+
+Texture* TextureCache::prefetch(const std::string& path) {
+    Texture* texture = addImage(path);
+    if (texture != nullptr) texture->prefetch();
+    return texture;
+}
+
+void TextureCache::startBackgroundDecoding() {
+    DecodeQueue::getInstance().startBackground();
 }
 
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
@@ -55,10 +63,12 @@ int TextureCache::reloadAllTextures() {
     int reloaded = 0;
     for (auto& [key, texture] : textures_) {
         if (texture->getPath().empty()) continue;
-        Image image;
-        // A picture that vanished keeps its old pixels rather than turning into nothing.
-        if (image.initWithImageFile(texture->getPath()) && texture->initWithImage(std::move(image))) {
+        // A picture that vanished keeps what it had rather than turning into nothing.
+        std::string reason;
+        if (texture->initWithFile(texture->getPath(), reason)) {
             ++reloaded;
+        } else {
+            ENGINE_LOG("TextureCache: cannot load \"%s\" again: %s", texture->getPath().c_str(), reason.c_str());
         }
     }
     return reloaded;

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-// Loads each picture once, by the path it was asked for, and keeps it until removed. Main thread only.
+// Loads each picture once, by the path it was asked for, and keeps it until removed. A PNG is known by its
+// size at once and decoded on the worker threads (see Texture); what is drawn before its decode finished
+// waits for it. Main thread only.
 class TextureCache {
 public:
     static TextureCache& getInstance();
@@ -18,6 +20,11 @@ public:
     Texture* addImage(const std::string& path);
     // The same, answering why a picture cannot be loaded in reason instead of the log.
     Texture* addImage(const std::string& path, std::string& reason);
+    // addImage, with the decode asked for before the background ones: for pictures about to be shown.
+    Texture* prefetch(const std::string& path);
+    // Lets the worker threads decode every picture not yet asked for, in the order they were loaded. Until
+    // then only prefetched and drawn pictures are decoded, so that a start draws its first screen first.
+    static void startBackgroundDecoding();
     // Adds a texture made elsewhere under key, replacing any texture of that key.
     void addTexture(const std::string& key, Texture* texture);
     Texture* getTextureForKey(const std::string& path) const;
@@ -26,7 +33,8 @@ public:
     void removeTextureForKey(const std::string& path);
     void removeAllTextures();
     // Reads every cached texture loaded from a file again (after the drawing context was lost); the
-    // texture objects stay the same, so sprites holding them keep working. Returns how many reloaded.
+    // texture objects stay the same, so sprites holding them keep working. Returns how many reloaded; a
+    // file that is gone is logged and its texture kept as it was.
     int reloadAllTextures();
 
     std::size_t size() const { return textures_.size(); }

@@ -215,6 +215,14 @@ void GameBgLayer::setBackgroundVisible(bool visible) {
         sprite(tag)->setVisible(visible);
 }
 
+void GameBgLayer::prefetchTheme(int themeIndex) {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    const int slot = themeIndex - 1;
+    cache.prefetch(farPicture(slot));
+    cache.prefetch(nearPicture(slot));
+    if (slot == kExtraThemeSlot) cache.prefetch(kExtraPicture);
+}
+
 void GameBgLayer::reset() {
     const int slot = themeSlot();
     if (!app().bInHelp) setBackgroundVisible(true);

@@ -48,6 +48,8 @@ public:
     // New round with the current theme: background back in place with the theme's pictures, bubbles and
     // music, walls and springs reset.
     void reset();
+    // Has the pictures of theme themeIndex (1-4) decoded ahead of the round that shows them.
+    static void prefetchTheme(int themeIndex);
     // A tutorial round starts: walls and springs for the tutorial, and its frame while bInHelp is set.
     void changeData();
     // A round outside the tutorial is started from the menus.

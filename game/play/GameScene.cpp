@@ -559,6 +559,8 @@ void GameScene::showResult(float) {
     endGame();
     if (inDuel()) setSceneVisible(false);
     app().iThemeIndex = static_cast<int>(engine::Random::random() & 3u) + 1;
+    // Decoded while the result screen shows, not when the next round starts.
+    GameBgLayer::prefetchTheme(app().iThemeIndex);
 }
 
 void GameScene::endGame() {

@@ -7,10 +7,12 @@
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Armature.h"
 #include "engine/scene/ArmatureDataManager.h"
+#include "engine/scene/BMFontConfiguration.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/LayerColor.h"
@@ -74,6 +76,18 @@ constexpr ButtonRow kRowButtons[] = {{ResultLayer::kHomeTag, "ResultLayer/re_hom
                                      {ResultLayer::kRankTag, "ResultLayer/re_rank_0.png", 0.393f},
                                      {ResultLayer::kRateTag, "ResultLayer/re_mark_0.png", 0.606f},
                                      {ResultLayer::kReplayTag, "ResultLayer/re_replay_0.png", 0.808f}};
+// Everything the screen may show in any mode, for preloadPictures(): pictures, pictures in the device
+// language (GetLanFileName bases) and bitmap fonts.
+constexpr const char* kPictures[] = {
+    "ResultLayer/re_bg_pvp.png",    "ResultLayer/re_bg_score.png",   "ResultLayer/re_lose_bg.png",
+    "ResultLayer/re_win_bg.png",    "ResultLayer/re_draw_bg.png",    "ResultLayer/new.png",
+    "ResultLayer/re_exp_bg.png",    "ResultLayer/lv.png",            "ResultLayer/re_exp_null.png",
+    "ResultLayer/re_exp_full.png",  "ResultLayer/xingxing0.png",     "pvp/beforepvp_info_bg_red.png",
+    "pvp/beforepvp_info_bg_blue.png", "pvp/icon_vs.png",            "common/red_btn.png"};
+constexpr const char* kLanguagePictures[] = {"ResultLayer/re_title_timeout", "ResultLayer/re_title_over",
+                                             "ResultLayer/re_title_win", "ResultLayer/re_title_draw",
+                                             "ResultLayer/re_title_lose"};
+constexpr const char* kFonts[] = {"font_1.fnt", "font_2.fnt", "font_8.fnt", "font_9.fnt", "font_10.fnt"};
 constexpr float kRowY = 0.253f;
 constexpr float kNormalRowDrop = 0.02f;
 constexpr float kVersusRowDrop = 0.10f;
@@ -110,6 +124,23 @@ ResultLayer::ExpGain ResultLayer::expGainFor(int score, int enemyScore, int leve
     if (gain < 1) return {0, 0, level, exp, 0};
     const int up = (exp + gain) / kExpCells;
     return {gain, up, level + up, (exp + gain) % kExpCells, gain + up};
+}
+
+void ResultLayer::preloadPictures() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (const char* file : kPictures)
+        cache.addImage(file);
+    for (const ButtonRow& button : kRowButtons)
+        cache.addImage(button.file);
+    for (const char* base : kLanguagePictures)
+        cache.addImage(CommFunc::GetLanFileName(base));
+    for (const char* font : kFonts) {
+        if (auto config = engine::BMFontConfiguration::load(CommFunc::getLocalizableFont(font))) {
+            for (const std::string& page : config->getPagePaths()) {
+                if (!page.empty()) cache.addImage(page);
+            }
+        }
+    }
 }
 
 ResultLayer* ResultLayer::create() {

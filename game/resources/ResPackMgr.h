@@ -20,7 +20,8 @@ namespace game {
 // read of the whole blob). A pack that cannot serve all its entries (index garbage or missing, blob
 // missing, empty or cut short, entries outside the blob, no copy possible) is said once in the log; the
 // entries it cannot serve are left to the loose files, so nothing outside the blob is ever read.
-// Main thread only, like the file reads that reach it.
+// Made and initialised on the main thread by the first read; reads from any thread after that (pictures are
+// read by the decode threads).
 class ResPackMgr {
 public:
     struct Entry {

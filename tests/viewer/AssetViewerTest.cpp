@@ -412,6 +412,9 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
                                            "texture_data":[],"config_file_path":["gone.plist"]})"),
          "gone.plist cannot be loaded"},
         {write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really"), "can decode"},
+        // A sound header, then no picture: refused once its decode fails, not only by its header.
+        {write("cut.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 29) + "garbage"),
+         "can decode"},
     };
     for (const auto& c : cases) {
         const ViewRun run = view(c.file, "--screenshot " + (dir / "never.png").string(), scratch);

@@ -115,24 +115,41 @@ struct SdlRenderer::Context {
     }
 };
 
-// The SDL texture of one engine texture. It may outlive its renderer (a cached texture at exit): SDL frees
-// a renderer's textures with it, so then there is nothing left to destroy.
+// The SDL textures of one engine texture, one per renderer that drew it (the window's, a render texture's),
+// so that drawing it in one does not make another upload it again. They may outlive their renderer (a
+// cached texture at exit): SDL frees a renderer's textures with it, so then there is nothing left to destroy.
 class SdlRenderer::TextureData : public Texture::BackendData {
 public:
-    TextureData(std::weak_ptr<Context> owner, SDL_Texture* texture)
-        : owner_(std::move(owner)), texture_(texture), generation_(textureGeneration) {}
     ~TextureData() override {
-        if (!owner_.expired()) SDL_DestroyTexture(texture_);
+        for (const Upload& upload : uploads_) {
+            if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
+        }
     }
-    bool belongsTo(const std::shared_ptr<Context>& context) const {
-        return generation_ == textureGeneration && !owner_.expired() && owner_.lock() == context;
+    // The SDL texture made for context since textures were last lost; null when there is none.
+    SDL_Texture* find(const std::shared_ptr<Context>& context) {
+        // Those of renderers gone or made before a loss are dropped as they are met.
+        std::erase_if(uploads_, [](const Upload& upload) {
+            if (upload.generation == textureGeneration && !upload.owner.expired()) return false;
+            if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
+            return true;
+        });
+        for (const Upload& upload : uploads_) {
+            if (upload.owner.lock() == context) return upload.texture;
+        }
+        return nullptr;
     }
-    SDL_Texture* get() const { return texture_; }
+    bool empty() const { return uploads_.empty(); }
+    void add(const std::shared_ptr<Context>& context, SDL_Texture* texture) {
+        uploads_.push_back({context, texture, textureGeneration});
+    }
 
 private:
-    std::weak_ptr<Context> owner_;
-    SDL_Texture* texture_;
-    unsigned generation_;
+    struct Upload {
+        std::weak_ptr<Context> owner;
+        SDL_Texture* texture;
+        unsigned generation;
+    };
+    std::vector<Upload> uploads_;
 };
 
 int SdlRenderer::recoverLostTextures() {
@@ -228,45 +245,84 @@ void SdlRenderer::beginFrame() {
 SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     if (texture == nullptr) return nullptr;
     auto* data = dynamic_cast<TextureData*>(texture->getBackendData());
-    if (data != nullptr && data->belongsTo(context_)) return data->get();
-
+    if (data != nullptr) {
+        if (SDL_Texture* made = data->find(context_)) return made;
+    }
+    // Waits for a decode still under way.
     const Image& image = texture->getImage();
+    if (image.isEmpty()) return nullptr;
+    SDL_Texture* sdlTexture = textureScale_ < 1.0f ? makeSmallerTexture(image) : makeTexture(image);
+    if (sdlTexture == nullptr) {
+        ENGINE_LOG("Renderer: cannot make a texture of %dx%d: %s", image.getWidth(), image.getHeight(),
+                   SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // The backend data may have changed while the pixels were decoded; one left with nothing (textures
+    // lost) is made anew.
+    data = dynamic_cast<TextureData*>(texture->getBackendData());
+    if (data == nullptr || data->empty()) {
+        auto made = std::make_unique<TextureData>();
+        data = made.get();
+        texture->setBackendData(std::move(made));
+    }
+    data->add(context_, sdlTexture);
+    // SDL holds the pixels now; a picture from a file can be read again should they be needed.
+    texture->releasePixels();
+    return sdlTexture;
+}
+
+SDL_Texture* SdlRenderer::makeTexture(const Image& image) {
+    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
+                                                image.getWidth(), image.getHeight());
+    if (sdlTexture == nullptr) return nullptr;
+    const int rowBytes = image.getWidth() * 4;
+    if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(sdlTexture, nullptr, image.getData(), rowBytes);
+        return sdlTexture;
+    }
+    // Converted a band of rows at a time: no second copy of the whole picture.
+    constexpr int kBandBytes = 1 << 18;
+    const int bandRows = std::max(1, kBandBytes / rowBytes);
+    std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(rowBytes));
+    for (int top = 0; top < image.getHeight(); top += bandRows) {
+        const int rows = std::min(bandRows, image.getHeight() - top);
+        const std::uint8_t* source = image.getData() + static_cast<std::size_t>(top) * static_cast<std::size_t>(rowBytes);
+        if (SDL_ConvertPixels(image.getWidth(), rows, SDL_PIXELFORMAT_RGBA32, source, rowBytes, textureFormat_,
+                              band.data(), rowBytes) != 0) {
+            SDL_DestroyTexture(sdlTexture);
+            return nullptr;
+        }
+        const SDL_Rect rect{0, top, image.getWidth(), rows};
+        SDL_UpdateTexture(sdlTexture, &rect, band.data(), rowBytes);
+    }
+    return sdlTexture;
+}
+
+SDL_Texture* SdlRenderer::makeSmallerTexture(const Image& image) {
     // SDL only reads through this pointer.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.getData()),
                                                              image.getWidth(), image.getHeight(), 32,
                                                              image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* converted =
-        source != nullptr ? SDL_ConvertSurfaceFormat(source, textureFormat_, 0) : nullptr;
+    SDL_Surface* converted = source != nullptr ? SDL_ConvertSurfaceFormat(source, textureFormat_, 0) : nullptr;
     SDL_FreeSurface(source);
-    if (converted != nullptr && textureScale_ < 1.0f) {
-        // Pictures made smaller once here are then copied 1:1, which is many times cheaper than a scaled
-        // copy.
-        const int width =
-            std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getWidth()) * textureScale_)));
-        const int height =
-            std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getHeight()) * textureScale_)));
-        SDL_Surface* smaller = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, textureFormat_);
-        if (smaller != nullptr && SDL_SoftStretchLinear(converted, nullptr, smaller, nullptr) == 0) {
-            SDL_FreeSurface(converted);
-            converted = smaller;
-        } else {
-            SDL_FreeSurface(smaller);
-        }
-    }
-    SDL_Texture* sdlTexture = converted != nullptr
-                                  ? SDL_CreateTexture(context_->renderer, textureFormat_,
-                                                      SDL_TEXTUREACCESS_STATIC, converted->w, converted->h)
-                                  : nullptr;
-    if (sdlTexture == nullptr) {
-        ENGINE_LOG("Renderer: cannot make a texture of %dx%d: %s", image.getWidth(), image.getHeight(),
-                   SDL_GetError());
+    if (converted == nullptr) return nullptr;
+    // Pictures made smaller once here are then copied 1:1, which is many times cheaper than a scaled copy.
+    const int width =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getWidth()) * textureScale_)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(image.getHeight()) * textureScale_)));
+    SDL_Surface* smaller = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, textureFormat_);
+    if (smaller != nullptr && SDL_SoftStretchLinear(converted, nullptr, smaller, nullptr) == 0) {
         SDL_FreeSurface(converted);
-        return nullptr;
+        converted = smaller;
+    } else {
+        SDL_FreeSurface(smaller);
     }
-    SDL_UpdateTexture(sdlTexture, nullptr, converted->pixels, converted->pitch);
+    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
+                                                converted->w, converted->h);
+    if (sdlTexture != nullptr) SDL_UpdateTexture(sdlTexture, nullptr, converted->pixels, converted->pitch);
     SDL_FreeSurface(converted);
-    SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    texture->setBackendData(std::make_unique<TextureData>(context_, sdlTexture));
     return sdlTexture;
 }
 

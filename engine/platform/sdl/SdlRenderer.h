@@ -65,6 +65,8 @@ private:
 
     SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software);
     SDL_Texture* textureFor(Texture* texture);
+    SDL_Texture* makeTexture(const Image& image);
+    SDL_Texture* makeSmallerTexture(const Image& image);
     void flush();
 
     std::shared_ptr<Context> context_;

@@ -1,6 +1,7 @@
 #include "game/play/GameBgLayer.h"
 
 #include "PlayFieldTest.h"
+#include "engine/render/DecodeQueue.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,25 @@ TEST_F(GameBgLayerTest, ResetSwapsThemePicturesExtraPictureAndBubbles) {
         ASSERT_EQ(audio->music.size(), 1u);
         EXPECT_EQ(audio->music[0], "Music/snd_bg_" + std::to_string(s.theme - 1) + ".mp3");
         EXPECT_EQ(game::Wall::i_Index, 4) << "walls reset";
+    }
+}
+
+// The next theme is prefetched while the result screen shows: the round's reset then decodes nothing.
+TEST_F(GameBgLayerTest, APrefetchedThemeIsDecodedBeforeItsReset) {
+    GameBgLayer* field = addField(1);
+    for (const int theme : {2, 3, 4, 1}) {
+        GameBgLayer::prefetchTheme(theme);
+        engine::DecodeQueue::getInstance().waitUntilIdle();
+        app->iThemeIndex = theme;
+        field->reset();
+        std::vector<int> tags = {GameBgLayer::kFarATag, GameBgLayer::kFarBTag, GameBgLayer::kNearCTag,
+                                 GameBgLayer::kNearDTag};
+        if (theme == 3) tags.push_back(GameBgLayer::kExtraTag);
+        for (const int tag : tags) {
+            const engine::Sprite* picture = part(field, tag);
+            ASSERT_NE(picture, nullptr) << theme << " " << tag;
+            EXPECT_FALSE(picture->getTexture()->needsDecode()) << theme << " " << tag;
+        }
     }
 }
 

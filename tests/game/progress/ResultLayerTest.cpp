@@ -5,6 +5,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/TextRasterizer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Menu.h"
@@ -254,6 +255,28 @@ TEST_F(ResultLayerTest, VersusNamesKeepClearOfTheEmblemInsideTheirPanels) {
         layer->removeFromParent();
     }
     engine::TextRasterizer::setInstance(std::move(previousText));
+}
+
+// The preload holds every picture any result screen shows, so that the screen's first frame decodes none.
+TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    ResultLayer::preloadPictures();
+    const std::size_t preloaded = cache.size();
+    const struct {
+        Mode mode;
+        int score, enemy;
+        bool timeOut;
+    } cases[] = {{Mode::Normal, 7, 0, false}, {Mode::Duel, 9, 4, false}, {Mode::Duel, 4, 4, false},
+                 {Mode::Revenge, 3, 4, false}, {Mode::Race, 5, 2, false}, {Mode::Race, 5, 2, true}};
+    for (const auto& c : cases) {
+        round(c.mode, c.score, c.enemy);
+        state->bNewBest = true;
+        state->bVSTimeOut = c.timeOut;
+        ResultLayer* layer = open();
+        seconds(2.0f);
+        EXPECT_EQ(cache.size(), preloaded) << static_cast<int>(c.mode) << " " << c.score << ":" << c.enemy;
+        layer->removeFromParent();
+    }
 }
 
 // The badge's word is the device language's, and stays on the badge.

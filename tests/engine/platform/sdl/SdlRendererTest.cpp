@@ -204,6 +204,42 @@ TEST(SdlRendererLifetime, TexturesOutliveTheirRendererAndMoveToANewOne) {
 
 // SDL says the textures were lost: every picture file is read again, textures made in memory are made
 // again on their next draw, and the come-to-foreground notification goes out, once per event.
+// A picture from a file is held by each renderer that drew it, once: its pixels are let go after the
+// upload, a second renderer reads the file again, and the first keeps its own copy.
+TEST(SdlRendererUploads, EachRendererKeepsItsCopyAndThePixelsAreLetGo) {
+    SdlImageCodec::install();
+    AutoreleasePool pool;
+    const std::filesystem::path page =
+        std::filesystem::temp_directory_path() / ("uploads-" + std::to_string(::getpid()) + ".png");
+    {
+        Image image;
+        image.initWithColor(4, 4, {255, 0, 0, 255});
+        ASSERT_TRUE(image.saveToFile(page.string()));
+    }
+    std::string reason;
+    RefPtr<Texture> texture = Texture::createWithFile(page.string(), reason);
+    ASSERT_TRUE(texture) << reason;
+    auto window = SdlRenderer::createOffscreen(4, 4);
+    auto other = SdlRenderer::createOffscreen(4, 4);
+    auto draw = [&](SdlRenderer& renderer) {
+        renderer.beginFrame();
+        Vertex q[4];
+        quadAt(q, 0, 0, 4, 4, {255, 255, 255, 255});
+        renderer.drawQuad(texture.get(), q, BlendMode::Normal);
+        renderer.endFrame();
+        Image image;
+        EXPECT_TRUE(renderer.readPixels(image));
+        return image.getPixel(1, 1);
+    };
+    EXPECT_EQ(draw(*window), Color4B(255, 0, 0, 255));
+    EXPECT_TRUE(texture->needsDecode()) << "the pixels stayed after the upload";
+    EXPECT_EQ(draw(*other), Color4B(255, 0, 0, 255));
+    // With the file gone, only a renderer that kept its copy can still draw the picture.
+    std::filesystem::remove(page);
+    EXPECT_EQ(draw(*window), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(draw(*other), Color4B(255, 0, 0, 255));
+}
+
 TEST(SdlRendererLostTextures, EitherResetEventReloadsEveryTextureAndPostsComeToForeground) {
     SdlImageCodec::install();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();

@@ -1,0 +1,175 @@
+#include "engine/render/DecodeQueue.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+constexpr std::size_t kMostWorkers = 4;
+} // namespace
+
+class DecodeQueue::Job {
+public:
+    explicit Job(std::string file) : path(std::move(file)) {}
+
+    enum class Stage { Queued, Decoding, Done, Taken };
+    const std::string path;
+    Stage stage = Stage::Queued; // guarded by the queue's mutex, like result
+    Result result;
+};
+
+DecodeQueue& DecodeQueue::getInstance() {
+    static DecodeQueue queue;
+    return queue;
+}
+
+DecodeQueue::DecodeQueue() {
+    const std::size_t processors = std::thread::hardware_concurrency();
+    workerCount_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, kMostWorkers);
+}
+
+DecodeQueue::~DecodeQueue() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        soon_.clear();
+        later_.clear();
+    }
+    workAvailable_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+std::shared_ptr<DecodeQueue::Job> DecodeQueue::add(std::string path) {
+    auto job = std::make_shared<Job>(std::move(path));
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        later_.push_back(job);
+        wake = background_;
+        // Threads start with the first job, so a program that never decodes in the background has none.
+        if (workers_.empty()) {
+            for (std::size_t i = 0; i < workerCount_; ++i)
+                workers_.emplace_back([this] { work(); });
+        }
+    }
+    if (wake) workAvailable_.notify_one();
+    return job;
+}
+
+void DecodeQueue::prefetch(const std::shared_ptr<Job>& job) {
+    if (!job) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!unqueueLocked(job)) return;
+        soon_.push_back(job);
+    }
+    workAvailable_.notify_one();
+}
+
+DecodeQueue::Result DecodeQueue::take(const std::shared_ptr<Job>& job) {
+    if (!job) return {};
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (unqueueLocked(job)) {
+        job->stage = Job::Stage::Decoding;
+        lock.unlock();
+        Result result = decode(job->path);
+        lock.lock();
+        job->stage = Job::Stage::Taken;
+        return result;
+    }
+    jobDone_.wait(lock, [&] { return job->stage == Job::Stage::Done || job->stage == Job::Stage::Taken; });
+    if (job->stage == Job::Stage::Taken) return {};
+    job->stage = Job::Stage::Taken;
+    return std::move(job->result);
+}
+
+bool DecodeQueue::isDone(const std::shared_ptr<Job>& job) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return job && job->stage == Job::Stage::Done;
+}
+
+void DecodeQueue::cancel(const std::shared_ptr<Job>& job) {
+    if (!job) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (unqueueLocked(job)) job->stage = Job::Stage::Taken;
+}
+
+void DecodeQueue::startBackground() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        background_ = true;
+    }
+    workAvailable_.notify_all();
+}
+
+bool DecodeQueue::isBackgroundStarted() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return background_;
+}
+
+std::size_t DecodeQueue::pendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return soon_.size() + later_.size() + running_;
+}
+
+void DecodeQueue::waitUntilIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobDone_.wait(lock, [&] { return running_ == 0 && !hasWorkLocked(); });
+}
+
+DecodeQueue::Result DecodeQueue::decode(const std::string& path) {
+    Result result;
+    if (!result.image.initWithImageFile(path, result.reason)) return result;
+    const std::uint8_t* data = result.image.getData();
+    for (std::size_t i = 3; i < result.image.getDataLength(); i += 4) {
+        if (data[i] != 255) {
+            result.hasAlpha = true;
+            break;
+        }
+    }
+    return result;
+}
+
+void DecodeQueue::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        workAvailable_.wait(lock, [&] { return stopping_ || hasWorkLocked(); });
+        if (stopping_) return;
+        std::shared_ptr<Job> job = popLocked();
+        job->stage = Job::Stage::Decoding;
+        ++running_;
+        lock.unlock();
+        Result result = decode(job->path);
+        lock.lock();
+        --running_;
+        job->result = std::move(result);
+        job->stage = Job::Stage::Done;
+        jobDone_.notify_all();
+    }
+}
+
+bool DecodeQueue::hasWorkLocked() const {
+    return !soon_.empty() || (background_ && !later_.empty());
+}
+
+std::shared_ptr<DecodeQueue::Job> DecodeQueue::popLocked() {
+    std::deque<std::shared_ptr<Job>>& from = soon_.empty() ? later_ : soon_;
+    std::shared_ptr<Job> job = std::move(from.front());
+    from.pop_front();
+    return job;
+}
+
+bool DecodeQueue::unqueueLocked(const std::shared_ptr<Job>& job) {
+    if (job->stage != Job::Stage::Queued) return false;
+    for (auto* queue : {&soon_, &later_}) {
+        auto it = std::find(queue->begin(), queue->end(), job);
+        if (it != queue->end()) {
+            queue->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace engine

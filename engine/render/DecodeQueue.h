@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/render/Image.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+// Decodes picture files on worker threads. A job asked for soon (a picture about to show) goes before the
+// others; the others wait until background decoding is started, so that what a start-up draws first is not
+// held up and memory grows only after it. A caller that needs the pixels now takes the job: it waits for
+// a worker already on it, or decodes the picture itself. Any thread.
+class DecodeQueue {
+public:
+    struct Result {
+        Image image;            // empty when the file could not be read or decoded
+        bool hasAlpha = false;  // some pixel is not fully opaque
+        std::string reason;     // why the image is empty
+    };
+    class Job;
+
+    static DecodeQueue& getInstance();
+    // Workers: one fewer than the processors, at most four, at least one.
+    DecodeQueue();
+    ~DecodeQueue();
+    DecodeQueue(const DecodeQueue&) = delete;
+    DecodeQueue& operator=(const DecodeQueue&) = delete;
+
+    // Queues the picture file (read through FileUtils) for decoding in the background.
+    std::shared_ptr<Job> add(std::string path);
+    // Moves a queued job before every background job, and decodes it even before background decoding
+    // started.
+    void prefetch(const std::shared_ptr<Job>& job);
+    // The job's result, once: waits for the worker decoding it, or decodes it on this thread when no
+    // worker has taken it yet.
+    Result take(const std::shared_ptr<Job>& job);
+    // Whether take() would hand the result over without waiting or decoding.
+    bool isDone(const std::shared_ptr<Job>& job) const;
+    // Drops a job nobody needs any more; one already being decoded finishes unseen.
+    void cancel(const std::shared_ptr<Job>& job);
+
+    // From now on the workers decode background jobs too when no job is asked for soon.
+    void startBackground();
+    bool isBackgroundStarted() const;
+    // Jobs still queued or being decoded.
+    std::size_t pendingCount() const;
+    // Blocks until nothing is queued or being decoded that a worker may take (tests, benchmarks).
+    void waitUntilIdle();
+
+private:
+    static Result decode(const std::string& path);
+    void work();
+    bool hasWorkLocked() const;
+    std::shared_ptr<Job> popLocked();
+    // Takes a still queued job out of its queue; false when it is not queued.
+    bool unqueueLocked(const std::shared_ptr<Job>& job);
+
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable jobDone_;
+    std::deque<std::shared_ptr<Job>> soon_;
+    std::deque<std::shared_ptr<Job>> later_;
+    std::vector<std::thread> workers_;
+    std::size_t workerCount_ = 1;
+    std::size_t running_ = 0;
+    bool background_ = false;
+    bool stopping_ = false;
+};
+
+} // namespace engine

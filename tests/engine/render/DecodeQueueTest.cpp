@@ -1,0 +1,114 @@
+#include "engine/render/DecodeQueue.h"
+
+#include "engine/platform/sdl/SdlImageCodec.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DecodeQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlImageCodec::install();
+        dir_ = fs::temp_directory_path() / ("decode-queue-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string writePicture(const std::string& name, Color4B color) {
+        Image image;
+        image.initWithColor(3, 2, color);
+        const std::string path = (dir_ / name).string();
+        EXPECT_TRUE(image.saveToFile(path));
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(DecodeQueueTest, BackgroundJobsWaitForTheStartWhilePrefetchedAndTakenOnesDecode) {
+    DecodeQueue queue;
+    auto later = queue.add(writePicture("later.png", {1, 2, 3, 255}));
+    auto soon = queue.add(writePicture("soon.png", {4, 5, 6, 128}));
+    auto now = queue.add(writePicture("now.png", {7, 8, 9, 255}));
+
+    queue.prefetch(soon);
+    queue.waitUntilIdle();
+    // Only the prefetched one was decoded: the background one still waits.
+    EXPECT_EQ(queue.pendingCount(), 2u);
+
+    // Taken before any worker got to it: decoded on this thread.
+    DecodeQueue::Result taken = queue.take(now);
+    EXPECT_EQ(taken.image.getPixel(2, 1), Color4B(7, 8, 9, 255));
+    EXPECT_FALSE(taken.hasAlpha);
+    EXPECT_EQ(queue.pendingCount(), 1u);
+
+    DecodeQueue::Result prefetched = queue.take(soon);
+    EXPECT_EQ(prefetched.image.getPixel(0, 0), Color4B(4, 5, 6, 128));
+    EXPECT_TRUE(prefetched.hasAlpha);
+
+    EXPECT_FALSE(queue.isBackgroundStarted());
+    queue.startBackground();
+    queue.waitUntilIdle();
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    EXPECT_EQ(queue.take(later).image.getPixel(1, 1), Color4B(1, 2, 3, 255));
+    // A result is handed out once.
+    EXPECT_TRUE(queue.take(later).image.isEmpty());
+}
+
+TEST_F(DecodeQueueTest, FilesThatDoNotDecodeGiveAnEmptyImageAndTheReason) {
+    const std::string broken = (dir_ / "broken.png").string();
+    {
+        Image image;
+        image.initWithColor(3, 2, {1, 1, 1, 255});
+        ASSERT_TRUE(image.saveToFile(broken));
+        fs::resize_file(broken, 40); // the header stays, the pixels are cut off
+    }
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {{(dir_ / "gone.png").string(), "no such file"}, {broken, "can decode"}};
+    DecodeQueue queue;
+    queue.startBackground();
+    for (const auto& c : cases) {
+        auto job = queue.add(c.path);
+        DecodeQueue::Result result = queue.take(job);
+        EXPECT_TRUE(result.image.isEmpty()) << c.path;
+        EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.path << ": " << result.reason;
+    }
+}
+
+TEST_F(DecodeQueueTest, CancelledJobsAreNotDecoded) {
+    DecodeQueue queue;
+    auto job = queue.add(writePicture("a.png", {1, 2, 3, 255}));
+    queue.cancel(job);
+    EXPECT_EQ(queue.pendingCount(), 0u);
+    queue.startBackground();
+    queue.waitUntilIdle();
+    EXPECT_TRUE(queue.take(job).image.isEmpty());
+}
+
+// Many textures' worth of jobs taken while the workers decode the rest: each result belongs to its file.
+TEST_F(DecodeQueueTest, TakingWhileWorkersDecodeGivesEachJobItsOwnPixels) {
+    DecodeQueue queue;
+    std::vector<std::shared_ptr<DecodeQueue::Job>> jobs;
+    for (int i = 0; i < 24; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        jobs.push_back(queue.add(writePicture("p" + std::to_string(i) + ".png", {v, v, v, 255})));
+    }
+    queue.startBackground();
+    for (int i = 23; i >= 0; --i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        EXPECT_EQ(queue.take(jobs[static_cast<std::size_t>(i)]).image.getPixel(0, 0), Color4B(v, v, v, 255)) << i;
+    }
+    queue.waitUntilIdle();
+    EXPECT_EQ(queue.pendingCount(), 0u);
+}
+
+} // namespace
+} // namespace engine
