@@ -161,8 +161,10 @@ void Wall::initCoin() {
     const unsigned r = engine::Random::random() % kCoinDraws;
     if (static_cast<float>(r) > fCoinRate * 10.0f) return;
 
-    Coin* coin = Coin::create();
+    // The coin last taken off is put up again: a recycled wall builds none.
+    Coin* coin = pSpareCoin ? pSpareCoin.get() : Coin::create();
     if (coin == nullptr) return;
+    coin->setAble(true);
     pCoin = coin;
     addChild(pCoin, kCoinZ, kCoinTag);
 
@@ -268,12 +270,13 @@ void Wall::reset(float holeTop, float holeSize, float coinRate, int wallType) {
 }
 
 void Wall::resetCoin() {
-    if (pCoin != nullptr) removeChild(pCoin, true);
+    removeCoin();
     initCoin();
 }
 
 void Wall::removeCoin() {
     if (pCoin == nullptr) return;
+    pSpareCoin = pCoin;
     removeChild(pCoin, true);
     pCoin = nullptr;
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "engine/base/Point.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Sprite.h"
+#include "game/play/Coin.h"
 
 namespace game {
 
-class Coin;
 class Fire;
 
 // One wall of the course: an upper half hanging down from above (turned by 180 degrees) and a lower half
@@ -91,6 +92,7 @@ private:
     Fire* pTopFire = nullptr; // children, kept alive by the wall
     Fire* pBottomFire = nullptr;
     Coin* pCoin = nullptr; // child while set
+    engine::RefPtr<Coin> pSpareCoin; // the last coin taken off, for the next one
     float fHoleTop = 0.0f;
     float fHoleSize = 0.0f;
     float fCoinRate = 0.0f;
