@@ -108,6 +108,11 @@ bool DecodeQueue::isBackgroundStarted() const {
     return background_;
 }
 
+std::size_t DecodeQueue::finishedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
 std::size_t DecodeQueue::pendingCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return soon_.size() + later_.size() + running_;
@@ -145,6 +150,7 @@ void DecodeQueue::work() {
         --running_;
         job->result = std::move(result);
         job->stage = Job::Stage::Done;
+        ++finished_;
         jobDone_.notify_all();
     }
 }

@@ -48,6 +48,8 @@ public:
     // From now on the workers decode background jobs too when no job is asked for soon.
     void startBackground();
     bool isBackgroundStarted() const;
+    // How many jobs the workers have finished so far.
+    std::size_t finishedCount() const;
     // Jobs still queued or being decoded.
     std::size_t pendingCount() const;
     // Blocks until nothing is queued or being decoded that a worker may take (tests, benchmarks).
@@ -69,6 +71,7 @@ private:
     std::vector<std::thread> workers_;
     std::size_t workerCount_ = 1;
     std::size_t running_ = 0;
+    std::size_t finished_ = 0;
     bool background_ = false;
     bool stopping_ = false;
 };

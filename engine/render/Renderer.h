@@ -37,6 +37,9 @@ public:
     // draw everything.
     virtual void pushClip(const Rect& /*framePixels*/) {}
     virtual void popClip() {}
+    // Makes the backend's copy of a texture ahead of its first draw, so that a picture decoded in the
+    // background costs its first frame nothing; false when this renderer keeps no copies.
+    virtual bool prepare(Texture* /*texture*/) { return false; }
     // Draw calls issued during the last completed frame (after batching).
     virtual unsigned getDrawCallCount() const = 0;
 };

@@ -47,6 +47,8 @@ public:
     const std::string& getLoadFailure() const { return failure_; }
     // Whether getImage() would have to wait for a decode or read a file.
     bool needsDecode() const;
+    // Decoded by a worker and not taken yet: ready for a backend's copy, with nothing to wait for.
+    bool isDecodedAhead() const { return decode_ != nullptr && DecodeQueue::getInstance().isDone(decode_); }
     // Asks for the pending decode before the background ones (a picture about to show).
     void prefetch();
     // Drops the pixels of a texture read from a file (a backend holds its copy); others keep theirs, as

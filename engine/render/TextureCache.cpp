@@ -34,6 +34,16 @@ void TextureCache::startBackgroundDecoding() {
     DecodeQueue::getInstance().startBackground();
 }
 
+void TextureCache::prepareDecoded(Renderer& renderer) {
+    const std::size_t finished = DecodeQueue::getInstance().finishedCount();
+    if (finished == preparedUpTo_) return;
+    // One a frame: a copy of a large picture costs a few milliseconds.
+    for (auto& [key, texture] : textures_) {
+        if (texture->isDecodedAhead() && renderer.prepare(texture.get())) return;
+    }
+    preparedUpTo_ = finished;
+}
+
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
     if (texture == nullptr) return;
     textures_[key] = texture;

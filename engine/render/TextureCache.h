@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
 #include <map>
@@ -25,6 +26,9 @@ public:
     // Lets the worker threads decode every picture not yet asked for, in the order they were loaded. Until
     // then only prefetched and drawn pictures are decoded, so that a start draws its first screen first.
     static void startBackgroundDecoding();
+    // Hands one picture the workers decoded ahead to the renderer for its copy (see Renderer::prepare), so
+    // that its first frame only draws it. Called once a frame; does nothing until a worker finished another.
+    void prepareDecoded(Renderer& renderer);
     // Adds a texture made elsewhere under key, replacing any texture of that key.
     void addTexture(const std::string& key, Texture* texture);
     Texture* getTextureForKey(const std::string& path) const;
@@ -43,6 +47,7 @@ private:
     TextureCache() = default;
 
     std::map<std::string, RefPtr<Texture>> textures_;
+    std::size_t preparedUpTo_ = 0; // the workers' finished count when nothing decoded was left to prepare
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/ActionManager.h"
 #include "engine/runtime/FrameThread.h"
 #include "engine/runtime/KeypadDispatcher.h"
@@ -135,7 +136,10 @@ void Director::step(float dt) {
         HttpClient::getInstance().dispatchPendingReply();
     }
     if (nextScene_) setNextScene();
-    if (renderer_ != nullptr) drawScene(*renderer_);
+    if (renderer_ != nullptr) {
+        drawScene(*renderer_);
+        TextureCache::getInstance().prepareDecoded(*renderer_);
+    }
     AutoreleasePool::defaultPool().clear();
 }
 

@@ -26,7 +26,8 @@ enum class ResolutionPolicy { ShowAll };
 //
 // A frame, step(dt): the tasks other threads posted (FrameThread), the scheduler (actions first, then updates and interval callbacks), then at most one
 // HTTP reply handed to its handler (HttpClient), then a pending scene change, then drawing to the attached
-// renderer (if any), then the default autorelease pool is drained. Scene changes asked for during a frame
+// renderer (if any) and handing it one picture decoded in the background (TextureCache::prepareDecoded),
+// then the default autorelease pool is drained. Scene changes asked for during a frame
 // take effect at the end of that frame's logic, so the new scene is drawn in the same frame.
 class Director {
 public:

@@ -45,6 +45,7 @@ public:
     void endFrame() override;
     void pushClip(const Rect& framePixels) override;
     void popClip() override;
+    bool prepare(Texture* texture) override { return textureFor(texture) != nullptr; }
     unsigned getDrawCallCount() const override { return lastFrameDrawCalls_; }
     // Shows the frame in the window (nothing for an offscreen renderer).
     void present();

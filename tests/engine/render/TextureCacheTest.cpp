@@ -1,10 +1,13 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/DecodeQueue.h"
+#include "engine/render/Renderer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -89,6 +92,42 @@ TEST_F(TextureCacheTest, ReloadKeepsTheObjectsAndTakesTheNewPixels) {
     fs::remove(a);
     EXPECT_EQ(cache.reloadAllTextures(), 0);
     EXPECT_EQ(texture->getPixelsWide(), 3);
+}
+
+// Records what it is asked to prepare, as a renderer that keeps copies.
+class PreparingRenderer : public Renderer {
+public:
+    void beginFrame() override {}
+    void drawQuad(Texture*, const Vertex (&)[4], BlendMode) override {}
+    void endFrame() override {}
+    unsigned getDrawCallCount() const override { return 0; }
+    bool prepare(Texture* texture) override {
+        prepared.push_back(texture);
+        texture->getImage();
+        return true;
+    }
+    std::vector<Texture*> prepared;
+};
+
+TEST_F(TextureCacheTest, PicturesDecodedAheadAreHandedToTheRendererOneAFrame) {
+    TextureCache& cache = TextureCache::getInstance();
+    Texture* first = cache.prefetch(writePicture("a.png", {255, 0, 0, 255}));
+    Texture* second = cache.prefetch(writePicture("b.png", {0, 255, 0, 255}));
+    Texture* waiting = cache.addImage(writePicture("c.png", {0, 0, 255, 255}));
+    DecodeQueue::getInstance().waitUntilIdle();
+    PreparingRenderer renderer;
+    cache.prepareDecoded(renderer);
+    ASSERT_EQ(renderer.prepared.size(), 1u);
+    cache.prepareDecoded(renderer);
+    ASSERT_EQ(renderer.prepared.size(), 2u);
+    EXPECT_NE(renderer.prepared[0], renderer.prepared[1]);
+    for (Texture* texture : renderer.prepared)
+        EXPECT_TRUE(texture == first || texture == second);
+    // Nothing else was decoded: the picture no one asked for waits for its draw or the background.
+    cache.prepareDecoded(renderer);
+    cache.prepareDecoded(renderer);
+    EXPECT_EQ(renderer.prepared.size(), 2u);
+    EXPECT_TRUE(waiting->needsDecode());
 }
 
 } // namespace
