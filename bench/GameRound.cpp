@@ -27,6 +27,7 @@
 #include "game/app/UserDefault.h"
 #include "game/play/GameScene.h"
 #include "game/play/Hero.h"
+#include "game/progress/ResultLayer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -79,6 +80,11 @@ public:
         director->runWithScene(game::GameScene::scene());
         director->step(0.0f);
         scene = game::GameScene::current();
+        // As the program's start does once the menu is up: the other pictures decode in the background.
+        if (renderer) {
+            game::ResultLayer::preloadPictures();
+            engine::TextureCache::startBackgroundDecoding();
+        }
         app_->bInHelp = false;
         if (!intoRound) return;
         engine::NotificationCenter::getInstance()->postNotification("notifa_game_play");
@@ -259,9 +265,9 @@ void resetPeakResident() {
 // The automatic player's session drawn at full size, as a phone would show it: the main menu, then round
 // after round with their result screens, 36,000 frames (ten minutes at 60 frames per second). The time
 // of every frame (the player's look, its tap and the frame drawn), its distribution, the frames over a
-// 60 Hz and a 120 Hz display's budget, the slowest frame of each kind of screen, and the peak resident
-// memory from before the start-up to the end. Run it alone: memory that earlier benchmarks of this
-// program freed may still be resident.
+// 60 Hz and a 120 Hz display's budget, the slowest frame of each kind of screen and its frames over the
+// 120 Hz budget, and the peak resident memory from before the start-up to the end. Run it alone: memory
+// that earlier benchmarks of this program freed may still be resident.
 void BotSession(benchmark::State& state) {
     constexpr long kFrames = 36000;
     for (auto _ : state) {
@@ -271,6 +277,7 @@ void BotSession(benchmark::State& state) {
         times.reserve(kFrames);
         enum Screen { Round, Result, Other, kScreens };
         std::array<double, kScreens> slowest{};
+        std::array<long, kScreens> overHalfBudget{}; // over 8.3 ms
         int rounds = 0;
         bool wasRunning = false;
         for (long n = 0; n < kFrames; ++n) {
@@ -282,6 +289,7 @@ void BotSession(benchmark::State& state) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             times.push_back(ms);
             slowest[screen] = std::max(slowest[screen], ms);
+            if (ms > 8.3) ++overHalfBudget[screen];
             if (wasRunning && !game.scene->isRoundRunning()) ++rounds;
             wasRunning = game.scene->isRoundRunning();
         }
@@ -298,6 +306,9 @@ void BotSession(benchmark::State& state) {
         state.counters["round_ms_max"] = slowest[Round];
         state.counters["result_ms_max"] = slowest[Result];
         state.counters["menu_and_other_ms_max"] = slowest[Other];
+        state.counters["round_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Round]);
+        state.counters["result_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Result]);
+        state.counters["menu_and_other_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Other]);
         state.counters["rounds"] = rounds;
         state.counters["peak_rss_mb"] = peakResidentMb();
     }
