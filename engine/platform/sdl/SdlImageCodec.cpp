@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstring>
+#include <mutex>
 #include <png.h>
 
 namespace engine {
@@ -87,7 +88,12 @@ bool SdlImageCodec::decode(const std::uint8_t* bytes, std::size_t length, int& w
     if (length > static_cast<std::size_t>(INT32_MAX)) return false;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(length));
     if (stream == nullptr) return false;
+    // Decodes come from the worker threads, and SDL_image sets its format loaders up on first use without a
+    // lock: its loads go one at a time (PNGs, above, decode in parallel).
+    static std::mutex imageLoads;
+    std::unique_lock<std::mutex> oneAtATime(imageLoads);
     SDL_Surface* loaded = IMG_Load_RW(stream, 1);
+    oneAtATime.unlock();
     if (loaded != nullptr && SDL_ISPIXELFORMAT_INDEXED(loaded->format->format)) {
         // SDL_ConvertPixels reads no palette.
         SDL_Surface* unpacked = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
