@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Seeded rounds of the automatic player in every mode against the reference game server, for a sanitizer
-build: fails on any sanitizer report, a crash, a round that does not end in time, or a server error.
+build: fails on any sanitizer report, a crash, a round that does not end in time, a server error, or a
+result screen's report that never reached the server.
 
     bot_rounds.py BUILD_DIR [--per-mode 50] [--jobs 2] [--frames 15000] [--timeout 180]
 
-BUILD_DIR holds desktop/skylarken and server/skylarken-server (build only those two). The server runs on a
-free loopback port with its data in BUILD_DIR/bot-rounds/server; each round is one run of the program in a
-fresh data directory, played by --autoplay in its mode with its seed, and ends at the result screen. The
-duel course wraps, so on some courses the automatic player never dies: a round still running after
---frames frames is left with the back key, as a player would leave it, and counted apart.
+BUILD_DIR holds desktop/skylarken and server/skylarken-server (build only those two). The server runs on
+a free loopback port with its data and log in BUILD_DIR/bot-rounds/server; each round is one run of the
+program in a fresh data directory, played by --autoplay in its mode with its seed, and ends at the result
+screen. The duel course wraps, so on some courses the automatic player never dies: a round still running
+after --frames frames is left with the back key, as a player would leave it, and counted apart.
 """
 
 import argparse
