@@ -1,6 +1,9 @@
 if(SKYLARKEN_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_compile_options(${_san})
+  # Unoptimised, the instrumented program plays the automatic player's rounds three and a half times
+  # slower; -O1 keeps the reports' lines and stacks.
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
   add_link_options(${_san})
 endif()
 
