@@ -104,6 +104,8 @@ int DesktopLoop::start() {
 
 void DesktopLoop::shutDown() {
     if (renderer_ == nullptr && application_ == nullptr) return;
+    // A screen still waiting for a reply dies now, not after the engine's singletons at exit.
+    engine::HttpClient::getInstance().cancelAll();
     engine::Director::destroyInstance();
     application_.reset();
     engine::SettingsStore::getInstance().drain();

@@ -47,12 +47,25 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
+    cancelAll();
+}
+
+void HttpClient::cancelAll() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    std::deque<Exchange> dropped;
+    std::deque<Exchange> undelivered;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dropped.swap(queued_);
+        undelivered.swap(completed_);
+        stopping_ = false;
+    }
+    // The receivers are released here, outside the lock: a dying screen may send.
 }
 
 void HttpClient::send(std::string url, Ref* receiver, Handler handler) {

@@ -57,6 +57,11 @@ public:
     // Requests handed over whose handlers have not run yet: queued, in transfer or waiting for delivery.
     std::size_t outstandingCount() const;
 
+    // Main thread, once no other thread sends: what the destructor does, now, so that the receivers die
+    // while what their destructors use is still there (the process-wide client outlives the other
+    // singletons). Requests sent afterwards are served again.
+    void cancelAll();
+
     // Apply to requests started after the call.
     void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeoutMs_ = timeout.count(); }
     void setTimeout(std::chrono::milliseconds timeout) { timeoutMs_ = timeout.count(); }

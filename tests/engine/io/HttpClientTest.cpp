@@ -228,4 +228,38 @@ TEST(HttpClientShutdownTest, DestroyingTheClientAbortsAndReleasesEverything) {
     EXPECT_EQ(deaths, 2);
 }
 
+TEST(HttpClientShutdownTest, CancellingReleasesEverythingNowAndLaterRequestsAreServed) {
+    LoopbackServer server;
+    int deaths = 0;
+    bool handled = false;
+    HttpClient client;
+    auto send = [&](const char* path) {
+        auto* screen = new Screen(&deaths);
+        client.send(server.url(path), screen, [&](const HttpResponse&) { handled = true; });
+        screen->release();
+    };
+    auto until = [](const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    // One reply waiting for its frame, one slow transfer under way, one request queued behind it.
+    send("/ok/undelivered");
+    until([&] { return client.readyReplyCount() == 1; });
+    send("/slow");
+    send("/ok/queued");
+    until([&] { return server.requests().size() == 2; });
+    client.cancelAll();
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(deaths, 3);
+    EXPECT_EQ(client.outstandingCount(), 0u);
+
+    HttpResponse after;
+    client.send(server.url("/ok/after"), nullptr, [&](const HttpResponse& response) { after = response; });
+    until([&] { return client.readyReplyCount() == 1; });
+    EXPECT_TRUE(client.dispatchPendingReply());
+    EXPECT_TRUE(after.succeeded);
+}
+
 } // namespace
