@@ -175,7 +175,8 @@ def main():
     if server_errors:
         print(f"the server answered with errors: {', '.join(server_errors)}; see {server_log}")
         ok = False
-    if lost:
+    # A failed round may or may not have sent its reports, so the sums hold only when none failed.
+    if lost and not failures:
         print(f"reports missing or doubled at the server: {'; '.join(lost)}")
         ok = False
     if failures:
