@@ -4,6 +4,11 @@ if(SKYLARKEN_SANITIZE)
   # Unoptimised, the instrumented program plays the automatic player's rounds three and a half times
   # slower; -O1 keeps the reports' lines and stacks.
   add_compile_options($<$<CONFIG:Debug>:-O1>)
+  # With ASan, gcc's maybe-uninitialized analysis is known to misfire (in std::regex here); the plain
+  # warnings-as-errors build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(${_san})
 endif()
 
