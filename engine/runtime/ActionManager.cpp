@@ -8,6 +8,11 @@
 
 namespace engine {
 
+ActionManager::ActionManager() {
+    entries_.reserve(kReservedEntries);
+    spare_.reserve(kReservedEntries);
+}
+
 ActionManager::~ActionManager() {
     for (Entry& entry : entries_)
         entry.dead = true;

@@ -16,7 +16,7 @@ class Node;
 // their own action's step. Removing actions or nodes from inside a step is safe.
 class ActionManager : public Ref {
 public:
-    ActionManager() = default;
+    ActionManager();
     ~ActionManager() override;
 
     // Starts the action on the target. An action that is already running is left alone.
@@ -46,6 +46,8 @@ private:
     void markDead(Entry& entry);
     void compact();
 
+    // Room reserved up front, so that running an action allocates nothing until a game runs this many.
+    static constexpr std::size_t kReservedEntries = 256;
     std::vector<Entry> entries_;
     std::vector<Action*> spare_; // compact()'s list of finished actions, kept so a frame allocates none
     bool updating_ = false;

@@ -8,6 +8,20 @@
 
 namespace engine {
 
+Scheduler::Scheduler() {
+    for (EntryList* list : {&updates_, &pendingUpdates_, &timers_, &retired_, &spare_})
+        list->reserve(kReservedEntries);
+    for (std::size_t i = 0; i < kReservedEntries; ++i)
+        spare_.push_back(newEntry());
+}
+
+std::unique_ptr<Scheduler::Entry> Scheduler::newEntry() {
+    auto entry = std::make_unique<Entry>();
+    // Room for a selector's key, so that scheduling one copies it into place.
+    entry->key.reserve(kKeyRoom);
+    return entry;
+}
+
 Scheduler::~Scheduler() = default;
 
 Scheduler::Entry* Scheduler::findTimer(const Ref* target, std::string_view key) const {
@@ -17,18 +31,35 @@ Scheduler::Entry* Scheduler::findTimer(const Ref* target, std::string_view key) 
     return nullptr;
 }
 
+std::unique_ptr<Scheduler::Entry> Scheduler::takeEntry() {
+    if (spare_.empty()) return newEntry();
+    std::unique_ptr<Entry> entry = std::move(spare_.back());
+    spare_.pop_back();
+    std::string key = std::move(entry->key);
+    key.clear();
+    *entry = Entry{};
+    entry->key = std::move(key);
+    return entry;
+}
+
 void Scheduler::schedule(Ref* target, std::string_view key, Callback callback, float interval,
                          unsigned repeat, float delay, bool paused) {
+    scheduleEntry(target, key, std::move(callback), MemberCall{}, interval, repeat, delay, paused);
+}
+
+void Scheduler::scheduleEntry(Ref* target, std::string_view key, Callback callback, const MemberCall& member,
+                              float interval, unsigned repeat, float delay, bool paused) {
     assert(target != nullptr && !key.empty());
     if (Entry* existing = findTimer(target, key)) {
         // Replaced rather than edited: the old callback may be the one running right now.
         existing->dead = true;
         if (!updating_) compact(timers_);
     }
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry = takeEntry();
     entry->target = target;
     entry->key = key;
     entry->callback = std::move(callback);
+    entry->member = member;
     entry->interval = std::max(interval, 0.0f);
     entry->delay = std::max(delay, 0.0f);
     entry->repeat = repeat;
@@ -53,7 +84,7 @@ void Scheduler::insertUpdate(std::unique_ptr<Entry> entry) {
 void Scheduler::scheduleUpdate(Ref* target, int priority, Callback callback, bool paused) {
     assert(target != nullptr);
     unscheduleUpdate(target);
-    auto entry = std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry = takeEntry();
     entry->target = target;
     entry->callback = std::move(callback);
     entry->priority = priority;
@@ -96,13 +127,26 @@ void Scheduler::removeEntries(EntryList& list, const Ref* target, std::string_vi
 }
 
 void Scheduler::compact(EntryList& list) {
-    auto keep =
-        std::stable_partition(list.begin(), list.end(), [](const auto& entry) { return !entry->dead; });
-    if (keep == list.end()) return;
-    // Destroyed only once the list is consistent again: a callback's captures may own nodes whose
-    // destructors unschedule themselves.
-    EntryList doomed(std::make_move_iterator(keep), std::make_move_iterator(list.end()));
-    list.erase(keep, list.end());
+    // The live entries move up in order; the dead ones end behind them.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]->dead) std::swap(list[kept++], list[i]);
+    }
+    if (kept == list.size()) return;
+    for (std::size_t i = kept; i < list.size(); ++i)
+        retired_.push_back(std::move(list[i]));
+    list.resize(kept);
+    // Callbacks destroyed only once the list is consistent again: a callback's captures may own nodes
+    // whose destructors unschedule themselves (and so come back here).
+    if (retiring_) return;
+    retiring_ = true;
+    while (!retired_.empty()) {
+        std::unique_ptr<Entry> entry = std::move(retired_.back());
+        retired_.pop_back();
+        entry->callback = nullptr;
+        spare_.push_back(std::move(entry));
+    }
+    retiring_ = false;
 }
 
 void Scheduler::pauseTarget(Ref* target) {
@@ -134,7 +178,10 @@ void Scheduler::call(Entry& entry, float dt) {
     // The callback may remove its own target; it stays alive until the call returns.
     Ref* target = entry.target;
     target->retain();
-    entry.callback(dt);
+    if (entry.member.invoke != nullptr)
+        entry.member.invoke(target, entry.member.selector, dt);
+    else
+        entry.callback(dt);
     target->release();
 }
 

@@ -8,8 +8,13 @@ namespace engine {
 // One finger (or the mouse) from down to up. Locations are design points, origin lower left.
 class Touch : public Ref {
 public:
-    Touch(int id, const Point& location)
-        : id_(id), start_(location), previous_(location), location_(location) {}
+    Touch(int id, const Point& location) { restart(id, location); }
+
+    // A new finger down, for a touch object used again.
+    void restart(int id, const Point& location) {
+        id_ = id;
+        start_ = previous_ = location_ = location;
+    }
 
     int getID() const { return id_; }
     const Point& getLocation() const { return location_; }
@@ -24,7 +29,7 @@ public:
     }
 
 private:
-    int id_;
+    int id_ = 0;
     Point start_;
     Point previous_;
     Point location_;

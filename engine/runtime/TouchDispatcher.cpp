@@ -26,6 +26,16 @@ private:
 };
 } // namespace
 
+TouchDispatcher::TouchDispatcher() {
+    // A touch going down or up allocates nothing; two fingers' touches are made up front.
+    touches_.reserve(kSpareTouches);
+    spareTouches_.reserve(kSpareTouches);
+    for (int i = 0; i < 2; ++i) {
+        spareTouches_.emplace_back(new Touch(0, Point()));
+        spareTouches_.back()->release(); // the holder keeps the only reference
+    }
+}
+
 TouchDispatcher::~TouchDispatcher() {
     for (const HandlerList* list : {&handlers_, &pending_}) {
         for (const auto& handler : *list) {
@@ -53,6 +63,7 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
     delegate->dispatcher_ = this;
     auto handler = std::make_unique<Handler>(
         Handler{delegate, dynamic_cast<Ref*>(delegate), priority, swallowsTouches, false, {}});
+    handler->claimed.reserve(kSpareTouches);
     if (dispatching_ > 0) {
         pending_.push_back(std::move(handler));
     } else {
@@ -88,11 +99,10 @@ void TouchDispatcher::removeAllDelegates() {
 
 void TouchDispatcher::finishDispatch() {
     std::erase_if(handlers_, [](const auto& h) { return h->dead; });
-    HandlerList added;
-    added.swap(pending_);
-    for (auto& handler : added) {
+    for (auto& handler : pending_) {
         if (!handler->dead) insertHandler(std::move(handler));
     }
+    pending_.clear();
 }
 
 RefPtr<Touch>* TouchDispatcher::findTouch(int id) {
@@ -103,8 +113,18 @@ RefPtr<Touch>* TouchDispatcher::findTouch(int id) {
 
 void TouchDispatcher::touchBegan(int id, const Point& location) {
     if (RefPtr<Touch>* old = findTouch(id)) touchCancelled(id, (*old)->getLocation());
-    RefPtr<Touch> touch(new Touch(id, location));
-    touch->release(); // the holder keeps the only reference
+    RefPtr<Touch> touch;
+    // A touch that ended and that no delegate kept is used again rather than allocated.
+    auto spare = std::find_if(spareTouches_.begin(), spareTouches_.end(),
+                              [](const auto& t) { return t->getReferenceCount() == 1; });
+    if (spare != spareTouches_.end()) {
+        touch = std::move(*spare);
+        spareTouches_.erase(spare);
+        touch->restart(id, location);
+    } else {
+        touch = RefPtr<Touch>(new Touch(id, location));
+        touch->release(); // the holder keeps the only reference
+    }
     touches_.push_back(touch);
 
     ++dispatching_;
@@ -140,7 +160,11 @@ void TouchDispatcher::dispatchFollowUp(int id, const Point& location, Phase phas
     if (slot == nullptr) return;
     RefPtr<Touch> touch = *slot;
     touch->moveTo(location);
-    if (phase != Phase::Moved) touches_.erase(touches_.begin() + (slot - touches_.data()));
+    if (phase != Phase::Moved) {
+        // Kept for a later touch; a few at most, as many as fingers were ever down at once.
+        if (spareTouches_.size() < kSpareTouches) spareTouches_.push_back(*slot);
+        touches_.erase(touches_.begin() + (slot - touches_.data()));
+    }
 
     ++dispatching_;
     for (std::size_t i = 0; i < handlers_.size(); ++i) {

@@ -23,7 +23,7 @@ class TouchDelegate;
 // alive for the duration of its own call.
 class TouchDispatcher {
 public:
-    TouchDispatcher() = default;
+    TouchDispatcher();
     TouchDispatcher(const TouchDispatcher&) = delete;
     TouchDispatcher& operator=(const TouchDispatcher&) = delete;
     ~TouchDispatcher();
@@ -42,6 +42,7 @@ public:
     void touchCancelled(int id, const Point& location);
 
 private:
+    static constexpr std::size_t kSpareTouches = 10;
     enum class Phase { Moved, Ended, Cancelled };
     struct Handler {
         TouchDelegate* delegate;
@@ -62,6 +63,7 @@ private:
     HandlerList handlers_;
     HandlerList pending_;                // added during a dispatch
     std::vector<RefPtr<Touch>> touches_; // down now
+    std::vector<RefPtr<Touch>> spareTouches_; // up, for the next touches; reused when held by nobody else
     Event event_;
     int dispatching_ = 0;
 };

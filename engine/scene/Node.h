@@ -137,6 +137,8 @@ public:
 
     Node* getChildByTag(int tag) const;
     const std::vector<Node*>& getChildren() const { return children_; }
+    // Room for this many children, so that adding them up to there allocates nothing.
+    void reserveChildren(std::size_t count) { children_.reserve(count); }
     std::size_t getChildrenCount() const { return children_.size(); }
     Node* getParent() const { return parent_; }
 
@@ -186,7 +188,7 @@ public:
     template <typename T>
     void schedule(void (T::*selector)(float), float interval = 0.0f,
                   unsigned repeat = Scheduler::kRepeatForever, float delay = 0.0f) {
-        schedule(Scheduler::selectorKey(selector), callbackFor(selector), interval, repeat, delay);
+        scheduler_->schedule(static_cast<T*>(this), selector, interval, repeat, delay, !running_);
     }
     template <typename T> void scheduleOnce(void (T::*selector)(float), float delay) {
         schedule(selector, 0.0f, 0, delay);
@@ -212,12 +214,6 @@ public:
 
 protected:
     Node();
-
-    // Makes a std::function calling a member of the node's own class.
-    template <typename T> Scheduler::Callback callbackFor(void (T::*selector)(float)) {
-        T* self = static_cast<T*>(this);
-        return [self, selector](float dt) { (self->*selector)(dt); };
-    }
 
 private:
     void insertChild(Node* child, int zOrder);
