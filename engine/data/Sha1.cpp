@@ -39,12 +39,16 @@ Sha1::Digest Sha1::digest(std::string_view bytes) {
 }
 
 std::string Sha1::toHex(const Digest& digest) {
+    const Hex hex = hexOf(digest);
+    return std::string(hex.data(), hex.size());
+}
+
+Sha1::Hex Sha1::hexOf(const Digest& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(digest.size() * 2);
-    for (std::uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
+    Hex hex{};
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        hex[2 * i] = kDigits[digest[i] >> 4];
+        hex[2 * i + 1] = kDigits[digest[i] & 0x0F];
     }
     return hex;
 }

@@ -26,6 +26,8 @@ public:
     static Digest digest(std::string_view bytes);
     // Two lower-case hexadecimal digits per byte, in order: 40 characters.
     static std::string toHex(const Digest& digest);
+    using Hex = std::array<char, 40>;
+    static Hex hexOf(const Digest& digest);
     static std::string hexDigest(std::string_view bytes) { return toHex(digest(bytes)); }
 
 private:

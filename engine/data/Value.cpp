@@ -64,8 +64,11 @@ const std::string& Value::text() const {
 }
 
 int Value::intValue() const {
-    if (!isString()) return 0;
-    long long parsed = std::strtoll(text_.c_str(), nullptr, 10);
+    return isString() ? intOf(text_) : 0;
+}
+
+int Value::intOf(const std::string& text) {
+    long long parsed = std::strtoll(text.c_str(), nullptr, 10);
     if (parsed > INT_MAX) return INT_MAX;
     if (parsed < INT_MIN) return INT_MIN;
     return static_cast<int>(parsed);

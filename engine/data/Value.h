@@ -44,6 +44,8 @@ public:
     // The leading decimal integer of the text (optional blanks and sign first), clamped to the int range;
     // 0 when the text does not start with one.
     int intValue() const;
+    // A text read as intValue reads a string value.
+    static int intOf(const std::string& text);
     // The leading decimal number of the text; 0 when there is none.
     double doubleValue() const;
     float floatValue() const { return static_cast<float>(doubleValue()); }

@@ -3,7 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -140,7 +142,13 @@ SettingsStore::Parsed SettingsStore::parse(std::string_view content) {
 }
 
 std::string SettingsStore::serialized(const Entries& entries) {
-    std::string content(kHeader);
+    std::string content;
+    serializeInto(entries, content);
+    return content;
+}
+
+void SettingsStore::serializeInto(const Entries& entries, std::string& content) {
+    content.assign(kHeader);
     content += '\n';
     for (const auto& [key, value] : entries) {
         appendEscaped(content, key);
@@ -149,9 +157,10 @@ std::string SettingsStore::serialized(const Entries& entries) {
         content += '\n';
     }
     content += kEnd;
-    content += std::to_string(entries.size());
+    char count[24];
+    const auto end = std::to_chars(count, count + sizeof count, entries.size()).ptr;
+    content.append(count, end);
     content += '\n';
-    return content;
 }
 
 SettingsStore& SettingsStore::getInstance() {
@@ -161,6 +170,10 @@ SettingsStore& SettingsStore::getInstance() {
 
 SettingsStore::SettingsStore(std::string filePath) : filePath_(std::move(filePath)) {
     load();
+    // The snapshot buffers start with room for the store to grow, so that a flush allocates nothing.
+    const std::size_t room = std::max(kSnapshotRoom, 2 * serialized(entries_).size());
+    for (std::string* buffer : {&snapshot_, &pending_, &writerBuffer_})
+        buffer->reserve(room);
 }
 
 std::optional<std::string> SettingsStore::get(std::string_view key) const {
@@ -230,10 +243,13 @@ std::string SettingsStore::asideName() const {
 }
 
 void SettingsStore::flush() {
-    std::string content = serialized(entries_);
+    serializeInto(entries_, snapshot_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = std::move(content);
+        // Swapped, not copied: the buffers go round between this thread and the writer with their
+        // capacity, so a flush allocates nothing once they have grown to the file's size.
+        pending_.swap(snapshot_);
+        hasPending_ = true;
         if (!writer_.joinable()) writer_ = std::thread(&SettingsStore::writeLoop, this);
     }
     wake_.notify_one();
@@ -241,7 +257,7 @@ void SettingsStore::flush() {
 
 bool SettingsStore::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return !pending_ && !writing_; });
+    idle_.wait(lock, [this] { return !hasPending_ && !writing_; });
     return lastWriteOk_;
 }
 
@@ -253,13 +269,13 @@ void SettingsStore::setWriteListener(WriteListener listener) {
 void SettingsStore::writeLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return pending_ || stopping_; });
-        if (!pending_) return;
-        std::string content = std::move(*pending_);
-        pending_.reset();
+        wake_.wait(lock, [this] { return hasPending_ || stopping_; });
+        if (!hasPending_) return;
+        writerBuffer_.swap(pending_);
+        hasPending_ = false;
         writing_ = true;
         lock.unlock();
-        AtomicFile::Result result = AtomicFile::write(filePath_, content);
+        AtomicFile::Result result = AtomicFile::write(filePath_, writerBuffer_);
         if (!result.ok) {
             ENGINE_LOG("settings: cannot write %s: %s", result.failedFile.c_str(), result.reason.c_str());
         }

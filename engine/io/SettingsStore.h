@@ -35,6 +35,8 @@ public:
     // Every well-formed entry line of a file's content, whatever surrounds it.
     static Parsed parse(std::string_view content);
     static std::string serialized(const Entries& entries);
+    // The same into out, its buffer reused.
+    static void serializeInto(const Entries& entries, std::string& out);
 
     // Told of every finished write, on the writer thread; must not call back into the store.
     using WriteListener = std::function<void(const AtomicFile::Result&)>;
@@ -77,7 +79,11 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::optional<std::string> pending_;
+    static constexpr std::size_t kSnapshotRoom = 16 * 1024;
+    std::string snapshot_; // this thread's, serialized into
+    std::string pending_;  // the latest snapshot handed over, while hasPending_
+    bool hasPending_ = false;
+    std::string writerBuffer_; // the writer's
     bool writing_ = false;
     bool stopping_ = false;
     bool lastWriteOk_ = true;

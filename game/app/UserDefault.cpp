@@ -17,6 +17,46 @@ namespace {
 constexpr const char* kDigestPrefix = "Ruvelank_digest";
 static_assert(sizeof(SKYLARKEN_DIGEST_SUFFIX) - 1 == 13, "the digest suffix is 13 bytes");
 int openBatches = 0;
+
+// Kept between saves and reads, so they format nothing on the heap once the key text has grown.
+struct Scratch {
+    engine::Sha1 sha;
+    std::string digestKey;
+};
+Scratch& scratch() {
+    thread_local Scratch kept;
+    return kept;
+}
+
+const std::string& digestKeyText(const char* key) {
+    std::string& text = scratch().digestKey;
+    text.assign(kDigestPrefix);
+    text += '_';
+    text += key;
+    return text;
+}
+
+engine::Sha1::Hex digestHex(std::string_view key, std::string_view value) {
+    engine::Sha1& sha = scratch().sha;
+    sha.update(key);
+    sha.update(value);
+    sha.update(UserDefault::digestSuffix());
+    return engine::Sha1::hexOf(sha.finish());
+}
+
+std::string_view view(const engine::Sha1::Hex& hex) {
+    return {hex.data(), hex.size()};
+}
+
+// The stored value of key when its digest matches; null when missing, empty or not matching.
+const std::string* checkedValue(const char* key) {
+    const engine::SettingsStore::Entries& entries = engine::SettingsStore::getInstance().entries();
+    const auto value = entries.find(std::string_view(key));
+    if (value == entries.end() || value->second.empty()) return nullptr;
+    const auto digest = entries.find(std::string_view(digestKeyText(key)));
+    if (digest == entries.end() || digest->second != view(digestHex(key, value->second))) return nullptr;
+    return &value->second;
+}
 } // namespace
 
 UserDefault::Batch::Batch() {
@@ -32,31 +72,24 @@ const char* UserDefault::digestSuffix() {
 }
 
 std::string UserDefault::digestKey(const char* key) {
-    return std::string(kDigestPrefix) + "_" + key;
+    return digestKeyText(key);
 }
 
 std::string UserDefault::digestOf(const std::string& key, const std::string& value) {
-    engine::Sha1 sha;
-    sha.update(key);
-    sha.update(value);
-    sha.update(digestSuffix());
-    return engine::Sha1::toHex(sha.finish());
+    return std::string(view(digestHex(key, value)));
 }
 
 void UserDefault::saveDataByKeyValue(const char* key, const char* value) {
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
     // Digest first: a value never sits in the store beside the digest of an older value it replaced.
-    store.setStringForKey(digestKey(key), digestOf(key, value));
+    store.setStringForKey(digestKeyText(key), view(digestHex(key, value)));
     store.setStringForKey(key, value);
     if (openBatches == 0) store.flush();
 }
 
 engine::Value* UserDefault::getDataByKey(const char* key) {
-    const engine::SettingsStore& store = engine::SettingsStore::getInstance();
-    std::string value = store.getStringForKey(key);
-    if (value.empty()) return nullptr;
-    if (store.getStringForKey(digestKey(key)) != digestOf(key, value)) return nullptr;
-    return engine::Value::createString(std::move(value));
+    const std::string* value = checkedValue(key);
+    return value ? engine::Value::createString(*value) : nullptr;
 }
 
 void UserDefault::saveIntCf(const char* key, int value) {
@@ -70,19 +103,19 @@ void UserDefault::saveBoolCf(const char* key, bool value) {
 }
 
 int UserDefault::getIntCfgByKey(const char* key, int defaultValue) {
-    engine::Value* value = getDataByKey(key);
-    return value ? value->intValue() : defaultValue;
+    const std::string* value = checkedValue(key);
+    return value ? engine::Value::intOf(*value) : defaultValue;
 }
 
 bool UserDefault::getBoolCfgByKey(const char* key, bool defaultValue) {
-    engine::Value* value = getDataByKey(key);
+    const std::string* value = checkedValue(key);
     if (!value) return defaultValue;
-    return value->text() != "0" && value->text() != "false";
+    return *value != "0" && *value != "false";
 }
 
 std::string UserDefault::getStrCfgByKey(const char* key) {
-    engine::Value* value = getDataByKey(key);
-    return value ? value->text() : std::string();
+    const std::string* value = checkedValue(key);
+    return value ? *value : std::string();
 }
 
 } // namespace game
