@@ -54,13 +54,18 @@ std::size_t decodeOne(std::string_view text, std::size_t pos, char32_t& out) {
 
 std::u32string Utf8::decode(std::string_view text) {
     std::u32string out;
+    decodeInto(text, out);
+    return out;
+}
+
+void Utf8::decodeInto(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         char32_t c = 0;
         pos += decodeOne(text, pos, c);
         out.push_back(c);
     }
-    return out;
 }
 
 void Utf8::append(std::string& out, char32_t c) {

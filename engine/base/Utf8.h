@@ -12,6 +12,8 @@ namespace engine {
 class Utf8 {
 public:
     static std::u32string decode(std::string_view text);
+    // The same into out, its buffer reused.
+    static void decodeInto(std::string_view text, std::u32string& out);
     static void append(std::string& out, char32_t codePoint);
     static std::string encode(std::u32string_view codePoints);
     // Number of characters as decode() counts them.

@@ -79,7 +79,7 @@ bool canBreakBefore(std::u32string_view s, std::size_t i, bool betweenCharacters
 // Greedy wrapping at the last allowed break that keeps the line within width; a run with no allowed break
 // that is longer than the line (a long word) is cut where it reaches the edge.
 void wrap(const BMFontConfiguration& font, std::u32string_view line, float width, bool betweenCharacters,
-          std::vector<std::u32string>& out) {
+          BMFontLayout::Lines& out) {
     std::size_t start = 0;
     while (true) {
         while (start < line.size() && line[start] == U' ')
@@ -103,56 +103,80 @@ void wrap(const BMFontConfiguration& font, std::u32string_view line, float width
             m = next;
         }
         if (cut == std::u32string_view::npos) {
-            out.emplace_back(trimSpaces(start < line.size() ? line.substr(start) : std::u32string_view()));
+            out.add(trimSpaces(start < line.size() ? line.substr(start) : std::u32string_view()));
             return;
         }
-        out.emplace_back(trimSpaces(line.substr(start, cut - start)));
+        out.add(trimSpaces(line.substr(start, cut - start)));
         start = cut;
     }
 }
 
 } // namespace
 
+namespace {
+// Room for a short text from the start, so that a counter growing by a digit does not reallocate.
+constexpr std::size_t kShortText = 16;
+} // namespace
+
+void BMFontLayout::Lines::add(std::u32string_view line) {
+    if (count == items.size()) items.emplace_back().reserve(kShortText);
+    items[count++].assign(line);
+}
+
 BMFontLayout BMFontLayout::layout(const BMFontConfiguration& font, std::string_view utf8Text,
                                   const Options& options) {
     BMFontLayout result;
-    if (utf8Text.empty()) return result;
+    result.relayout(font, utf8Text, options);
+    return result;
+}
 
-    const std::u32string text = Utf8::decode(utf8Text);
-    std::vector<std::u32string> lines;
+void BMFontLayout::clear() {
+    glyphs_.clear();
+    size_ = Size();
+    lineCount_ = 0;
+    lines_.count = 0;
+}
+
+void BMFontLayout::relayout(const BMFontConfiguration& font, std::string_view utf8Text, const Options& options) {
+    clear();
+    if (utf8Text.empty()) return;
+    if (glyphs_.capacity() < kShortText) glyphs_.reserve(kShortText);
+    if (text_.capacity() < kShortText) text_.reserve(kShortText);
+
+    Utf8::decodeInto(utf8Text, text_);
     std::size_t start = 0;
     while (true) {
-        const std::size_t newline = text.find(U'\n', start);
-        const std::u32string_view line = std::u32string_view(text).substr(
+        const std::size_t newline = text_.find(U'\n', start);
+        const std::u32string_view line = std::u32string_view(text_).substr(
             start, newline == std::u32string::npos ? std::u32string::npos : newline - start);
         if (options.lineWidth <= 0.0f) {
-            lines.emplace_back(line);
+            lines_.add(line);
         } else {
-            wrap(font, line, options.lineWidth, options.breakWithoutSpaces, lines);
+            wrap(font, line, options.lineWidth, options.breakWithoutSpaces, lines_);
         }
         if (newline == std::u32string::npos) break;
         start = newline + 1;
     }
 
-    std::vector<float> widths;
-    widths.reserve(lines.size());
+    const std::size_t lineCount = lines_.count;
+    widths_.clear();
     float widest = 0.0f;
-    for (const auto& line : lines) {
-        widths.push_back(measure(font, line));
-        widest = std::max(widest, widths.back());
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        widths_.push_back(measure(font, lines_.items[i]));
+        widest = std::max(widest, widths_.back());
     }
     const float lineHeight = static_cast<float>(font.getLineHeight());
-    result.lineCount_ = static_cast<int>(lines.size());
-    result.size_ = Size(widest, lineHeight * static_cast<float>(lines.size()));
+    lineCount_ = static_cast<int>(lineCount);
+    size_ = Size(widest, lineHeight * static_cast<float>(lineCount));
 
     const float alignFactor = options.alignment == TextAlignment::Left     ? 0.0f
                               : options.alignment == TextAlignment::Center ? 0.5f
                                                                            : 1.0f;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const float top = result.size_.height - lineHeight * static_cast<float>(i);
-        const float shift = (widest - widths[i]) * alignFactor;
+    for (std::size_t i = 0; i < lineCount; ++i) {
+        const float top = size_.height - lineHeight * static_cast<float>(i);
+        const float shift = (widest - widths_[i]) * alignFactor;
         LineMeasure m{&font};
-        for (char32_t c : lines[i]) {
+        for (char32_t c : lines_.items[i]) {
             const BMFontGlyph* glyph = font.getGlyph(c);
             if (!glyph) continue;
             const float kerning = m.previousGlyph ? static_cast<float>(font.getKerning(m.previous, c)) : 0.0f;
@@ -160,11 +184,9 @@ BMFontLayout BMFontLayout::layout(const BMFontConfiguration& font, std::string_v
             const float y = top - static_cast<float>(glyph->yOffset) - glyph->rect.size.height;
             m.add(c);
             if (glyph->rect.size.width <= 0.0f || glyph->rect.size.height <= 0.0f) continue;
-            result.glyphs_.push_back(
-                {Rect(x, y, glyph->rect.size.width, glyph->rect.size.height), glyph->rect, glyph->page});
+            glyphs_.push_back({Rect(x, y, glyph->rect.size.width, glyph->rect.size.height), glyph->rect, glyph->page});
         }
     }
-    return result;
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/base/TextAlignment.h"
 #include "engine/scene/BMFontConfiguration.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,15 +39,29 @@ public:
 
     static BMFontLayout layout(const BMFontConfiguration& font, std::string_view utf8Text,
                                const Options& options);
+    // Lays the text out again in place: the buffers keep their capacity, so a label whose text changes
+    // to one no longer than before allocates nothing.
+    void relayout(const BMFontConfiguration& font, std::string_view utf8Text, const Options& options);
+    void clear();
 
     const std::vector<Glyph>& getGlyphs() const { return glyphs_; }
     Size getSize() const { return size_; }
     int getLineCount() const { return lineCount_; }
 
+    // Lines of text, each kept with its capacity when fewer are in use.
+    struct Lines {
+        std::vector<std::u32string> items;
+        std::size_t count = 0;
+        void add(std::u32string_view line);
+    };
+
 private:
     std::vector<Glyph> glyphs_;
     Size size_;
     int lineCount_ = 0;
+    std::u32string text_;
+    Lines lines_;
+    std::vector<float> widths_;
 };
 
 } // namespace engine

@@ -53,7 +53,10 @@ void LabelBMFont::setLineBreakWithoutSpace(bool breakWithoutSpace) {
 }
 
 void LabelBMFont::relayout() {
-    layout_ = font_ ? BMFontLayout::layout(*font_, text_, options_) : BMFontLayout();
+    if (font_)
+        layout_.relayout(*font_, text_, options_);
+    else
+        layout_.clear();
     setContentSize(layout_.getSize());
 }
 

@@ -29,6 +29,31 @@ TEST(BMFontLayoutTest, PlacesGlyphsWithOffsetsAndKerning) {
     EXPECT_EQ(layout.getGlyphs()[1].textureRect, Rect(6, 0, 5, 8));
 }
 
+// One layout laid out again and again, as a label does when its text changes: each time it is what a
+// fresh layout of that text is, whatever the text before it left in its buffers.
+TEST(BMFontLayoutTest, LaidOutAgainMatchesAFreshLayout) {
+    const BMFontLayout::Options wrapped{20, TextAlignment::Center, false};
+    const struct {
+        const char* text;
+        BMFontLayout::Options options;
+    } steps[] = {
+        {"aa aa aa", wrapped}, {"ab", {}}, {"", {}}, {"W\na", {}}, {"aaaaaa a", wrapped}, {"b", wrapped},
+    };
+    BMFontLayout kept;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        kept.relayout(*smallFont(), step.text, step.options);
+        const BMFontLayout fresh = lay(step.text, step.options);
+        EXPECT_EQ(kept.getSize(), fresh.getSize());
+        EXPECT_EQ(kept.getLineCount(), fresh.getLineCount());
+        ASSERT_EQ(kept.getGlyphs().size(), fresh.getGlyphs().size());
+        for (std::size_t i = 0; i < fresh.getGlyphs().size(); ++i) {
+            EXPECT_EQ(kept.getGlyphs()[i].quad, fresh.getGlyphs()[i].quad);
+            EXPECT_EQ(kept.getGlyphs()[i].textureRect, fresh.getGlyphs()[i].textureRect);
+        }
+    }
+}
+
 TEST(BMFontLayoutTest, WidthCoversGlyphsDrawnPastTheirAdvance) {
     // W starts 1 in and is 10 wide but advances only 8.
     EXPECT_EQ(lay("W").getSize().width, 11.0f);
