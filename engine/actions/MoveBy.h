@@ -10,6 +10,12 @@ class MoveBy : public ActionInterval {
 public:
     static MoveBy* create(float duration, const Point& delta);
     void startWithTarget(Node* target) override;
+    // A new duration and offset for the next run (for a MoveTo: the position to move to). Not while it
+    // runs; a sequence holding it takes the new duration with Sequence::retime.
+    virtual void retarget(float duration, const Point& point) {
+        duration_ = duration;
+        delta_ = point;
+    }
 
 protected:
     MoveBy(float duration, const Point& delta) : ActionInterval(duration), delta_(delta) {}

@@ -9,6 +9,10 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Point& position);
     void startWithTarget(Node* target) override;
+    void retarget(float duration, const Point& position) override {
+        duration_ = duration;
+        end_ = position;
+    }
 
 private:
     MoveTo(float duration, const Point& position) : MoveBy(duration, {}), end_(position) {}

@@ -28,6 +28,10 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
     return sequence;
 }
 
+void Sequence::retime() {
+    duration_ = totalDuration(actions_);
+}
+
 void Sequence::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     current_ = 0;

@@ -21,6 +21,8 @@ public:
 
     void startWithTarget(Node* target) override;
     float advance(float dt) override;
+    // Takes up the durations of its steps again, after one was changed.
+    void retime();
 
 private:
     explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> actions);

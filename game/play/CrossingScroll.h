@@ -21,16 +21,21 @@ class CrossingScroll {
 public:
     CrossingScroll(float moveTime, float recycleDelay) : fMoveTime(moveTime), fRecycleDelay(recycleDelay) {}
 
+    // Builds the actions for this width unless they are built already; the layer calls it when it is set
+    // up, so that its first crossing builds nothing either.
+    template <typename Layer> void build(float width, void (Layer::*recycle)()) {
+        if (pRecycle && fWidth == width) return;
+        fWidth = width;
+        for (auto& scroll : arrScrolls)
+            scroll = engine::MoveBy::create(fMoveTime, {-width / 2, 0.0f});
+        pRecycle = engine::Sequence::create(
+            engine::DelayTime::create(fRecycleDelay),
+            engine::CallFuncN::create([recycle](engine::Node* node) { (static_cast<Layer*>(node)->*recycle)(); }));
+    }
+
     template <typename Layer, typename Item>
     void run(Layer* layer, const std::array<Item*, N>& nodes, float width, void (Layer::*recycle)()) {
-        if (!pRecycle || fWidth != width) {
-            fWidth = width;
-            for (auto& scroll : arrScrolls)
-                scroll = engine::MoveBy::create(fMoveTime, {-width / 2, 0.0f});
-            pRecycle = engine::Sequence::create(
-                engine::DelayTime::create(fRecycleDelay),
-                engine::CallFuncN::create([recycle](engine::Node* node) { (static_cast<Layer*>(node)->*recycle)(); }));
-        }
+        build(width, recycle);
         for (std::size_t i = 0; i < N; ++i)
             nodes[i]->runAction(arrScrolls[i].get());
         layer->runAction(pRecycle.get());

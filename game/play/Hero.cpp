@@ -220,6 +220,11 @@ void Hero::initSequences() {
     };
     pBurst = engine::Sequence::create(pFailAnim.get(), removeSelf());
     pParticleLife = engine::Sequence::create(engine::DelayTime::create(kDieParticleLife), removeSelf());
+    pBurstSprite = engine::Sprite::create();
+    pBurstSprite->setScale(kDieSpriteScale);
+    pDieParticles = engine::ParticleSystem::create("hero/hero_die.plist");
+    // The body, the trail, the burst and the particles.
+    reserveChildren(4);
 }
 
 void Hero::deriveFromTop(float startY) {
@@ -231,6 +236,8 @@ void Hero::deriveFromTop(float startY) {
     fVec = fLastVec = kLaunchFactor * std::sqrt(2.0f * fGravity * rise);
     resetData();
     fSquash = visibleHeight() * 42.0f / 800.0f;
+    // Built with the squash, so that the first bounce builds nothing.
+    buildBounce();
 }
 
 void Hero::initData() {
@@ -303,13 +310,16 @@ void Hero::touchSpring() {
     // The touch frames play alongside the squash and are cut when the hero leaves the spring, so the
     // rest is the squash's 0.14 s however long the frames would run.
     pBody->runAction(pTouchAnim.get());
-    if (!pBounce || fBounceSquash != fSquash) {
-        fBounceSquash = fSquash;
-        pBounce = engine::Sequence::create(
-            engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}), engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
-            engine::CallFuncN::create([](engine::Node* body) { static_cast<Hero*>(body->getParent())->touchCall(); }));
-    }
+    buildBounce();
     pBody->runAction(pBounce.get());
+}
+
+void Hero::buildBounce() {
+    if (pBounce && fBounceSquash == fSquash) return;
+    fBounceSquash = fSquash;
+    pBounce = engine::Sequence::create(
+        engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}), engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
+        engine::CallFuncN::create([](engine::Node* body) { static_cast<Hero*>(body->getParent())->touchCall(); }));
 }
 
 void Hero::touchCall() {
@@ -385,16 +395,21 @@ void Hero::showDieAnim() {
     pBody->stopAllActions();
     pBody->runAction(pDieFade.get());
 
-    engine::Sprite* burst = engine::Sprite::create();
-    burst->setScale(kDieSpriteScale);
-    burst->setPosition(pBody->getPosition());
-    addChild(burst, 0, kDieSpriteTag);
-    burst->runAction(pBurst.get());
+    // Put up as new: no picture until the burst's first frame, no particles yet.
+    removeChildByTag(kDieSpriteTag);
+    pBurstSprite->stopAllActions();
+    pBurstSprite->init();
+    pBurstSprite->setPosition(pBody->getPosition());
+    addChild(pBurstSprite.get(), 0, kDieSpriteTag);
+    pBurstSprite->runAction(pBurst.get());
 
-    if (engine::ParticleSystem* particles = engine::ParticleSystem::create("hero/hero_die.plist")) {
-        particles->setPosition(pBody->getPosition());
-        addChild(particles, 0, kDieParticleTag);
-        particles->runAction(pParticleLife.get());
+    if (pDieParticles) {
+        removeChildByTag(kDieParticleTag);
+        pDieParticles->stopAllActions();
+        pDieParticles->resetSystem();
+        pDieParticles->setPosition(pBody->getPosition());
+        addChild(pDieParticles.get(), 0, kDieParticleTag);
+        pDieParticles->runAction(pParticleLife.get());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/actions/Animate.h"
 #include "engine/base/Point.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 
 #include <array>
@@ -153,6 +154,8 @@ private:
     void showBodyFrame(BodyFrame frame);
     // The actions of a bounce, a crossing and a death, built once and run again each time.
     void initSequences();
+    // The bounce's squash for the current fSquash, unless built for it already.
+    void buildBounce();
 
     static Hero* m_instance;
 
@@ -186,6 +189,9 @@ private:
     engine::RefPtr<engine::Action> pDieFade;
     engine::RefPtr<engine::Action> pBurst;
     engine::RefPtr<engine::Action> pParticleLife;
+    // A death's burst and particles, built once and put up again at each death.
+    engine::RefPtr<engine::Sprite> pBurstSprite;
+    engine::RefPtr<engine::ParticleSystem> pDieParticles; // null when the particle file is unusable
 };
 
 } // namespace game

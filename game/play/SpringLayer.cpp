@@ -29,6 +29,7 @@ bool SpringLayer::init() {
     if (!Layer::init()) return false;
     iCurSpring = 0;
     initSprite();
+    scroll.build(visibleWidth(), &SpringLayer::moveCall);
     return arrSprings[0] != nullptr && arrSprings[1] != nullptr && arrSprings[2] != nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "game/resources/SoundManager.h"
 
 #include <array>
+#include <string>
 
 namespace game {
 
@@ -48,7 +49,8 @@ constexpr float kHelpCoinHeightShare = 0.6f;
 constexpr double kCoinReach = 0.5 * 1.1;
 constexpr const char* kCoinParticles = "lizi/getcoin.plist";
 constexpr float kCoinParticlesLife = 0.2f;
-constexpr const char* kCoinSound = "Music/snd_getbiao.mp3";
+// Named once, so that taking a coin builds no text.
+const std::string kCoinSound = "Music/snd_getbiao.mp3";
 
 float visibleHeight() {
     return engine::Director::getInstance()->getVisibleSize().height;
@@ -62,10 +64,11 @@ AppState& app() {
     return *AppState::current();
 }
 
-void playEffect(const char* file) {
+void playEffect(const std::string& file) {
     GameApplication* application = GameApplication::getInstance();
     if (application != nullptr && application->pSoundManager) application->pSoundManager->playEffect(file);
 }
+
 
 } // namespace
 
@@ -95,6 +98,17 @@ void Wall::store(float holeTop, float holeSize, float coinRate, int wallType) {
 bool Wall::init() {
     if (!Sprite::init()) return false;
     f_Speed = visibleHeight() * kBaseSpeedShare;
+    // The halves, the coin and its particles.
+    reserveChildren(4);
+    buildMotion<engine::MoveTo>(slideTop);
+    buildMotion<engine::MoveTo>(slideBottom);
+    buildMotion<engine::MoveBy>(closeTop);
+    buildMotion<engine::MoveBy>(closeBottom);
+    pSpareCoin = Coin::create();
+    pCoinParticles = engine::ParticleSystem::create(kCoinParticles);
+    pCoinParticlesLife = engine::Sequence::create(
+        engine::DelayTime::create(kCoinParticlesLife),
+        engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); }));
     initData();
     initSprite();
     initCoin();
@@ -162,7 +176,8 @@ void Wall::initCoin() {
     if (static_cast<float>(r) > fCoinRate * 10.0f) return;
 
     // The coin last taken off is put up again: a recycled wall builds none.
-    Coin* coin = pSpareCoin ? pSpareCoin.get() : Coin::create();
+    // One coin per wall, built with it and put up again each time.
+    Coin* coin = pSpareCoin.get();
     if (coin == nullptr) return;
     coin->setAble(true);
     pCoin = coin;
@@ -185,21 +200,28 @@ void Wall::initCoin() {
 void Wall::move() {
     const float x = pTopFire->getContentSize().width / 2;
     if (iWallType == 2) {
-        pTopFire->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::MoveTo::create(fTopTime, {x, fTopHighY}),
-                                     engine::MoveTo::create(fTopTime, {x, fTopLowY}))));
-        pBottomFire->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::MoveTo::create(fBottomTime, {x, fBottomHighY}),
-                                     engine::MoveTo::create(fBottomTime, {x, fBottomLowY}))));
+        runMotion(pTopFire, slideTop, fTopTime, {x, fTopHighY}, {x, fTopLowY});
+        runMotion(pBottomFire, slideBottom, fBottomTime, {x, fBottomHighY}, {x, fBottomLowY});
     } else if (iWallType == 3) {
         if (app().bInHelp) fTopShift = fBottomShift = visibleHeight() * kHelpCloseShare * fHoleSize;
-        pTopFire->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::MoveBy::create(fTopTime, {0.0f, -fTopShift}),
-                                     engine::MoveBy::create(fTopTime, {0.0f, fTopShift}))));
-        pBottomFire->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::MoveBy::create(fBottomTime, {0.0f, fBottomShift}),
-                                     engine::MoveBy::create(fBottomTime, {0.0f, -fBottomShift}))));
+        runMotion(pTopFire, closeTop, fTopTime, {0.0f, -fTopShift}, {0.0f, fTopShift});
+        runMotion(pBottomFire, closeBottom, fBottomTime, {0.0f, fBottomShift},
+                                  {0.0f, -fBottomShift});
     }
+}
+
+template <typename Move> void Wall::buildMotion(Motion& motion) {
+    motion.there = Move::create(0.0f, {});
+    motion.back = Move::create(0.0f, {});
+    motion.round = engine::Sequence::create(motion.there.get(), motion.back.get());
+    motion.forever = engine::RepeatForever::create(motion.round.get());
+}
+
+void Wall::runMotion(Fire* half, Motion& motion, float time, const engine::Point& there, const engine::Point& back) {
+    motion.there->retarget(time, there);
+    motion.back->retarget(time, back);
+    motion.round->retime();
+    half->runAction(motion.forever.get());
 }
 
 bool Wall::isContainPos(const engine::Point& p) const {
@@ -219,12 +241,13 @@ void Wall::checkGetCoin(const engine::Point& upper, const engine::Point& lower) 
     const bool within = cy + r >= u.y && cy - r <= l.y;
     if (!spansTop && !spansBottom && !within) return;
 
-    if (engine::ParticleSystem* particles = engine::ParticleSystem::create(kCoinParticles)) {
-        particles->setPosition(pCoin->getPosition());
-        addChild(particles);
-        particles->runAction(engine::Sequence::create(
-            engine::DelayTime::create(kCoinParticlesLife),
-            engine::CallFuncN::create([](engine::Node* node) { node->removeFromParent(); })));
+    if (pCoinParticles) {
+        if (pCoinParticles->getParent()) pCoinParticles->removeFromParent();
+        pCoinParticles->stopAllActions();
+        pCoinParticles->resetSystem();
+        pCoinParticles->setPosition(pCoin->getPosition());
+        addChild(pCoinParticles.get());
+        pCoinParticles->runAction(pCoinParticlesLife.get());
     }
     pCoin->setAble(false);
     playEffect(kCoinSound);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/Sequence.h"
 #include "engine/base/Point.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Sprite.h"
 #include "game/play/Coin.h"
 
@@ -83,6 +86,16 @@ protected:
     Wall() = default;
 
 private:
+    // A half's endless motion there and back, built with the wall and given each row's targets.
+    struct Motion {
+        engine::RefPtr<engine::MoveBy> there;
+        engine::RefPtr<engine::MoveBy> back;
+        engine::RefPtr<engine::Sequence> round;
+        engine::RefPtr<engine::Action> forever;
+    };
+    template <typename Move> static void buildMotion(Motion& motion);
+    static void runMotion(Fire* half, Motion& motion, float time, const engine::Point& there,
+                          const engine::Point& back);
     void store(float holeTop, float holeSize, float coinRate, int wallType);
     // The upper half's height: the theme's body height before the halves exist.
     float topHeight() const;
@@ -92,7 +105,14 @@ private:
     Fire* pTopFire = nullptr; // children, kept alive by the wall
     Fire* pBottomFire = nullptr;
     Coin* pCoin = nullptr; // child while set
-    engine::RefPtr<Coin> pSpareCoin; // the last coin taken off, for the next one
+    engine::RefPtr<Coin> pSpareCoin; // the wall's one coin, up or not; null when it cannot be built
+    // A coin's particles and their life, built once and run again for each coin taken.
+    engine::RefPtr<engine::ParticleSystem> pCoinParticles; // null when the particle file is unusable
+    engine::RefPtr<engine::Action> pCoinParticlesLife;
+    Motion slideTop; // type 2
+    Motion slideBottom;
+    Motion closeTop; // type 3
+    Motion closeBottom;
     float fHoleTop = 0.0f;
     float fHoleSize = 0.0f;
     float fCoinRate = 0.0f;

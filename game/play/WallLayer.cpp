@@ -34,6 +34,7 @@ bool WallLayer::init() {
     if (!Layer::init()) return false;
     initData();
     initSprite();
+    scroll.build(visibleSize().width, &WallLayer::moveCall);
     return true;
 }
 

@@ -6,10 +6,16 @@
 
 namespace {
 std::atomic<long> allocations{0};
+thread_local long threadAllocations = 0;
+
+void count() {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
+}
 } // namespace
 
 [[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    count();
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
@@ -17,7 +23,7 @@ std::atomic<long> allocations{0};
 // replaces must agree with the deletes below: a sanitizer's own nothrow new paired with this free is a
 // mismatch.
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
+    count();
     return std::malloc(size == 0 ? 1 : size);
 }
 [[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept {
@@ -35,6 +41,10 @@ namespace testsupport {
 
 long allocationCount() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+long threadAllocationCount() {
+    return threadAllocations;
 }
 
 } // namespace testsupport

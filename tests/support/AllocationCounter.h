@@ -5,5 +5,7 @@
 namespace testsupport {
 
 long allocationCount();
+// This thread's calls only: what a frame allocates, not the workers running beside it.
+long threadAllocationCount();
 
 } // namespace testsupport

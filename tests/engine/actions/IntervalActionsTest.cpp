@@ -12,6 +12,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Show.h"
 #include "engine/actions/TintTo.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/EngineTest.h"
 
@@ -106,6 +107,29 @@ TEST_F(IntervalActionsTest, StepsOfASequenceStartFromWhereThePreviousLeftTheNode
     node->runAction(Show::create());
     frames(1);
     EXPECT_TRUE(node->isVisible());
+}
+
+// A sequence kept and run again with new targets and durations: it goes where and as long as the new
+// ones say, as a sequence built afresh would.
+TEST_F(IntervalActionsTest, RetargetedMovesRunAgainWithTheirNewTargets) {
+    Node* node = addNode();
+    RefPtr<MoveBy> to(MoveTo::create(0.05f, {100, 0}));
+    RefPtr<MoveBy> by(MoveBy::create(0.05f, {0, 50}));
+    RefPtr<Sequence> both(Sequence::create(to.get(), by.get()));
+    node->runAction(both.get());
+    frames(6);
+    EXPECT_EQ(node->getPosition(), Point(100, 50));
+
+    to->retarget(0.1f, {-20, 10});
+    by->retarget(0.05f, {5, 0});
+    both->retime();
+    EXPECT_FLOAT_EQ(both->getDuration(), 0.15f);
+    node->runAction(both.get());
+    frames(3);
+    EXPECT_NEAR(node->getPositionX(), 40.0f, 0.01f); // half way to (-20, 10)
+    EXPECT_NEAR(node->getPositionY(), 30.0f, 0.01f);
+    frames(6);
+    EXPECT_EQ(node->getPosition(), Point(-15, 10));
 }
 
 TEST_F(IntervalActionsTest, CallFuncNPassesTheNodeRunningIt) {

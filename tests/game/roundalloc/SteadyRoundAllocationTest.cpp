@@ -1,10 +1,11 @@
 // Heap allocations per frame in a running round, counted by a replacement of the global allocation
-// functions (tests/support/AllocationCounter, so this suite is a program of its own). The hero's and the
-// springs' actions are built once and run again, so bounces allocate nothing, nor do the frames of
-// flight; what a crossing sets off (the scroll's schedule, the recycled wall's coin, the score's text and
-// its save, a coin's particles) still does.
+// functions (tests/support/AllocationCounter, so this suite is a program of its own). What a round runs is
+// built once and run again: the hero's and the springs' actions, the crossing's scroll, the walls' coins,
+// motions and particles, the scheduler's entries, the touches; the score's text is laid out into kept
+// buffers and the settings snapshot handed to the writer in a kept buffer.
 
 #include "tests/game/play/GameSceneFixture.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/SettingsStore.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -85,6 +86,59 @@ TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
     EXPECT_EQ(hero->getCount(), 12);
     EXPECT_GT(checked, 200);
     EXPECT_GT(bounceFrames, 20);
+}
+
+// A whole round played by taps, from its first frame to the result screen: the taps (crossings and their
+// scroll), the coins taken (particles, sound, the coin count shown and saved), the score shown and saved,
+// the bounces, the springs wearing out, the hero's fall and his death (the burst and its particles). Left
+// out: the game over itself, the one frame that ends the round (it reads the task table and saves the
+// round's progress), and the frame that builds the result screen.
+TEST_F(GameSceneTest, EveryFrameOfARoundAllocatesNothing) {
+    // The menu's requests to a server this test has none of: their replies would come in mid-round.
+    engine::HttpClient::getInstance().cancelAll();
+    startNormalRound();
+    waitForRound();
+    game::Hero* hero = game::Hero::getInstance();
+    enum Kind { kTap, kCoin, kScore, kBounce, kFlight, kDeath, kKinds };
+    const char* names[kKinds] = {"tap", "coin", "score", "bounce", "flight", "death"};
+    long seen[kKinds] = {}, made[kKinds] = {};
+    long gameOvers = 0;
+    int coinsBefore = stored(game::SettingsKeys::USERDATA_BIAONUM);
+    for (int frame = 0; frame < 60 * 600; ++frame) {
+        const bool running = scene->isRoundRunning();
+        // Twelve crossings, then no more taps: the hero bounces until his spring wears out and falls.
+        const auto at = running && hero->getCount() < 12 ? player.decide() : std::nullopt;
+        const int score = hero->getCount();
+        const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
+        const long before = testsupport::threadAllocationCount();
+        if (at)
+            tapAt(*at);
+        else
+            director->step(kFrame);
+        const long count = testsupport::threadAllocationCount() - before;
+        if (scene->getChildByTag(game::GameScene::kResultLayerTag)) break;
+        if (running && !scene->isRoundRunning()) {
+            ++gameOvers;
+            continue;
+        }
+        const int coins = stored(game::SettingsKeys::USERDATA_BIAONUM);
+        const Kind kind = !running                  ? kDeath
+                          : at                      ? kTap
+                          : coins != coinsBefore    ? kCoin
+                          : hero->getCount() != score ? kScore
+                          : onSpring                ? kBounce
+                                                    : kFlight;
+        coinsBefore = coins;
+        ++seen[kind];
+        made[kind] += count;
+        EXPECT_EQ(count, 0) << names[kind] << " frame " << frame << ", crossing " << hero->getCount();
+    }
+    ASSERT_TRUE(scene->getChildByTag(game::GameScene::kResultLayerTag));
+    EXPECT_EQ(gameOvers, 1);
+    for (int k = 0; k < kKinds; ++k) {
+        EXPECT_GT(seen[k], 0) << names[k];
+        EXPECT_EQ(made[k], 0) << made[k] << " allocations in " << seen[k] << " " << names[k] << " frames";
+    }
 }
 
 } // namespace
