@@ -103,6 +103,25 @@ bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& 
     return false;
 }
 
+// Moves corners that lie within a tiny fraction of a pixel of the quad's bounds onto them. A picture turned
+// half or a quarter turn comes out of the float transform a ten-thousandth of a pixel off square; SDL's
+// software renderer then fills its two triangles pixel by pixel, several times slower than the copy it
+// makes of an exact rectangle.
+void snapToBounds(SDL_Vertex (&q)[4], float left, float right, float top, float bottom) {
+    constexpr float kSnap = 1.0f / 256.0f;
+    auto snap = [](float& value, float low, float high) {
+        if (std::fabs(value - low) < kSnap) {
+            value = low;
+        } else if (std::fabs(value - high) < kSnap) {
+            value = high;
+        }
+    };
+    for (SDL_Vertex& v : q) {
+        snap(v.position.x, left, right);
+        snap(v.position.y, top, bottom);
+    }
+}
+
 } // namespace
 
 struct SdlRenderer::Context {
@@ -349,6 +368,7 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         maxY = std::max(maxY, p.y);
     }
     if (maxX <= 0.0f || maxY <= 0.0f || minX >= outputWidth_ || minY >= outputHeight_) return;
+    snapToBounds(mapped, minX, maxX, minY, maxY);
 
     SDL_Texture* sdlTexture = textureFor(texture);
     if (texture != nullptr && sdlTexture == nullptr) return;

@@ -157,6 +157,53 @@ TEST_F(SdlRendererTest, RotatedQuadCoversItsDiamond) {
     expectNear(image.getPixel(13, 3), {0, 0, 255, 255}, 0, "outside the diamond, inside its box");
 }
 
+// A float transform leaves a picture turned half a turn (or mirrored) a ten-thousandth of a pixel off
+// square; it must come out exactly as the square quad does, not filled triangle by triangle.
+TEST_F(SdlRendererTest, QuadsAHairOffSquareDrawAsSquareOnes) {
+    Image page;
+    page.initWithColor(8, 4, {0, 0, 0, 255});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x)
+            page.setPixel(x, y, {static_cast<std::uint8_t>(30 * x + 10), static_cast<std::uint8_t>(60 * y + 20), 90, 255});
+    }
+    RefPtr<Texture> texture = Texture::createWithImage(page);
+    const Color4B white{255, 255, 255, 255};
+    struct Case {
+        const char* what;
+        bool turned; // half a turn: upper left texel at the lower right
+    };
+    const Case cases[] = {{"upright", false}, {"half a turn", true}};
+    for (const Case& c : cases) {
+        Image square;
+        Image off;
+        for (const float hair : {0.0f, 1.2e-4f}) {
+            Vertex q[4];
+            quadAt(q, 5.5f, 3.25f, 29.5f, 15.25f, white);
+            if (c.turned) {
+                for (Vertex& v : q) {
+                    v.u = 1.0f - v.u;
+                    v.v = 1.0f - v.v;
+                }
+            }
+            q[1].x -= hair;
+            q[2].y += hair;
+            renderer_->beginFrame();
+            renderer_->drawQuad(texture.get(), q, BlendMode::Normal);
+            renderer_->endFrame();
+            (hair == 0.0f ? square : off) = frame();
+        }
+        int differing = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const Color4B a = square.getPixel(x, y);
+                const Color4B b = off.getPixel(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+}
+
 TEST_F(SdlRendererTest, BatchesByTextureAndSkipsWhatCannotShow) {
     RefPtr<Texture> a = solid({255, 0, 0, 255});
     RefPtr<Texture> b = solid({0, 255, 0, 255});
