@@ -169,11 +169,13 @@ SettingsStore& SettingsStore::getInstance() {
 }
 
 SettingsStore::SettingsStore(std::string filePath) : filePath_(std::move(filePath)) {
-    load();
-    // The snapshot buffers start with room for the store to grow, so that a flush allocates nothing.
+    const bool damaged = load();
+    // The snapshot buffers start with room for the store to grow, so that a flush allocates nothing. They
+    // are sized before the first flush starts the writer, which owns one of them from then on.
     const std::size_t room = std::max(kSnapshotRoom, 2 * serialized(entries_).size());
     for (std::string* buffer : {&snapshot_, &pending_, &writerBuffer_})
         buffer->reserve(room);
+    if (damaged) flush();
 }
 
 std::optional<std::string> SettingsStore::get(std::string_view key) const {
@@ -203,11 +205,11 @@ bool SettingsStore::remove(std::string_view key) {
     return true;
 }
 
-void SettingsStore::load() {
+bool SettingsStore::load() {
     AtomicFile::removeLeftover(filePath_);
     std::error_code error;
     auto status = std::filesystem::status(filePath_, error);
-    if (status.type() == std::filesystem::file_type::not_found) return;
+    if (status.type() == std::filesystem::file_type::not_found) return false;
     std::ifstream in(filePath_, std::ios::binary);
     std::stringstream content;
     if (!status_known(status) || std::filesystem::is_directory(status) || !in || !(content << in.rdbuf())) {
@@ -218,11 +220,11 @@ void SettingsStore::load() {
             ENGINE_LOG("settings: %s is unreadable and cannot be moved aside (%s); starting empty",
                        filePath_.c_str(), std::strerror(errno));
         }
-        return;
+        return false;
     }
     Parsed file = parse(content.str());
     entries_ = std::move(file.entries);
-    if (file.intact) return;
+    if (file.intact) return false;
     std::string aside = asideName();
     if (std::filesystem::copy_file(filePath_, aside, error)) {
         ENGINE_LOG("settings: %s is damaged; kept as %s, %zu entries read from it", filePath_.c_str(),
@@ -231,7 +233,7 @@ void SettingsStore::load() {
         ENGINE_LOG("settings: %s is damaged and cannot be copied aside (%s); %zu entries read from it",
                    filePath_.c_str(), error.message().c_str(), entries_.size());
     }
-    flush();
+    return true;
 }
 
 std::string SettingsStore::asideName() const {

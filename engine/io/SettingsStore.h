@@ -69,7 +69,8 @@ public:
     const std::string& filePath() const { return filePath_; }
 
 private:
-    void load();
+    // Reads the file; true when it was damaged and must be written again.
+    bool load();
     std::string asideName() const;
     void writeLoop();
 
