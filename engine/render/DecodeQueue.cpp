@@ -1,6 +1,9 @@
 #include "engine/render/DecodeQueue.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 
@@ -120,7 +123,17 @@ std::size_t DecodeQueue::pendingCount() const {
 
 void DecodeQueue::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    jobDone_.wait(lock, [&] { return running_ == 0 && !hasWorkLocked(); });
+    jobDone_.wait(lock, [&] { return running_ == 0 && !hasWorkLocked() && !releaseWanted_; });
+}
+
+void DecodeQueue::releaseFreedMemory() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Without workers every picture was decoded on this thread, whose heap gives memory back itself.
+        if (workers_.empty() || releaseWanted_) return;
+        releaseWanted_ = true;
+    }
+    workAvailable_.notify_one();
 }
 
 DecodeQueue::Result DecodeQueue::decode(const std::string& path) {
@@ -139,8 +152,21 @@ DecodeQueue::Result DecodeQueue::decode(const std::string& path) {
 void DecodeQueue::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        workAvailable_.wait(lock, [&] { return stopping_ || hasWorkLocked(); });
+        workAvailable_.wait(lock, [&] { return stopping_ || hasWorkLocked() || releaseWanted_; });
         if (stopping_) return;
+        if (releaseWanted_) {
+            // Taken before the release, so that pixels freed during it ask for another.
+            releaseWanted_ = false;
+            ++running_;
+            lock.unlock();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            lock.lock();
+            --running_;
+            jobDone_.notify_all();
+            continue;
+        }
         std::shared_ptr<Job> job = popLocked();
         job->stage = Job::Stage::Decoding;
         ++running_;

@@ -52,8 +52,12 @@ public:
     std::size_t finishedCount() const;
     // Jobs still queued or being decoded.
     std::size_t pendingCount() const;
-    // Blocks until nothing is queued or being decoded that a worker may take (tests, benchmarks).
+    // Blocks until nothing is queued or being decoded that a worker may take, nor memory left to hand
+    // back (tests, benchmarks).
     void waitUntilIdle();
+    // Asks a worker to hand the memory of pixels freed since back to the system, off the calling thread:
+    // the C library keeps what a thread allocated and another freed in the allocating thread's heap.
+    void releaseFreedMemory();
 
 private:
     static Result decode(const std::string& path);
@@ -74,6 +78,7 @@ private:
     std::size_t finished_ = 0;
     bool background_ = false;
     bool stopping_ = false;
+    bool releaseWanted_ = false;
 };
 
 } // namespace engine

@@ -115,7 +115,9 @@ void Texture::prefetch() {
 }
 
 void Texture::releasePixels() {
-    if (fromFile_ && !decode_) image_ = Image();
+    if (!fromFile_ || decode_ || image_.isEmpty()) return;
+    image_ = Image();
+    DecodeQueue::getInstance().releaseFreedMemory();
 }
 
 void Texture::dropDecode() {

@@ -3,8 +3,12 @@
 #include "engine/platform/sdl/SdlImageCodec.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace engine {
 namespace {
@@ -109,6 +113,37 @@ TEST_F(DecodeQueueTest, TakingWhileWorkersDecodeGivesEachJobItsOwnPixels) {
     queue.waitUntilIdle();
     EXPECT_EQ(queue.pendingCount(), 0u);
 }
+
+#if defined(__GLIBC__)
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+// Pixels a worker decoded and this thread freed stay in the worker's heap until a release hands them back.
+TEST_F(DecodeQueueTest, AReleaseHandsTheMemoryOfFreedPixelsBack) {
+    // The picture's buffer then comes from the worker's heap, which the C library never shrinks by itself.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    Image big;
+    big.initWithColor(2000, 2000, {9, 8, 7, 255}); // 16 MB of pixels
+    const std::string path = (dir_ / "big.png").string();
+    ASSERT_TRUE(big.saveToFile(path));
+    big = Image();
+    DecodeQueue queue;
+    auto job = queue.add(path);
+    queue.startBackground();
+    queue.waitUntilIdle();
+    queue.take(job); // and freed here
+    const double held = residentMb();
+    queue.releaseFreedMemory();
+    queue.waitUntilIdle();
+    EXPECT_GT(held - residentMb(), 8.0);
+}
+#endif
 
 } // namespace
 } // namespace engine
