@@ -114,7 +114,8 @@ TEST_F(DecodeQueueTest, TakingWhileWorkersDecodeGivesEachJobItsOwnPixels) {
     EXPECT_EQ(queue.pendingCount(), 0u);
 }
 
-#if defined(__GLIBC__)
+// The sanitizers bring their own allocator, which keeps freed memory its own way.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 double residentMb() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
