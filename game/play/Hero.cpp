@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppState.h"
@@ -107,6 +108,11 @@ Hero* Hero::createHeroByIndex(int n) {
     // The reference from new is the instance slot's.
     if (m_instance != nullptr) m_instance->release();
     m_instance = hero;
+    // The idle sheet shows from the next frame on: decoded on a worker meanwhile, not then on this thread.
+    const std::string idle = "hero_d_" + std::to_string(hero->iHeroIndex) + "_0.png";
+    if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(idle)) {
+        if (frame->getTexture() != nullptr) frame->getTexture()->prefetch();
+    }
     hero->showNormal();
     return hero;
 }

@@ -4,6 +4,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
+#include "engine/render/DecodeQueue.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/Node.h"
@@ -459,6 +460,21 @@ protected:
             ASSERT_TRUE(cache.addSpriteFramesWithFile(sheet)) << sheet;
     }
 };
+
+// The idle sheet shows from the frame after the hero is made: a worker decodes it meanwhile, even before the
+// background decoding starts, so that frame does not decode it itself.
+TEST_F(ShippedHeroTest, ANewHeroHasItsIdleSheetDecodedAhead) {
+    engine::DecodeQueue& queue = engine::DecodeQueue::getInstance();
+    ASSERT_FALSE(queue.isBackgroundStarted());
+    for (const int n : {1, 19}) {
+        addHero(n);
+        queue.waitUntilIdle();
+        const engine::SpriteFrame* idle =
+            engine::SpriteFrameCache::getInstance().getSpriteFrameByName("hero_d_" + std::to_string(n) + "_0.png");
+        ASSERT_NE(idle, nullptr) << n;
+        EXPECT_TRUE(idle->getTexture()->isDecodedAhead()) << n;
+    }
+}
 
 TEST_F(ShippedHeroTest, EveryHeroHasEveryFrameItNames) {
     std::vector<std::string> lines;
