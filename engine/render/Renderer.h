@@ -38,8 +38,12 @@ public:
     virtual void pushClip(const Rect& /*framePixels*/) {}
     virtual void popClip() {}
     // Makes the backend's copy of a texture ahead of its first draw, so that a picture decoded in the
-    // background costs its first frame nothing; false when this renderer keeps no copies.
+    // background costs its first frame nothing; false when this renderer keeps no copies. A large picture
+    // may only be begun here and carried on by continuePreparing(); drawn before that ends, it is
+    // finished at once.
     virtual bool prepare(Texture* /*texture*/) { return false; }
+    // Copies the next part of a picture prepare() began; false when none is under way.
+    virtual bool continuePreparing() { return false; }
     // Draw calls issued during the last completed frame (after batching).
     virtual unsigned getDrawCallCount() const = 0;
 };

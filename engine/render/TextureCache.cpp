@@ -35,6 +35,7 @@ void TextureCache::startBackgroundDecoding() {
 }
 
 void TextureCache::prepareDecoded(Renderer& renderer) {
+    if (renderer.continuePreparing()) return;
     const std::size_t finished = DecodeQueue::getInstance().finishedCount();
     if (finished == preparedUpTo_) return;
     // One a frame: a copy of a large picture costs a few milliseconds.

@@ -27,7 +27,8 @@ public:
     // then only prefetched and drawn pictures are decoded, so that a start draws its first screen first.
     static void startBackgroundDecoding();
     // Hands one picture the workers decoded ahead to the renderer for its copy (see Renderer::prepare), so
-    // that its first frame only draws it. Called once a frame; does nothing until a worker finished another.
+    // that its first frame only draws it; a large picture's copy goes on over the next calls first. Called
+    // once a frame; does nothing until a worker finished another.
     void prepareDecoded(Renderer& renderer);
     // Adds a texture made elsewhere under key, replacing any texture of that key.
     void addTexture(const std::string& key, Texture* texture);

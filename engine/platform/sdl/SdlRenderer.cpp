@@ -143,6 +143,7 @@ public:
         for (const Upload& upload : uploads_) {
             if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
         }
+        dropPartial();
     }
     // The SDL texture made for context since textures were last lost; null when there is none.
     SDL_Texture* find(const std::shared_ptr<Context>& context) {
@@ -152,23 +153,51 @@ public:
             if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
             return true;
         });
+        partial(context);
         for (const Upload& upload : uploads_) {
             if (upload.owner.lock() == context) return upload.texture;
         }
         return nullptr;
     }
-    bool empty() const { return uploads_.empty(); }
+    bool empty() const { return uploads_.empty() && partial_.texture == nullptr; }
     void add(const std::shared_ptr<Context>& context, SDL_Texture* texture) {
         uploads_.push_back({context, texture, textureGeneration});
+    }
+
+    // A copy under way, rows [0, rowsDone) made: not drawn until whole.
+    void startPartial(const std::shared_ptr<Context>& context, SDL_Texture* texture) {
+        dropPartial();
+        partial_ = {context, texture, textureGeneration};
+        partialRows_ = 0;
+    }
+    // The copy under way for context; null when there is none or it was made before textures were lost.
+    SDL_Texture* partial(const std::shared_ptr<Context>& context) {
+        if (partial_.texture == nullptr) return nullptr;
+        if (partial_.generation != textureGeneration || partial_.owner.expired()) {
+            dropPartial();
+            return nullptr;
+        }
+        return partial_.owner.lock() == context ? partial_.texture : nullptr;
+    }
+    int& partialRows() { return partialRows_; }
+    void completePartial() {
+        uploads_.push_back(partial_);
+        partial_ = {};
+    }
+    void dropPartial() {
+        if (partial_.texture != nullptr && !partial_.owner.expired()) SDL_DestroyTexture(partial_.texture);
+        partial_ = {};
     }
 
 private:
     struct Upload {
         std::weak_ptr<Context> owner;
-        SDL_Texture* texture;
-        unsigned generation;
+        SDL_Texture* texture = nullptr;
+        unsigned generation = 0;
     };
     std::vector<Upload> uploads_;
+    Upload partial_;
+    int partialRows_ = 0;
 };
 
 int SdlRenderer::recoverLostTextures() {
@@ -235,6 +264,10 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface,
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (uploading_) {
+        if (auto* data = dynamic_cast<TextureData*>(uploading_->getBackendData())) data->dropPartial();
+        uploading_.reset();
+    }
     context_.reset();
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
 }
@@ -261,8 +294,78 @@ void SdlRenderer::beginFrame() {
     SDL_RenderClear(renderer);
 }
 
+bool SdlRenderer::prepare(Texture* texture) {
+    if (texture == nullptr) return false;
+    // One picture at a time: one begun earlier is finished first.
+    if (uploading_ && uploading_.get() != texture) stepUpload(true);
+    auto* data = dynamic_cast<TextureData*>(texture->getBackendData());
+    if (data != nullptr && data->find(context_) != nullptr) return true;
+    if (uploading_.get() == texture && stepUpload(false)) return true;
+    if (textureScale_ < 1.0f) return textureFor(texture) != nullptr;
+    const Image& image = texture->getImage();
+    if (image.isEmpty()) return false;
+    if (image.getDataLength() <= uploadStepBytes_) return textureFor(texture) != nullptr;
+    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
+                                                image.getWidth(), image.getHeight());
+    if (sdlTexture == nullptr) return textureFor(texture) != nullptr; // logs why
+    SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    dataFor(texture).startPartial(context_, sdlTexture);
+    uploading_ = texture;
+    stepUpload(false);
+    return true;
+}
+
+bool SdlRenderer::continuePreparing() {
+    return uploading_ && stepUpload(false);
+}
+
+bool SdlRenderer::stepUpload(bool whole) {
+    RefPtr<Texture> texture = uploading_;
+    auto* data = dynamic_cast<TextureData*>(texture->getBackendData());
+    SDL_Texture* sdlTexture = data != nullptr ? data->partial(context_) : nullptr;
+    // The pixels are kept until the copy is whole; a texture that has none any more was loaded anew.
+    const Image* image = sdlTexture != nullptr && !texture->needsDecode() ? &texture->getImage() : nullptr;
+    int width = 0;
+    int height = 0;
+    if (sdlTexture != nullptr) SDL_QueryTexture(sdlTexture, nullptr, nullptr, &width, &height);
+    if (image == nullptr || image->getWidth() != width || image->getHeight() != height) {
+        if (sdlTexture != nullptr) data->dropPartial();
+        uploading_.reset();
+        return false;
+    }
+    int& done = data->partialRows();
+    const int rowBytes = width * 4;
+    const int stepRows =
+        whole ? height : std::max(1, static_cast<int>(uploadStepBytes_ / static_cast<std::size_t>(rowBytes)));
+    const int rows = std::min(stepRows, height - done);
+    if (!uploadRows(sdlTexture, *image, done, rows)) {
+        data->dropPartial();
+        uploading_.reset();
+        return false;
+    }
+    done += rows;
+    if (done == height) {
+        data->completePartial();
+        uploading_.reset();
+        texture->releasePixels();
+    }
+    return true;
+}
+
+SdlRenderer::TextureData& SdlRenderer::dataFor(Texture* texture) {
+    auto* data = dynamic_cast<TextureData*>(texture->getBackendData());
+    if (data == nullptr || data->empty()) {
+        auto made = std::make_unique<TextureData>();
+        data = made.get();
+        texture->setBackendData(std::move(made));
+    }
+    return *data;
+}
+
 SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     if (texture == nullptr) return nullptr;
+    // Drawn before its copy was whole: finished now, never shown in part.
+    if (uploading_.get() == texture) stepUpload(true);
     auto* data = dynamic_cast<TextureData*>(texture->getBackendData());
     if (data != nullptr) {
         if (SDL_Texture* made = data->find(context_)) return made;
@@ -279,13 +382,7 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // The backend data may have changed while the pixels were decoded; one left with nothing (textures
     // lost) is made anew.
-    data = dynamic_cast<TextureData*>(texture->getBackendData());
-    if (data == nullptr || data->empty()) {
-        auto made = std::make_unique<TextureData>();
-        data = made.get();
-        texture->setBackendData(std::move(made));
-    }
-    data->add(context_, sdlTexture);
+    dataFor(texture).add(context_, sdlTexture);
     // SDL holds the pixels now; a picture from a file can be read again should they be needed.
     texture->releasePixels();
     return sdlTexture;
@@ -295,27 +392,36 @@ SDL_Texture* SdlRenderer::makeTexture(const Image& image) {
     SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
                                                 image.getWidth(), image.getHeight());
     if (sdlTexture == nullptr) return nullptr;
+    if (!uploadRows(sdlTexture, image, 0, image.getHeight())) {
+        SDL_DestroyTexture(sdlTexture);
+        return nullptr;
+    }
+    return sdlTexture;
+}
+
+bool SdlRenderer::uploadRows(SDL_Texture* sdlTexture, const Image& image, int top, int rows) const {
     const int rowBytes = image.getWidth() * 4;
+    const auto rowsFrom = [&](int row) {
+        return image.getData() + static_cast<std::size_t>(row) * static_cast<std::size_t>(rowBytes);
+    };
     if (textureFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(sdlTexture, nullptr, image.getData(), rowBytes);
-        return sdlTexture;
+        const SDL_Rect rect{0, top, image.getWidth(), rows};
+        return SDL_UpdateTexture(sdlTexture, &rect, rowsFrom(top), rowBytes) == 0;
     }
     // Converted a band of rows at a time: no second copy of the whole picture.
     constexpr int kBandBytes = 1 << 18;
-    const int bandRows = std::max(1, kBandBytes / rowBytes);
+    const int bandRows = std::min(rows, std::max(1, kBandBytes / rowBytes));
     std::vector<std::uint8_t> band(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(rowBytes));
-    for (int top = 0; top < image.getHeight(); top += bandRows) {
-        const int rows = std::min(bandRows, image.getHeight() - top);
-        const std::uint8_t* source = image.getData() + static_cast<std::size_t>(top) * static_cast<std::size_t>(rowBytes);
-        if (SDL_ConvertPixels(image.getWidth(), rows, SDL_PIXELFORMAT_RGBA32, source, rowBytes, textureFormat_,
-                              band.data(), rowBytes) != 0) {
-            SDL_DestroyTexture(sdlTexture);
-            return nullptr;
+    for (int row = top; row < top + rows; row += bandRows) {
+        const int count = std::min(bandRows, top + rows - row);
+        if (SDL_ConvertPixels(image.getWidth(), count, SDL_PIXELFORMAT_RGBA32, rowsFrom(row), rowBytes,
+                              textureFormat_, band.data(), rowBytes) != 0) {
+            return false;
         }
-        const SDL_Rect rect{0, top, image.getWidth(), rows};
-        SDL_UpdateTexture(sdlTexture, &rect, band.data(), rowBytes);
+        const SDL_Rect rect{0, row, image.getWidth(), count};
+        if (SDL_UpdateTexture(sdlTexture, &rect, band.data(), rowBytes) != 0) return false;
     }
-    return sdlTexture;
+    return true;
 }
 
 SDL_Texture* SdlRenderer::makeSmallerTexture(const Image& image) {

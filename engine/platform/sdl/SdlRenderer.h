@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/base/Color4B.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,7 +47,12 @@ public:
     void endFrame() override;
     void pushClip(const Rect& framePixels) override;
     void popClip() override;
-    bool prepare(Texture* texture) override { return textureFor(texture) != nullptr; }
+    // A picture larger than the upload step is copied a step per call, starting here.
+    bool prepare(Texture* texture) override;
+    bool continuePreparing() override;
+    // At most this many bytes of a prepared picture are copied per call (1 MB unless set): a large
+    // picture's upload is spread over frames instead of costing one frame its whole copy.
+    void setUploadStepBytes(std::size_t bytes) { uploadStepBytes_ = std::max<std::size_t>(bytes, 1); }
     unsigned getDrawCallCount() const override { return lastFrameDrawCalls_; }
     // Shows the frame in the window (nothing for an offscreen renderer).
     void present();
@@ -67,6 +74,11 @@ private:
     SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software);
     SDL_Texture* textureFor(Texture* texture);
     SDL_Texture* makeTexture(const Image& image);
+    bool uploadRows(SDL_Texture* sdlTexture, const Image& image, int top, int rows) const;
+    TextureData& dataFor(Texture* texture);
+    // Copies the next rows of the picture being prepared, all of them when whole; false when it is
+    // gone (dropped or made anew meanwhile).
+    bool stepUpload(bool whole);
     SDL_Texture* makeSmallerTexture(const Image& image);
     void flush();
 
@@ -76,6 +88,8 @@ private:
     std::uint32_t textureFormat_ = 0;
     Color4B clearColor_{0, 0, 0, 255};
     float textureScale_ = 1.0f;
+    std::size_t uploadStepBytes_ = std::size_t{1} << 20;
+    RefPtr<Texture> uploading_; // prepared and not yet copied whole; its partial copy is in its TextureData
     float outputWidth_ = 0.0f;
     float outputHeight_ = 0.0f;
     unsigned drawCalls_ = 0;

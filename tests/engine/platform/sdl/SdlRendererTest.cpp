@@ -287,6 +287,48 @@ TEST(SdlRendererUploads, EachRendererKeepsItsCopyAndThePixelsAreLetGo) {
     EXPECT_EQ(draw(*other), Color4B(255, 0, 0, 255));
 }
 
+// A picture larger than the upload step is copied a step a frame; drawn before the last step, it is
+// finished then and shows whole, never in part.
+TEST(SdlRendererUploads, ALargePictureIsCopiedInStepsAndADrawFinishesIt) {
+    auto renderer = SdlRenderer::createOffscreen(16, 16);
+    ASSERT_NE(renderer, nullptr);
+    renderer->setClearColor({0, 0, 255, 255});
+    renderer->setUploadStepBytes(16 * 4 * 4); // four rows of the 16x16 picture
+    auto draw = [&](Texture* texture) {
+        renderer->beginFrame();
+        Vertex q[4];
+        quadAt(q, 0, 0, 16, 16, {255, 255, 255, 255});
+        renderer->drawQuad(texture, q, BlendMode::Normal);
+        renderer->endFrame();
+        Image image;
+        EXPECT_TRUE(renderer->readPixels(image));
+        return image;
+    };
+    struct Case {
+        const char* what;
+        int stepsBeforeDraw; // continuePreparing calls after prepare
+    };
+    for (const Case& c :
+         {Case{"drawn when copied", 3}, Case{"drawn half-way", 1}, Case{"drawn at once", 0}}) {
+        RefPtr<Texture> texture = solid({255, 0, 0, 255}, 16, 16);
+        ASSERT_TRUE(renderer->prepare(texture.get())) << c.what;
+        for (int i = 0; i < c.stepsBeforeDraw; ++i)
+            EXPECT_TRUE(renderer->continuePreparing()) << c.what << i;
+        if (c.stepsBeforeDraw == 3) {
+            EXPECT_FALSE(renderer->continuePreparing()) << c.what << ": four steps";
+        }
+        const Image image = draw(texture.get());
+        for (const int y : {1, 6, 10, 14}) {
+            EXPECT_EQ(image.getPixel(8, y), Color4B(255, 0, 0, 255)) << c.what << y;
+        }
+        EXPECT_FALSE(renderer->continuePreparing()) << c.what << ": the draw finished the copy";
+    }
+    // A small picture is copied whole at once.
+    RefPtr<Texture> small = solid({0, 255, 0, 255}, 4, 4);
+    EXPECT_TRUE(renderer->prepare(small.get()));
+    EXPECT_FALSE(renderer->continuePreparing());
+}
+
 TEST(SdlRendererLostTextures, EitherResetEventReloadsEveryTextureAndPostsComeToForeground) {
     SdlImageCodec::install();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
