@@ -111,7 +111,18 @@ void Texture::takeDecode() {
 }
 
 void Texture::prefetch() {
+    if (!decode_ && backend_ == nullptr && image_.isEmpty() && fromFile_ && !lost_)
+        decode_ = DecodeQueue::getInstance().add(path_);
     if (decode_) DecodeQueue::getInstance().prefetch(decode_);
+}
+
+void Texture::unload() {
+    if (!fromFile_) return;
+    dropDecode();
+    backend_.reset();
+    if (image_.isEmpty()) return;
+    image_ = Image();
+    DecodeQueue::getInstance().releaseFreedMemory();
 }
 
 void Texture::releasePixels() {

@@ -49,11 +49,15 @@ public:
     bool needsDecode() const;
     // Decoded by a worker and not taken yet: ready for a backend's copy, with nothing to wait for.
     bool isDecodedAhead() const { return decode_ != nullptr && DecodeQueue::getInstance().isDone(decode_); }
-    // Asks for the pending decode before the background ones (a picture about to show).
+    // Asks for the pending decode before the background ones (a picture about to show); an unloaded
+    // texture is queued for decoding again.
     void prefetch();
     // Drops the pixels of a texture read from a file (a backend holds its copy); others keep theirs, as
     // nothing could bring them back.
     void releasePixels();
+    // Lets go of the pixels and the backends' copies of a texture read from a file, keeping its size: its
+    // next draw or prefetch reads the file again. Others keep both.
+    void unload();
     // True when some pixel is not fully opaque: lets a renderer skip blending work on opaque pictures.
     // Waits for a decode under way; kept when the pixels are let go.
     bool hasAlpha() {

@@ -45,6 +45,10 @@ void TextureCache::prepareDecoded(Renderer& renderer) {
     preparedUpTo_ = finished;
 }
 
+void TextureCache::unloadImage(const std::string& path) {
+    if (Texture* texture = getTextureForKey(path)) texture->unload();
+}
+
 void TextureCache::addTexture(const std::string& key, Texture* texture) {
     if (texture == nullptr) return;
     textures_[key] = texture;

@@ -30,6 +30,9 @@ public:
     // that its first frame only draws it; a large picture's copy goes on over the next calls first. Called
     // once a frame; does nothing until a worker finished another.
     void prepareDecoded(Renderer& renderer);
+    // Lets go of the pixels and renderer copies of the cached picture of path (see Texture::unload); its
+    // next draw or prefetch reads it again.
+    void unloadImage(const std::string& path);
     // Adds a texture made elsewhere under key, replacing any texture of that key.
     void addTexture(const std::string& key, Texture* texture);
     Texture* getTextureForKey(const std::string& path) const;

@@ -17,6 +17,7 @@
 #include "game/app/CommFunc.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
+#include "game/play/Fire.h"
 #include "game/play/Spring.h"
 #include "game/play/SpringLayer.h"
 #include "game/play/Wall.h"
@@ -191,6 +192,7 @@ void GameBgLayer::initBg() {
 
     playThemeMusic();
     createPaopao();
+    iPicturesTheme = app().iThemeIndex;
 }
 
 void GameBgLayer::playThemeMusic() {
@@ -215,12 +217,19 @@ void GameBgLayer::setBackgroundVisible(bool visible) {
         sprite(tag)->setVisible(visible);
 }
 
+std::vector<std::string> GameBgLayer::themePictures(int themeIndex) {
+    const int slot = Fire::themeSlot(themeIndex);
+    std::vector<std::string> pictures = {farPicture(slot), nearPicture(slot),
+                                         std::string("wall/") +
+                                             Fire::ARMATURE_NAMES[static_cast<std::size_t>(slot)] + "0.png"};
+    if (slot == kExtraThemeSlot) pictures.emplace_back(kExtraPicture);
+    return pictures;
+}
+
 void GameBgLayer::prefetchTheme(int themeIndex) {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
-    const int slot = themeIndex - 1;
-    cache.prefetch(farPicture(slot));
-    cache.prefetch(nearPicture(slot));
-    if (slot == kExtraThemeSlot) cache.prefetch(kExtraPicture);
+    for (const std::string& picture : themePictures(themeIndex))
+        cache.prefetch(picture);
 }
 
 void GameBgLayer::reset() {
@@ -249,6 +258,13 @@ void GameBgLayer::reset() {
     pWallLayer->reset();
     pSpringLayer->reset();
     playThemeMusic();
+    // The last theme's pictures are drawn no more: a round in it later prefetches them again.
+    const int theme = app().iThemeIndex;
+    if (iPicturesTheme != 0 && iPicturesTheme != theme) {
+        for (const std::string& picture : themePictures(iPicturesTheme))
+            cache.unloadImage(picture);
+    }
+    iPicturesTheme = theme;
 }
 
 void GameBgLayer::changeData() {

@@ -2,6 +2,9 @@
 
 #include "engine/scene/Layer.h"
 
+#include <string>
+#include <vector>
+
 namespace engine {
 class Sprite;
 }
@@ -50,6 +53,9 @@ public:
     void reset();
     // Has the pictures of theme themeIndex (1-4) decoded ahead of the round that shows them.
     static void prefetchTheme(int themeIndex);
+    // The pictures only rounds of theme themeIndex show: backgrounds and the wall page. Not the spring
+    // page: a spring's running animation takes up the next theme's frames as soon as the result shows.
+    static std::vector<std::string> themePictures(int themeIndex);
     // A tutorial round starts: walls and springs for the tutorial, and its frame while bInHelp is set.
     void changeData();
     // A round outside the tutorial is started from the menus.
@@ -95,6 +101,7 @@ private:
     void setBackgroundVisible(bool visible);
 
     bool bBgMoving = false;
+    int iPicturesTheme = 0; // the theme whose pictures the field last showed
     bool bHelpPlayable = false;
     WallLayer* pWallLayer = nullptr;     // child
     SpringLayer* pSpringLayer = nullptr; // child

@@ -2,6 +2,7 @@
 
 #include "PlayFieldTest.h"
 #include "engine/render/DecodeQueue.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
@@ -191,6 +192,33 @@ TEST_F(GameBgLayerTest, APrefetchedThemeIsDecodedBeforeItsReset) {
             EXPECT_FALSE(picture->getTexture()->needsDecode()) << theme << " " << tag;
         }
     }
+}
+
+// A round in another theme lets go of the last theme's pictures, and prefetching that theme again has
+// them decoded ahead once more; a round in the same theme keeps them.
+TEST_F(GameBgLayerTest, AThemeChangeLetsGoOfTheLastThemesPicturesAndAPrefetchBringsThemBack) {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    GameBgLayer* field = addField(3);
+    const std::vector<std::string> pictures = GameBgLayer::themePictures(3);
+    ASSERT_EQ(pictures.size(), 4u);
+    for (const std::string& picture : pictures) {
+        engine::Texture* texture = cache.addImage(picture);
+        ASSERT_NE(texture, nullptr) << picture;
+        EXPECT_FALSE(texture->getImage().isEmpty()) << picture;
+    }
+    const auto expectLoaded = [&](bool loaded, const char* when) {
+        for (const std::string& picture : pictures)
+            EXPECT_EQ(cache.getTextureForKey(picture)->needsDecode(), !loaded) << when << " " << picture;
+    };
+    field->reset();
+    expectLoaded(true, "same theme");
+    app->iThemeIndex = 2;
+    field->reset();
+    expectLoaded(false, "another theme");
+    GameBgLayer::prefetchTheme(3);
+    engine::DecodeQueue::getInstance().waitUntilIdle();
+    for (const std::string& picture : pictures)
+        EXPECT_TRUE(cache.getTextureForKey(picture)->isDecodedAhead()) << picture;
 }
 
 TEST_F(GameBgLayerTest, BubblesShowTheirFramesThenMoveAndShrink) {

@@ -252,7 +252,7 @@ TEST(SdlRendererLifetime, TexturesOutliveTheirRendererAndMoveToANewOne) {
 // SDL says the textures were lost: every picture file is read again, textures made in memory are made
 // again on their next draw, and the come-to-foreground notification goes out, once per event.
 // A picture from a file is held by each renderer that drew it, once: its pixels are let go after the
-// upload, a second renderer reads the file again, and the first keeps its own copy.
+// upload, a second renderer reads the file again, and the first keeps its own copy until it is unloaded.
 TEST(SdlRendererUploads, EachRendererKeepsItsCopyAndThePixelsAreLetGo) {
     SdlImageCodec::install();
     AutoreleasePool pool;
@@ -280,6 +280,13 @@ TEST(SdlRendererUploads, EachRendererKeepsItsCopyAndThePixelsAreLetGo) {
     };
     EXPECT_EQ(draw(*window), Color4B(255, 0, 0, 255));
     EXPECT_TRUE(texture->needsDecode()) << "the pixels stayed after the upload";
+    EXPECT_EQ(draw(*other), Color4B(255, 0, 0, 255));
+    // Unloaded, it holds no copy and keeps its size; its next draws read the file again.
+    texture->unload();
+    EXPECT_EQ(texture->getBackendData(), nullptr);
+    EXPECT_TRUE(texture->needsDecode());
+    EXPECT_EQ(texture->getPixelsWide(), 4);
+    EXPECT_EQ(draw(*window), Color4B(255, 0, 0, 255));
     EXPECT_EQ(draw(*other), Color4B(255, 0, 0, 255));
     // With the file gone, only a renderer that kept its copy can still draw the picture.
     std::filesystem::remove(page);
