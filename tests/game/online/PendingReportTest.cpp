@@ -31,9 +31,9 @@ TEST_F(PendingReportTest, OnlyARevengeReportToTheConfiguredServerIsSent) {
     const Row rows[] = {
         {ours, true},
         {std::string(onlinetest::kGameServer) + "/quillnest/enemy.php?", true},
-        {"http://127.0.0.2:8680/quillnest/enemy.php?id=a&game=b", false},
+        {"http://127.0.0.1:8681/quillnest/enemy.php?id=a&game=b", false},
         {std::string(onlinetest::kGameServer) + "0/quillnest/enemy.php?id=a", false},
-        {std::string(onlinetest::kGameServer) + "@127.0.0.2/quillnest/enemy.php?id=a", false},
+        {std::string(onlinetest::kGameServer) + "@127.0.0.1:8681/quillnest/enemy.php?id=a", false},
         {std::string(onlinetest::kGameServer) + "/quillnest/defend.php?id=a", false},
         {std::string(onlinetest::kGameServer) + "/quillnest/enemy.php", false},
         {"https://127.0.0.1:8680/quillnest/enemy.php?id=a", false},
