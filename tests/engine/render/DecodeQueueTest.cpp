@@ -1,11 +1,11 @@
 #include "engine/render/DecodeQueue.h"
 
-#include "engine/platform/sdl/SdlImageCodec.h"
+#include "tests/support/PictureFolderTest.h"
+
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -15,24 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DecodeQueueTest : public ::testing::Test {
+class DecodeQueueTest : public testsupport::PictureFolderTest {
 protected:
-    void SetUp() override {
-        SdlImageCodec::install();
-        dir_ = fs::temp_directory_path() / ("decode-queue-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    DecodeQueueTest() : PictureFolderTest("decode-queue-test") {}
 
     std::string writePicture(const std::string& name, Color4B color) {
-        Image image;
-        image.initWithColor(3, 2, color);
-        const std::string path = (dir_ / name).string();
-        EXPECT_TRUE(image.saveToFile(path));
-        return path;
+        return PictureFolderTest::writePicture(name, color, 3, 2);
     }
-
-    fs::path dir_;
 };
 
 TEST_F(DecodeQueueTest, BackgroundJobsWaitForTheStartWhilePrefetchedAndTakenOnesDecode) {

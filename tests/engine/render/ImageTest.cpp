@@ -1,27 +1,20 @@
 #include "engine/render/Image.h"
 
+#include "tests/support/PictureFolderTest.h"
+
 #include "engine/base/Log.h"
-#include "engine/platform/sdl/SdlImageCodec.h"
 
 #include <SDL_image.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
 
-namespace fs = std::filesystem;
-
-class ImageTest : public ::testing::Test {
+class ImageTest : public testsupport::PictureFolderTest {
 protected:
-    void SetUp() override {
-        SdlImageCodec::install();
-        dir_ = fs::temp_directory_path() / ("image-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    ImageTest() : PictureFolderTest("image-test") {}
 
     static Image pattern() {
         Image image;
@@ -31,8 +24,6 @@ protected:
         image.setPixel(2, 2, {10, 20, 30, 40});
         return image;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(ImageTest, PngSavedAndLoadedKeepsEveryPixelAndAlpha) {

@@ -1,12 +1,12 @@
 #include "engine/render/TextureCache.h"
 
-#include "engine/platform/sdl/SdlImageCodec.h"
+#include "tests/support/PictureFolderTest.h"
+
 #include "engine/render/DecodeQueue.h"
 #include "engine/render/Renderer.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <vector>
 
 namespace engine {
@@ -14,27 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextureCacheTest : public ::testing::Test {
+class TextureCacheTest : public testsupport::PictureFolderTest {
 protected:
-    void SetUp() override {
-        SdlImageCodec::install();
-        dir_ = fs::temp_directory_path() / ("texture-cache-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
+    TextureCacheTest() : PictureFolderTest("texture-cache-test") {}
+
     void TearDown() override {
         TextureCache::getInstance().removeAllTextures();
-        fs::remove_all(dir_);
+        PictureFolderTest::TearDown();
     }
-
-    std::string writePicture(const std::string& name, Color4B color, int width = 4, int height = 2) {
-        Image image;
-        image.initWithColor(width, height, color);
-        const std::string path = (dir_ / name).string();
-        EXPECT_TRUE(image.saveToFile(path));
-        return path;
-    }
-
-    fs::path dir_;
 };
 
 TEST_F(TextureCacheTest, LoadsEachPathOnce) {

@@ -1,37 +1,23 @@
 #include "engine/render/Texture.h"
 
+#include "tests/support/PictureFolderTest.h"
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
-#include "engine/platform/sdl/SdlImageCodec.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextureTest : public ::testing::Test {
+class TextureTest : public testsupport::PictureFolderTest {
 protected:
-    void SetUp() override {
-        SdlImageCodec::install();
-        dir_ = fs::temp_directory_path() / ("texture-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string writePicture(const std::string& name, Color4B color, int width, int height) {
-        Image image;
-        image.initWithColor(width, height, color);
-        const std::string path = (dir_ / name).string();
-        EXPECT_TRUE(image.saveToFile(path));
-        return path;
-    }
+    TextureTest() : PictureFolderTest("texture-test") {}
 
     AutoreleasePool pool_;
-    fs::path dir_;
 };
 
 TEST_F(TextureTest, APngKnowsItsSizeBeforeItsPixelsAndDecodesWhenTheyAreNeeded) {
