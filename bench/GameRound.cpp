@@ -239,6 +239,23 @@ void RoundFrame(benchmark::State& state) {
 BENCHMARK(RoundFrame)->Arg(0)->Unit(benchmark::kMicrosecond)->Name("RoundFrame/logic");
 BENCHMARK(RoundFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Name("RoundFrame/drawn_scale_pct");
 
+// A frame of the result screen, drawn at full size once its entrance has played and its pictures are
+// handed over: the screen the player looks at between rounds.
+void ResultFrame(benchmark::State& state) {
+    Game game(1.0f);
+    game.drawing(false);
+    while (game.scene->isRoundRunning())
+        game.frame();
+    game.drawing(true);
+    for (int n = 0; n < 180; ++n)
+        engine::Director::getInstance()->step(kFrame);
+    game.settleDecoding();
+    for (auto _ : state)
+        engine::Director::getInstance()->step(kFrame);
+    state.counters["draw_calls_per_frame"] = game.renderer->getDrawCallCount();
+}
+BENCHMARK(ResultFrame)->Unit(benchmark::kMillisecond);
+
 void BotRounds(benchmark::State& state) {
     Game game(0.0f);
     long crossings = 0;

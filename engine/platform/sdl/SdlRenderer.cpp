@@ -122,6 +122,69 @@ void snapToBounds(SDL_Vertex (&q)[4], float left, float right, float top, float 
     }
 }
 
+// The output rectangle of an axis-aligned quad of one colour, as SDL's software renderer rounds the
+// rectangle it fills for such geometry; false for anything else.
+bool findFilledRect(const SDL_Vertex (&q)[4], float left, float right, float top, float bottom,
+                    SDL_Rect& out) {
+    bool corners[4] = {false, false, false, false};
+    for (const SDL_Vertex& v : q) {
+        const bool atLeft = v.position.x == left;
+        const bool atTop = v.position.y == top;
+        if ((!atLeft && v.position.x != right) || (!atTop && v.position.y != bottom)) return false;
+        if (std::memcmp(&v.color, &q[0].color, sizeof v.color) != 0) return false;
+        corners[(atLeft ? 0 : 1) + (atTop ? 0 : 2)] = true;
+    }
+    if (!(corners[0] && corners[1] && corners[2] && corners[3])) return false;
+    out = SDL_Rect{static_cast<int>(left), static_cast<int>(top), std::max(static_cast<int>(right - left), 1),
+                   std::max(static_cast<int>(bottom - top), 1)};
+    return true;
+}
+
+// Blends one colour over the part of a rectangle inside a 32-bit surface and the clip, with the arithmetic
+// of SDL's own blended fill (the colour premultiplied, each channel d * (255 - a) / 255 + s), eight
+// channels at a time: SDL's fill does a pixel at a time, and a dimmed full screen cost 4-5 ms a frame.
+void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color color) {
+    using Bytes = std::uint8_t __attribute__((vector_size(8)));
+    using Wide = std::uint16_t __attribute__((vector_size(16)));
+    // x / 255 for x up to 255 * 255, exactly.
+    auto div255 = [](auto x) { return (x + 1 + (x >> 8)) >> 8; };
+    const unsigned inverse = 255u - color.a;
+    // The channels in memory order of one pixel.
+    const Uint32 packed =
+        SDL_MapRGBA(surface->format, static_cast<Uint8>(div255(unsigned{color.r} * color.a)),
+                    static_cast<Uint8>(div255(unsigned{color.g} * color.a)),
+                    static_cast<Uint8>(div255(unsigned{color.b} * color.a)), color.a);
+    std::uint8_t source[4];
+    std::memcpy(source, &packed, sizeof source);
+    Wide sourceLanes;
+    for (int i = 0; i < 8; ++i)
+        sourceLanes[i] = source[i % 4];
+    // Eight channels in place.
+    const auto mix = [&](std::uint8_t* channel) {
+        Bytes bytes;
+        std::memcpy(&bytes, channel, sizeof bytes);
+        const Wide wide = __builtin_convertvector(bytes, Wide) * static_cast<std::uint16_t>(inverse);
+        bytes = __builtin_convertvector(div255(wide) + sourceLanes, Bytes);
+        std::memcpy(channel, &bytes, sizeof bytes);
+    };
+    const auto blend = [&](std::uint8_t* channel, std::size_t count) {
+        std::size_t i = 0;
+        for (; i + 8 <= count; i += 8)
+            mix(channel + i);
+        for (; i < count; ++i)
+            channel[i] = static_cast<std::uint8_t>(div255(channel[i] * inverse) + source[i % 4]);
+    };
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect inside;
+    SDL_Rect clipped;
+    if (!SDL_IntersectRect(&rect, &whole, &inside) || !SDL_IntersectRect(&inside, &clip, &clipped)) return;
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) +
+                static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch +
+                static_cast<std::ptrdiff_t>(clipped.x) * 4;
+    for (int y = 0; y < clipped.h; ++y, row += surface->pitch)
+        blend(row, static_cast<std::size_t>(clipped.w) * 4);
+}
+
 } // namespace
 
 struct SdlRenderer::Context {
@@ -475,6 +538,19 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
     }
     if (maxX <= 0.0f || maxY <= 0.0f || minX >= outputWidth_ || minY >= outputHeight_) return;
     snapToBounds(mapped, minX, maxX, minY, maxY);
+
+    SDL_Rect filled;
+    if (texture == nullptr && surface_ != nullptr && SDL_BYTESPERPIXEL(surface_->format->format) == 4 &&
+        blend == BlendMode::Normal && !allOpaque && findFilledRect(mapped, minX, maxX, minY, maxY, filled)) {
+        flush();
+        SDL_RenderFlush(context_->renderer);
+        const SDL_Rect clip =
+            clips_.empty() ? SDL_Rect{0, 0, surface_->w, surface_->h}
+                           : SDL_Rect{clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
+        blendFill(surface_, filled, clip, mapped[0].color);
+        ++drawCalls_;
+        return;
+    }
 
     SDL_Texture* sdlTexture = textureFor(texture);
     if (texture != nullptr && sdlTexture == nullptr) return;

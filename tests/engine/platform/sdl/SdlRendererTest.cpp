@@ -107,6 +107,90 @@ TEST_F(SdlRendererTest, UntexturedQuadFillsWithItsColour) {
     expectNear(image.getPixel(30, 10), {0, 0, 255, 255}, 0, "outside");
 }
 
+// A see-through fill of one colour is blended by the renderer itself; it must give SDL's own picture to
+// the byte, over every shade, at fractional corners, partly outside the output and inside a clip.
+TEST_F(SdlRendererTest, SeeThroughFillsMatchSdlsOwn) {
+    Image noise;
+    noise.initWithColor(40, 20, {0, 0, 0, 255});
+    std::uint32_t state = 12345;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y,
+                           {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                            static_cast<std::uint8_t>(state >> 8), 255});
+        }
+    }
+    noise.setPixel(0, 0, {255, 255, 255, 255});
+    noise.setPixel(1, 0, {0, 0, 0, 255});
+    RefPtr<Texture> background = Texture::createWithImage(noise);
+
+    // SDL alone: the same background copied, the same two triangles filled.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Texture* sdlBackground =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 40, 20);
+    SDL_UpdateTexture(sdlBackground, nullptr, noise.getData(), 40 * 4);
+    auto sdlFrame = [&](const Vertex(&q)[4], const SDL_Rect* clip) {
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_RenderCopy(sdl, sdlBackground, nullptr, nullptr);
+        SDL_RenderSetClipRect(sdl, clip);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = {{q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {0, 0}};
+        const int corners[6] = {3, 0, 1, 3, 1, 2};
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(sdl, nullptr, v, 4, corners, 6);
+        SDL_RenderFlush(sdl);
+        Image out;
+        out.initWithColor(40, 20, {0, 0, 0, 0});
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, out.getData(), 40 * 4);
+        return out;
+    };
+
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        Color4B color;
+        bool clipped; // inside x 8..30, y 3..17
+    };
+    const Case cases[] = {
+        {"whole output, dimmed", 0, 0, 40, 20, {0, 0, 0, 160}, false},
+        {"bright, barely there", 2, 1, 38, 19, {255, 255, 255, 1}, false},
+        {"coloured, fractional corners", 3.5f, 2.25f, 29.75f, 17.6f, {200, 90, 17, 97}, false},
+        {"beyond the output", -50, -50, 1130, 1970, {20, 40, 60, 254}, false},
+        {"odd width, inside a clip", 1, 1, 38, 19, {128, 255, 0, 128}, true},
+    };
+    const SDL_Rect clip{8, 3, 22, 14};
+    for (const Case& c : cases) {
+        Vertex q[4];
+        quadAt(q, c.x0, c.y0, c.x1, c.y1, c.color);
+        Vertex whole[4];
+        quadAt(whole, 0, 0, 40, 20, {255, 255, 255, 255});
+        renderer_->beginFrame();
+        renderer_->drawQuad(background.get(), whole, BlendMode::Normal);
+        if (c.clipped) renderer_->pushClip(Rect{8, 3, 22, 14});
+        renderer_->drawQuad(nullptr, q, BlendMode::Normal);
+        if (c.clipped) renderer_->popClip();
+        renderer_->endFrame();
+        const Image ours = frame();
+        const Image theirs = sdlFrame(q, c.clipped ? &clip : nullptr);
+        int differing = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const Color4B a = ours.getPixel(x, y);
+                const Color4B b = theirs.getPixel(x, y);
+                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.what;
+    }
+    SDL_DestroyTexture(sdlBackground);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 // Nested clips intersect, popping restores the outer one, and a new frame starts unclipped.
 TEST_F(SdlRendererTest, ClipsLimitWhatQuadsTouch) {
     renderer_->beginFrame();
