@@ -204,7 +204,7 @@ class SdlRenderer::TextureData : public Texture::BackendData {
 public:
     ~TextureData() override {
         for (const Upload& upload : uploads_) {
-            if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
+            if (!upload.owner.expired()) destroy(upload);
         }
         dropPartial();
     }
@@ -213,12 +213,20 @@ public:
         // Those of renderers gone or made before a loss are dropped as they are met.
         std::erase_if(uploads_, [](const Upload& upload) {
             if (upload.generation == textureGeneration && !upload.owner.expired()) return false;
-            if (!upload.owner.expired()) SDL_DestroyTexture(upload.texture);
+            if (!upload.owner.expired()) destroy(upload);
             return true;
         });
         partial(context);
         for (const Upload& upload : uploads_) {
             if (upload.owner.lock() == context) return upload.texture;
+        }
+        return nullptr;
+    }
+    // Where the copy of context's texture mirrored by flip (SDL_FLIP_HORIZONTAL, SDL_FLIP_VERTICAL or both)
+    // is kept, null until made; null when context has no texture here.
+    SDL_Texture** mirrored(const std::shared_ptr<Context>& context, SDL_RendererFlip flip) {
+        for (Upload& upload : uploads_) {
+            if (upload.owner.lock() == context) return &upload.mirrored[flip - 1];
         }
         return nullptr;
     }
@@ -257,7 +265,14 @@ private:
         std::weak_ptr<Context> owner;
         SDL_Texture* texture = nullptr;
         unsigned generation = 0;
+        SDL_Texture* mirrored[3] = {}; // by flip - 1
     };
+    static void destroy(const Upload& upload) {
+        SDL_DestroyTexture(upload.texture);
+        for (SDL_Texture* copy : upload.mirrored) {
+            if (copy != nullptr) SDL_DestroyTexture(copy);
+        }
+    }
     std::vector<Upload> uploads_;
     Upload partial_;
     int partialRows_ = 0;
@@ -451,6 +466,32 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
     return sdlTexture;
 }
 
+SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright, int flip) {
+    SDL_Texture** kept = dataFor(texture).mirrored(context_, static_cast<SDL_RendererFlip>(flip));
+    if (kept == nullptr) return nullptr;
+    if (*kept != nullptr) return *kept;
+    Uint32 format = 0;
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(upright, &format, nullptr, &width, &height);
+    SDL_Renderer* renderer = context_->renderer;
+    SDL_Texture* made = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (made == nullptr) return nullptr;
+    flush();
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    if (SDL_SetRenderTarget(renderer, made) != 0) {
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(upright, SDL_BLENDMODE_NONE);
+    SDL_RenderCopyEx(renderer, upright, nullptr, nullptr, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetRenderTarget(renderer, target);
+    applyClip();
+    SDL_SetTextureScaleMode(made, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    *kept = made;
+    return made;
+}
+
 SDL_Texture* SdlRenderer::makeTexture(const Image& image) {
     SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
                                                 image.getWidth(), image.getHeight());
@@ -565,16 +606,26 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
 
     TurnedCopy copy;
     if (software_ && sdlTexture != nullptr && findTurnedCopy(mapped, sdlTexture, copy)) {
-        flush();
-        SDL_SetTextureBlendMode(sdlTexture, sdlBlend);
-        SDL_SetTextureColorMod(sdlTexture, mapped[0].color.r, mapped[0].color.g, mapped[0].color.b);
-        SDL_SetTextureAlphaMod(sdlTexture, mapped[0].color.a);
-        SDL_RenderCopyExF(context_->renderer, sdlTexture, &copy.source, &copy.destination, copy.angle,
-                          &copy.centre, copy.flip);
-        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sdlTexture, 255);
-        ++drawCalls_;
-        return;
+        // A mirrored picture is drawn upright from a mirrored copy made once: for each mirrored copy SDL's
+        // software renderer makes, clears and fills a temporary picture (a pillar's cost 0.5 ms a frame).
+        SDL_Texture* mirrored = copy.angle == 0.0 ? mirroredTexture(texture, sdlTexture, copy.flip) : nullptr;
+        if (mirrored == nullptr) {
+            flush();
+            SDL_SetTextureBlendMode(sdlTexture, sdlBlend);
+            SDL_SetTextureColorMod(sdlTexture, mapped[0].color.r, mapped[0].color.g, mapped[0].color.b);
+            SDL_SetTextureAlphaMod(sdlTexture, mapped[0].color.a);
+            SDL_RenderCopyExF(context_->renderer, sdlTexture, &copy.source, &copy.destination, copy.angle,
+                              &copy.centre, copy.flip);
+            SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(sdlTexture, 255);
+            ++drawCalls_;
+            return;
+        }
+        for (SDL_Vertex& v : mapped) {
+            if ((copy.flip & SDL_FLIP_HORIZONTAL) != 0) v.tex_coord.x = 1.0f - v.tex_coord.x;
+            if ((copy.flip & SDL_FLIP_VERTICAL) != 0) v.tex_coord.y = 1.0f - v.tex_coord.y;
+        }
+        sdlTexture = mirrored;
     }
     if (sdlTexture != batchTexture_ || static_cast<int>(sdlBlend) != batchBlend_) {
         flush();

@@ -80,6 +80,9 @@ private:
     // gone (dropped or made anew meanwhile).
     bool stepUpload(bool whole);
     SDL_Texture* makeSmallerTexture(const Image& image);
+    // The copy of texture's SDL texture upright mirrored by flip (an SDL_RendererFlip), made on first use;
+    // null when it cannot be made.
+    SDL_Texture* mirroredTexture(Texture* texture, SDL_Texture* upright, int flip);
     void flush();
 
     std::shared_ptr<Context> context_;
