@@ -9,6 +9,7 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kMostWorkers = 4;
+constexpr int kOwnMappingBytes = 4 << 20;
 } // namespace
 
 class DecodeQueue::Job {
@@ -29,6 +30,15 @@ DecodeQueue& DecodeQueue::getInstance() {
 DecodeQueue::DecodeQueue() {
     const std::size_t processors = std::thread::hardware_concurrency();
     workerCount_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, kMostWorkers);
+#if defined(__GLIBC__)
+    // Pictures of several megabytes (decoded pixels, a software renderer's copies) get mappings of their
+    // own, so the memory of one let go returns to the system at once. Left to itself, glibc raises this
+    // threshold to the size of the first such block freed and keeps later ones in its heaps, where themes
+    // loaded and let go in turn left 10-30 MB resident that nothing used. The trim threshold is what glibc
+    // itself pairs with it: a lower one gives the top of the heap back and takes it again every frame.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kOwnMappingBytes);
+#endif
 }
 
 DecodeQueue::~DecodeQueue() {

@@ -119,10 +119,11 @@ void Texture::prefetch() {
 void Texture::unload() {
     if (!fromFile_) return;
     dropDecode();
+    // The renderer's copy is heap memory too where the renderer draws in software.
+    const bool held = backend_ != nullptr || !image_.isEmpty();
     backend_.reset();
-    if (image_.isEmpty()) return;
     image_ = Image();
-    DecodeQueue::getInstance().releaseFreedMemory();
+    if (held) DecodeQueue::getInstance().releaseFreedMemory();
 }
 
 void Texture::releasePixels() {

@@ -3,9 +3,13 @@
 #include "tests/support/PictureFolderTest.h"
 
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -113,25 +117,51 @@ double residentMb() {
     return 0.0;
 }
 
+class DecodeQueueMemoryTest : public DecodeQueueTest {
+protected:
+    // A 16 MB picture decoded (by a worker of queue once its background work started, else on this
+    // thread) and freed on this thread, with a small block allocated after it still held: the resident
+    // megabytes just before and just after it is freed.
+    std::pair<double, double> decodeAndFree(DecodeQueue& queue, bool onAWorker) {
+        Image big;
+        big.initWithColor(2000, 2000, {9, 8, 7, 255});
+        const std::string path = (dir_ / "big.png").string();
+        EXPECT_TRUE(big.saveToFile(path));
+        big = Image();
+        auto job = queue.add(path);
+        if (onAWorker) {
+            queue.startBackground();
+            queue.waitUntilIdle();
+        }
+        std::optional<DecodeQueue::Result> result = queue.take(job);
+        const auto held = std::make_unique<std::array<char, 4096>>();
+        const double before = residentMb();
+        result.reset();
+        return {before, residentMb()};
+    }
+};
+
+// Left to the queue's settings, a large picture's pixels go back to the system as soon as they are freed,
+// though the heap above them is in use: none left resident for a later theme to add to.
+TEST_F(DecodeQueueMemoryTest, ALargePictureFreedGoesBackAtOnce) {
+    // As after a first large block was freed: glibc keeps blocks up to its size in its heaps from then on.
+    std::free(std::malloc(std::size_t{32} << 20));
+    DecodeQueue queue;
+    const auto [before, after] = decodeAndFree(queue, false);
+    EXPECT_GT(before - after, 12.0);
+}
+
 // Pixels a worker decoded and this thread freed stay in the worker's heap until a release hands them back.
-TEST_F(DecodeQueueTest, AReleaseHandsTheMemoryOfFreedPixelsBack) {
+TEST_F(DecodeQueueMemoryTest, AReleaseHandsTheMemoryOfFreedPixelsBack) {
+    DecodeQueue queue;
     // The picture's buffer then comes from the worker's heap, which the C library never shrinks by itself.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    Image big;
-    big.initWithColor(2000, 2000, {9, 8, 7, 255}); // 16 MB of pixels
-    const std::string path = (dir_ / "big.png").string();
-    ASSERT_TRUE(big.saveToFile(path));
-    big = Image();
-    DecodeQueue queue;
-    auto job = queue.add(path);
-    queue.startBackground();
-    queue.waitUntilIdle();
-    queue.take(job); // and freed here
-    const double held = residentMb();
+    const auto [before, after] = decodeAndFree(queue, true);
+    EXPECT_LT(before - after, 4.0);
     queue.releaseFreedMemory();
     queue.waitUntilIdle();
-    EXPECT_GT(held - residentMb(), 8.0);
+    EXPECT_GT(after - residentMb(), 8.0);
 }
 #endif
 
