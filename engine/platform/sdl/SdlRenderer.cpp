@@ -140,49 +140,55 @@ bool findFilledRect(const SDL_Vertex (&q)[4], float left, float right, float top
     return true;
 }
 
+// x / 255 for x up to 255 * 255, exactly.
+constexpr unsigned div255(unsigned x) {
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// One row of blendFill: count channels in memory order, source the premultiplied colour's four.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__)
+// Where the processor has AVX2, sixteen channels go through one register instead of two.
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blendRow(std::uint8_t* channel, std::size_t count, const std::uint8_t (&source)[4], unsigned inverse) {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+    Wide sourceLanes;
+    for (int i = 0; i < 16; ++i)
+        sourceLanes[i] = source[i % 4];
+    const auto factor = static_cast<std::uint16_t>(inverse);
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        Bytes bytes;
+        std::memcpy(&bytes, channel + i, sizeof bytes);
+        const Wide product = __builtin_convertvector(bytes, Wide) * factor;
+        const Wide mixed = ((product + 1 + (product >> 8)) >> 8) + sourceLanes;
+        bytes = __builtin_convertvector(mixed, Bytes);
+        std::memcpy(channel + i, &bytes, sizeof bytes);
+    }
+    for (; i < count; ++i)
+        channel[i] = static_cast<std::uint8_t>(div255(channel[i] * inverse) + source[i % 4]);
+}
+
 // Blends one colour over the part of a rectangle inside a 32-bit surface and the clip, with the arithmetic
-// of SDL's own blended fill (the colour premultiplied, each channel d * (255 - a) / 255 + s), eight
-// channels at a time: SDL's fill does a pixel at a time, and a dimmed full screen cost 4-5 ms a frame.
+// of SDL's own blended fill (the colour premultiplied, each channel d * (255 - a) / 255 + s), a row of
+// vector operations at a time: SDL's fill does a pixel at a time, and a dimmed full screen cost 4-5 ms a
+// frame.
 void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color color) {
-    using Bytes = std::uint8_t __attribute__((vector_size(8)));
-    using Wide = std::uint16_t __attribute__((vector_size(16)));
-    // x / 255 for x up to 255 * 255, exactly.
-    auto div255 = [](auto x) { return (x + 1 + (x >> 8)) >> 8; };
     const unsigned inverse = 255u - color.a;
-    // The channels in memory order of one pixel.
-    const Uint32 packed =
-        SDL_MapRGBA(surface->format, static_cast<Uint8>(div255(unsigned{color.r} * color.a)),
-                    static_cast<Uint8>(div255(unsigned{color.g} * color.a)),
-                    static_cast<Uint8>(div255(unsigned{color.b} * color.a)), color.a);
+    const Uint32 packed = SDL_MapRGBA(surface->format, static_cast<Uint8>(div255(unsigned{color.r} * color.a)),
+                                      static_cast<Uint8>(div255(unsigned{color.g} * color.a)),
+                                      static_cast<Uint8>(div255(unsigned{color.b} * color.a)), color.a);
     std::uint8_t source[4];
     std::memcpy(source, &packed, sizeof source);
-    Wide sourceLanes;
-    for (int i = 0; i < 8; ++i)
-        sourceLanes[i] = source[i % 4];
-    // Eight channels in place.
-    const auto mix = [&](std::uint8_t* channel) {
-        Bytes bytes;
-        std::memcpy(&bytes, channel, sizeof bytes);
-        const Wide wide = __builtin_convertvector(bytes, Wide) * static_cast<std::uint16_t>(inverse);
-        bytes = __builtin_convertvector(div255(wide) + sourceLanes, Bytes);
-        std::memcpy(channel, &bytes, sizeof bytes);
-    };
-    const auto blend = [&](std::uint8_t* channel, std::size_t count) {
-        std::size_t i = 0;
-        for (; i + 8 <= count; i += 8)
-            mix(channel + i);
-        for (; i < count; ++i)
-            channel[i] = static_cast<std::uint8_t>(div255(channel[i] * inverse) + source[i % 4]);
-    };
     const SDL_Rect whole{0, 0, surface->w, surface->h};
     SDL_Rect inside;
     SDL_Rect clipped;
     if (!SDL_IntersectRect(&rect, &whole, &inside) || !SDL_IntersectRect(&inside, &clip, &clipped)) return;
-    auto* row = static_cast<std::uint8_t*>(surface->pixels) +
-                static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch +
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch +
                 static_cast<std::ptrdiff_t>(clipped.x) * 4;
     for (int y = 0; y < clipped.h; ++y, row += surface->pitch)
-        blend(row, static_cast<std::size_t>(clipped.w) * 4);
+        blendRow(row, static_cast<std::size_t>(clipped.w) * 4, source, inverse);
 }
 
 } // namespace
