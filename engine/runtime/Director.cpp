@@ -131,6 +131,7 @@ void Director::step(float dt) {
     }
     if (!animating_) return;
     ++totalFrames_;
+    const auto frameStart = std::chrono::steady_clock::now();
     if (!paused_) {
         scheduler_->update(dt);
         HttpClient::getInstance().dispatchPendingReply();
@@ -138,7 +139,14 @@ void Director::step(float dt) {
     if (nextScene_) setNextScene();
     if (renderer_ != nullptr) {
         drawScene(*renderer_);
-        TextureCache::getInstance().prepareDecoded(*renderer_);
+        // Pictures decoded ahead go to the renderer in the time a frame leaves (a large one's copy may
+        // cost a few milliseconds), not on top of a frame that took half its budget already; but not
+        // put off for longer than that many frames either, or a slow machine would never get them ahead.
+        if (std::chrono::steady_clock::now() - frameStart < kPrepareBudget ||
+            ++preparesPutOff_ >= kMostPreparesPutOff) {
+            preparesPutOff_ = 0;
+            TextureCache::getInstance().prepareDecoded(*renderer_);
+        }
     }
     AutoreleasePool::defaultPool().clear();
 }

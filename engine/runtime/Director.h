@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -26,9 +27,10 @@ enum class ResolutionPolicy { ShowAll };
 //
 // A frame, step(dt): the tasks other threads posted (FrameThread), the scheduler (actions first, then updates and interval callbacks), then at most one
 // HTTP reply handed to its handler (HttpClient), then a pending scene change, then drawing to the attached
-// renderer (if any) and handing it one picture decoded in the background (TextureCache::prepareDecoded),
-// then the default autorelease pool is drained. Scene changes asked for during a frame
-// take effect at the end of that frame's logic, so the new scene is drawn in the same frame.
+// renderer (if any) and handing it one picture decoded in the background (TextureCache::prepareDecoded)
+// when the frame has time left (see kPrepareBudget), then the default autorelease pool is drained. Scene
+// changes asked for during a frame take effect at the end of that frame's logic, so the new scene is
+// drawn in the same frame.
 class Director {
 public:
     static Director* getInstance();
@@ -78,6 +80,10 @@ public:
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     unsigned getTotalFrames() const { return totalFrames_; }
+    // A frame that took this long before its pictures decoded ahead were handed to the renderer hands
+    // none over, unless the last kMostPreparesPutOff - 1 frames did not either.
+    static constexpr std::chrono::microseconds kPrepareBudget{8300};
+    static constexpr int kMostPreparesPutOff = 30;
 
     // ---- resolution ----
     // Frame size in pixels; 1080 x 1920 until the host sets it. The design size follows the frame size
@@ -121,6 +127,7 @@ private:
     bool animating_ = true;
     double animationInterval_ = 1.0 / 60.0;
     unsigned totalFrames_ = 0;
+    int preparesPutOff_ = 0;
 
     Size frameSize_{1080.0f, 1920.0f};
     Size designSize_;

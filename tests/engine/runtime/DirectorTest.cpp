@@ -8,8 +8,10 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -96,6 +98,39 @@ TEST_F(DirectorTest, SceneChangedDuringAFrameIsDrawnInThatFrame) {
     EXPECT_EQ(director->getRunningScene(), second);
     EXPECT_EQ(renderer.getDrawCallCount(), 0u);
     second->release();
+}
+
+// Pictures decoded ahead are handed over in frames with time left: a frame that took half its budget
+// hands none over, until the frames putting it off reach their most.
+TEST_F(DirectorTest, PicturesDecodedAheadWaitForAFrameWithTimeLeft) {
+    class TimedRenderer : public NullRenderer {
+    public:
+        void endFrame() override {
+            NullRenderer::endFrame();
+            if (slow) std::this_thread::sleep_for(Director::kPrepareBudget + std::chrono::milliseconds(2));
+        }
+        // Asked first whenever decoded pictures are handed over.
+        bool continuePreparing() override {
+            ++handOvers;
+            return true;
+        }
+        bool slow = false;
+        int handOvers = 0;
+    };
+    TimedRenderer renderer;
+    director->setRenderer(&renderer);
+    director->runWithScene(Scene::create());
+    director->step(1.0f / 60);
+    EXPECT_EQ(renderer.handOvers, 1) << "a quick frame";
+
+    renderer.slow = true;
+    for (int frame = 1; frame < Director::kMostPreparesPutOff; ++frame)
+        director->step(1.0f / 60);
+    EXPECT_EQ(renderer.handOvers, 1) << "slow frames put it off";
+    director->step(1.0f / 60);
+    EXPECT_EQ(renderer.handOvers, 2) << "but not for longer than their most";
+    director->step(1.0f / 60);
+    EXPECT_EQ(renderer.handOvers, 2) << "and the count starts again";
 }
 
 TEST_F(DirectorTest, StepDrainsTheDefaultPool) {
