@@ -176,17 +176,19 @@ void blendRow(std::uint8_t* channel, std::size_t count, const std::uint8_t (&sou
 // frame.
 void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color color) {
     const unsigned inverse = 255u - color.a;
-    const Uint32 packed = SDL_MapRGBA(surface->format, static_cast<Uint8>(div255(unsigned{color.r} * color.a)),
-                                      static_cast<Uint8>(div255(unsigned{color.g} * color.a)),
-                                      static_cast<Uint8>(div255(unsigned{color.b} * color.a)), color.a);
+    const auto premultiplied = [&](Uint8 channel) {
+        return static_cast<Uint8>(div255(unsigned{channel} * color.a));
+    };
+    const Uint32 packed = SDL_MapRGBA(surface->format, premultiplied(color.r), premultiplied(color.g),
+                                      premultiplied(color.b), color.a);
     std::uint8_t source[4];
     std::memcpy(source, &packed, sizeof source);
     const SDL_Rect whole{0, 0, surface->w, surface->h};
     SDL_Rect inside;
     SDL_Rect clipped;
     if (!SDL_IntersectRect(&rect, &whole, &inside) || !SDL_IntersectRect(&inside, &clip, &clipped)) return;
-    auto* row = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch +
-                static_cast<std::ptrdiff_t>(clipped.x) * 4;
+    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch + clipped.x * 4;
+    auto* row = static_cast<std::uint8_t*>(surface->pixels) + start;
     for (int y = 0; y < clipped.h; ++y, row += surface->pitch)
         blendRow(row, static_cast<std::size_t>(clipped.w) * 4, source, inverse);
 }
