@@ -140,8 +140,8 @@ void Director::step(float dt) {
     if (renderer_ != nullptr) {
         drawScene(*renderer_);
         // Pictures decoded ahead go to the renderer in the time a frame leaves (a large one's copy may
-        // cost a few milliseconds), not on top of a frame that took half its budget already; but not
-        // put off for longer than that many frames either, or a slow machine would never get them ahead.
+        // cost 6 ms), not on top of a frame that took most of its budget already; but not put off for
+        // longer than that many frames either, or a slow machine would never get them ahead.
         if (std::chrono::steady_clock::now() - frameStart < kPrepareBudget ||
             ++preparesPutOff_ >= kMostPreparesPutOff) {
             preparesPutOff_ = 0;

@@ -81,8 +81,9 @@ public:
     double getAnimationInterval() const { return animationInterval_; }
     unsigned getTotalFrames() const { return totalFrames_; }
     // A frame that took this long before its pictures decoded ahead were handed to the renderer hands
-    // none over, unless the last kMostPreparesPutOff - 1 frames did not either.
-    static constexpr std::chrono::microseconds kPrepareBudget{8300};
+    // none over, unless the last kMostPreparesPutOff - 1 frames did not either: what is left of a 60 Hz
+    // frame then is less than a large picture's copy may take.
+    static constexpr std::chrono::microseconds kPrepareBudget{10000};
     static constexpr int kMostPreparesPutOff = 30;
 
     // ---- resolution ----
