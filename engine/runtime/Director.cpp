@@ -121,6 +121,7 @@ void Director::setNextScene() {
 }
 
 void Director::step(float dt) {
+    const auto frameStart = std::chrono::steady_clock::now();
     FrameThread::runPending();
     if (endPending_) {
         endPending_ = false;
@@ -131,7 +132,6 @@ void Director::step(float dt) {
     }
     if (!animating_) return;
     ++totalFrames_;
-    const auto frameStart = std::chrono::steady_clock::now();
     if (!paused_) {
         scheduler_->update(dt);
         HttpClient::getInstance().dispatchPendingReply();

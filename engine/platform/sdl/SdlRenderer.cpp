@@ -391,10 +391,8 @@ bool SdlRenderer::prepare(Texture* texture) {
     const Image& image = texture->getImage();
     if (image.isEmpty()) return false;
     if (image.getDataLength() <= uploadStepBytes_) return textureFor(texture) != nullptr;
-    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                                image.getWidth(), image.getHeight());
+    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, image.getWidth(), image.getHeight());
     if (sdlTexture == nullptr) return textureFor(texture) != nullptr; // logs why
-    SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     dataFor(texture).startPartial(context_, sdlTexture);
     uploading_ = texture;
     stepUpload(false);
@@ -465,7 +463,6 @@ SDL_Texture* SdlRenderer::textureFor(Texture* texture) {
                    SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // The backend data may have changed while the pixels were decoded; one left with nothing (textures
     // lost) is made anew.
     dataFor(texture).add(context_, sdlTexture);
@@ -478,13 +475,12 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
     SDL_Texture** kept = dataFor(texture).mirrored(context_, static_cast<SDL_RendererFlip>(flip));
     if (kept == nullptr) return nullptr;
     if (*kept != nullptr) return *kept;
-    Uint32 format = 0;
     int width = 0;
     int height = 0;
-    SDL_QueryTexture(upright, &format, nullptr, &width, &height);
-    SDL_Renderer* renderer = context_->renderer;
-    SDL_Texture* made = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_QueryTexture(upright, nullptr, nullptr, &width, &height);
+    SDL_Texture* made = newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
     if (made == nullptr) return nullptr;
+    SDL_Renderer* renderer = context_->renderer;
     flush();
     SDL_Texture* target = SDL_GetRenderTarget(renderer);
     if (SDL_SetRenderTarget(renderer, made) != 0) {
@@ -495,14 +491,19 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
     SDL_RenderCopyEx(renderer, upright, nullptr, nullptr, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     SDL_SetRenderTarget(renderer, target);
     applyClip();
-    SDL_SetTextureScaleMode(made, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     *kept = made;
     return made;
 }
 
+SDL_Texture* SdlRenderer::newTexture(int access, int width, int height) {
+    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, access, width, height);
+    if (sdlTexture != nullptr)
+        SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return sdlTexture;
+}
+
 SDL_Texture* SdlRenderer::makeTexture(const Image& image) {
-    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                                image.getWidth(), image.getHeight());
+    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, image.getWidth(), image.getHeight());
     if (sdlTexture == nullptr) return nullptr;
     if (!uploadRows(sdlTexture, image, 0, image.getHeight())) {
         SDL_DestroyTexture(sdlTexture);
@@ -556,8 +557,7 @@ SDL_Texture* SdlRenderer::makeSmallerTexture(const Image& image) {
     } else {
         SDL_FreeSurface(smaller);
     }
-    SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, SDL_TEXTUREACCESS_STATIC,
-                                                converted->w, converted->h);
+    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
     if (sdlTexture != nullptr) SDL_UpdateTexture(sdlTexture, nullptr, converted->pixels, converted->pitch);
     SDL_FreeSurface(converted);
     return sdlTexture;
@@ -589,8 +589,8 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
     snapToBounds(mapped, minX, maxX, minY, maxY);
 
     SDL_Rect filled;
-    if (texture == nullptr && surface_ != nullptr && SDL_BYTESPERPIXEL(surface_->format->format) == 4 &&
-        blend == BlendMode::Normal && !allOpaque && findFilledRect(mapped, minX, maxX, minY, maxY, filled)) {
+    if (texture == nullptr && surface_ != nullptr && blend == BlendMode::Normal && !allOpaque &&
+        findFilledRect(mapped, minX, maxX, minY, maxY, filled)) {
         flush();
         SDL_RenderFlush(context_->renderer);
         const SDL_Rect clip =

@@ -73,6 +73,8 @@ private:
 
     SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software);
     SDL_Texture* textureFor(Texture* texture);
+    // An SDL texture in the renderer's format, sampled as this renderer draws; null on failure.
+    SDL_Texture* newTexture(int access, int width, int height);
     SDL_Texture* makeTexture(const Image& image);
     bool uploadRows(SDL_Texture* sdlTexture, const Image& image, int top, int rows) const;
     TextureData& dataFor(Texture* texture);
