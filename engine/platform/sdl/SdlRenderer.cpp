@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -42,23 +43,39 @@ struct TurnedCopy {
     SDL_RendererFlip flip;
 };
 
-bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& out) {
-    // Screen corners of an axis-aligned quad, y down.
-    float left = q[0].position.x, right = q[0].position.x, top = q[0].position.y, bottom = q[0].position.y;
-    float uMin = q[0].tex_coord.x, uMax = uMin, vMin = q[0].tex_coord.y, vMax = vMin;
+// The screen and texture bounds of a quad of one colour whose corners are those of an axis-aligned
+// rectangle (y down); false for any other quad.
+struct QuadBounds {
+    float left, right, top, bottom;
+    float uMin, uMax, vMin, vMax;
+};
+
+bool findRectBounds(const SDL_Vertex (&q)[4], QuadBounds& out) {
+    QuadBounds b{q[0].position.x, q[0].position.x, q[0].position.y, q[0].position.y,
+                 q[0].tex_coord.x, q[0].tex_coord.x, q[0].tex_coord.y, q[0].tex_coord.y};
     for (const SDL_Vertex& v : q) {
-        left = std::min(left, v.position.x);
-        right = std::max(right, v.position.x);
-        top = std::min(top, v.position.y);
-        bottom = std::max(bottom, v.position.y);
-        uMin = std::min(uMin, v.tex_coord.x);
-        uMax = std::max(uMax, v.tex_coord.x);
-        vMin = std::min(vMin, v.tex_coord.y);
-        vMax = std::max(vMax, v.tex_coord.y);
-        const bool onCorner = (v.position.x == left || v.position.x == right) &&
-                              (v.position.y == top || v.position.y == bottom);
+        b.left = std::min(b.left, v.position.x);
+        b.right = std::max(b.right, v.position.x);
+        b.top = std::min(b.top, v.position.y);
+        b.bottom = std::max(b.bottom, v.position.y);
+        b.uMin = std::min(b.uMin, v.tex_coord.x);
+        b.uMax = std::max(b.uMax, v.tex_coord.x);
+        b.vMin = std::min(b.vMin, v.tex_coord.y);
+        b.vMax = std::max(b.vMax, v.tex_coord.y);
+    }
+    for (const SDL_Vertex& v : q) {
+        const bool onCorner = (v.position.x == b.left || v.position.x == b.right) &&
+                              (v.position.y == b.top || v.position.y == b.bottom);
         if (!onCorner || std::memcmp(&v.color, &q[0].color, sizeof v.color) != 0) return false;
     }
+    out = b;
+    return true;
+}
+
+bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& out) {
+    QuadBounds bounds;
+    if (!findRectBounds(q, bounds)) return false;
+    const auto [left, right, top, bottom, uMin, uMax, vMin, vMax] = bounds;
     // The eight ways a picture can sit in an axis-aligned rectangle: turned 0 or 90 degrees clockwise,
     // then mirrored or not on each axis. Find the one these texture coordinates describe.
     for (int turned = 0; turned < 2; ++turned) {
@@ -191,6 +208,88 @@ void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip,
     auto* row = static_cast<std::uint8_t*>(surface->pixels) + start;
     for (int y = 0; y < clipped.h; ++y, row += surface->pitch)
         blendRow(row, static_cast<std::size_t>(clipped.w) * 4, source, inverse);
+}
+
+// Where SDL's software renderer copies a quad of one colour showing its picture upright: it takes such
+// geometry as a copy of the source rectangle its texture coordinates name (truncated) to the destination
+// rectangle its corners name (truncated), the rectangles SDL 2.26 works out. False for any other quad.
+bool findUprightCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, SDL_Rect& source, SDL_Rect& destination) {
+    QuadBounds b;
+    if (!findRectBounds(q, b)) return false;
+    for (const SDL_Vertex& v : q) {
+        if (v.tex_coord.x != (v.position.x == b.left ? b.uMin : b.uMax) ||
+            v.tex_coord.y != (v.position.y == b.top ? b.vMin : b.vMax)) {
+            return false;
+        }
+    }
+    if (b.uMin < 0.0f || b.uMax > 1.0f || b.vMin < 0.0f || b.vMax > 1.0f) return false;
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    source.x = static_cast<int>(b.uMin * w);
+    source.y = static_cast<int>(b.vMin * h);
+    source.w = static_cast<int>(b.uMax * w - static_cast<float>(source.x));
+    source.h = static_cast<int>(b.vMax * h - static_cast<float>(source.y));
+    destination = SDL_Rect{static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.right - b.left),
+                           static_cast<int>(b.bottom - b.top)};
+    return source.w > 0 && source.h > 0;
+}
+
+bool isWhite(const SDL_Color& color) {
+    return color.r == 255 && color.g == 255 && color.b == 255;
+}
+
+// One row of blendPicture: count channels of 32-bit pixels with alpha in their fourth byte, a picture's
+// over the output's, with the arithmetic of SDL's blit for per-pixel alpha (its MMX one, SDL 2.26): each
+// channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and 255 for
+// alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blendPictureRow(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    using Wide = std::uint16_t __attribute__((vector_size(32)));
+    const Wide alphaLanes = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        // Most of a picture is wholly clear or wholly opaque: those pixels are not read from the output.
+        const unsigned every = in[i + 3] & in[i + 7] & in[i + 11] & in[i + 15];
+        const unsigned some = in[i + 3] | in[i + 7] | in[i + 11] | in[i + 15];
+        if (some == 0) continue;
+        if (every == 255) {
+            std::memcpy(out + i, in + i, 16);
+            continue;
+        }
+        Bytes source;
+        Bytes output;
+        std::memcpy(&source, in + i, sizeof source);
+        std::memcpy(&output, out + i, sizeof output);
+        const Bytes alpha = __builtin_shufflevector(source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15,
+                                                    15, 15);
+        const Wide a = __builtin_convertvector(alpha, Wide);
+        const Wide sourceFactor = (a & ~alphaLanes) | (alphaLanes & 255);
+        const Wide mixed = ((__builtin_convertvector(source, Wide) * sourceFactor) >> 8) +
+                           ((__builtin_convertvector(output, Wide) * (255 - a)) >> 8);
+        const auto opaque = std::bit_cast<Bytes>(alpha == 255);
+        const auto clear = std::bit_cast<Bytes>(alpha == 0);
+        const Bytes blended = __builtin_convertvector(mixed, Bytes);
+        const Bytes result = (opaque & source) | (clear & output) | (~(opaque | clear) & blended);
+        std::memcpy(out + i, &result, sizeof result);
+    }
+    for (; i < count; i += 4) {
+        const unsigned a = in[i + 3];
+        if (a == 0) continue;
+        if (a == 255) {
+            std::memcpy(out + i, in + i, 4);
+            continue;
+        }
+        for (int c = 0; c < 4; ++c) {
+            const unsigned factor = c == 3 ? 255 : a;
+            out[i + c] = static_cast<std::uint8_t>(((in[i + c] * factor) >> 8) + ((out[i + c] * (255 - a)) >> 8));
+        }
+    }
 }
 
 } // namespace
@@ -391,7 +490,7 @@ bool SdlRenderer::prepare(Texture* texture) {
     const Image& image = texture->getImage();
     if (image.isEmpty()) return false;
     if (image.getDataLength() <= uploadStepBytes_) return textureFor(texture) != nullptr;
-    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, image.getWidth(), image.getHeight());
+    SDL_Texture* sdlTexture = newTexture(image.getWidth(), image.getHeight());
     if (sdlTexture == nullptr) return textureFor(texture) != nullptr; // logs why
     dataFor(texture).startPartial(context_, sdlTexture);
     uploading_ = texture;
@@ -478,24 +577,82 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
     int width = 0;
     int height = 0;
     SDL_QueryTexture(upright, nullptr, nullptr, &width, &height);
-    SDL_Texture* made = newTexture(SDL_TEXTUREACCESS_TARGET, width, height);
+    SDL_Texture* made = newTexture(width, height);
     if (made == nullptr) return nullptr;
-    SDL_Renderer* renderer = context_->renderer;
     flush();
-    SDL_Texture* target = SDL_GetRenderTarget(renderer);
-    if (SDL_SetRenderTarget(renderer, made) != 0) {
+    void* from = nullptr;
+    void* to = nullptr;
+    int fromPitch = 0;
+    int toPitch = 0;
+    if (SDL_LockTexture(upright, nullptr, &from, &fromPitch) != 0) {
         SDL_DestroyTexture(made);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(upright, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyEx(renderer, upright, nullptr, nullptr, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetRenderTarget(renderer, target);
-    applyClip();
+    if (SDL_LockTexture(made, nullptr, &to, &toPitch) != 0) {
+        SDL_UnlockTexture(upright);
+        SDL_DestroyTexture(made);
+        return nullptr;
+    }
+    const bool across = (flip & SDL_FLIP_HORIZONTAL) != 0;
+    const bool upDown = (flip & SDL_FLIP_VERTICAL) != 0;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const std::uint32_t*>(from) + static_cast<std::ptrdiff_t>(y) * (fromPitch / 4);
+        auto* out = static_cast<std::uint32_t*>(to) +
+                    static_cast<std::ptrdiff_t>(upDown ? height - 1 - y : y) * (toPitch / 4);
+        if (across) {
+            std::reverse_copy(row, row + width, out);
+        } else {
+            std::copy(row, row + width, out);
+        }
+    }
+    SDL_UnlockTexture(made);
+    SDL_UnlockTexture(upright);
     *kept = made;
     return made;
 }
 
-SDL_Texture* SdlRenderer::newTexture(int access, int width, int height) {
+bool SdlRenderer::blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination) {
+    if (source.w != destination.w || source.h != destination.h) return false; // SDL scales those
+    flush();
+    SDL_RenderFlush(context_->renderer);
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(sdlTexture, nullptr, nullptr, &width, &height);
+    // Clipped as SDL_BlitSurface clips: to the picture, then to the output's clip.
+    SDL_Rect from = source;
+    SDL_Rect to = destination;
+    SDL_Rect picture{0, 0, width, height};
+    if (!SDL_IntersectRect(&from, &picture, &from)) return true;
+    to.x += from.x - source.x;
+    to.y += from.y - source.y;
+    to.w = from.w;
+    to.h = from.h;
+    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+    SDL_Rect clip = whole;
+    if (!clips_.empty()) {
+        const SDL_Rect inner{clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
+        if (!SDL_IntersectRect(&inner, &whole, &clip)) return true;
+    }
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&to, &clip, &shown)) return true;
+    from.x += shown.x - to.x;
+    from.y += shown.y - to.y;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdlTexture, nullptr, &pixels, &pitch) != 0) return false;
+    const auto* in = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(from.y) * pitch + from.x * 4;
+    auto* out = static_cast<std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(shown.y) * surface_->pitch +
+                shown.x * 4;
+    for (int y = 0; y < shown.h; ++y, in += pitch, out += surface_->pitch)
+        blendPictureRow(out, in, static_cast<std::size_t>(shown.w) * 4);
+    SDL_UnlockTexture(sdlTexture);
+    return true;
+}
+
+SDL_Texture* SdlRenderer::newTexture(int width, int height) {
+    // A software renderer's streaming texture is its picture itself, locked in place: this renderer reads
+    // it to blend and mirror pictures on its own.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
     SDL_Texture* sdlTexture = SDL_CreateTexture(context_->renderer, textureFormat_, access, width, height);
     if (sdlTexture != nullptr)
         SDL_SetTextureScaleMode(sdlTexture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -503,7 +660,7 @@ SDL_Texture* SdlRenderer::newTexture(int access, int width, int height) {
 }
 
 SDL_Texture* SdlRenderer::makeTexture(const Image& image) {
-    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, image.getWidth(), image.getHeight());
+    SDL_Texture* sdlTexture = newTexture(image.getWidth(), image.getHeight());
     if (sdlTexture == nullptr) return nullptr;
     if (!uploadRows(sdlTexture, image, 0, image.getHeight())) {
         SDL_DestroyTexture(sdlTexture);
@@ -557,7 +714,7 @@ SDL_Texture* SdlRenderer::makeSmallerTexture(const Image& image) {
     } else {
         SDL_FreeSurface(smaller);
     }
-    SDL_Texture* sdlTexture = newTexture(SDL_TEXTUREACCESS_STATIC, converted->w, converted->h);
+    SDL_Texture* sdlTexture = newTexture(converted->w, converted->h);
     if (sdlTexture != nullptr) SDL_UpdateTexture(sdlTexture, nullptr, converted->pixels, converted->pitch);
     SDL_FreeSurface(converted);
     return sdlTexture;
@@ -634,6 +791,16 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
             if ((copy.flip & SDL_FLIP_VERTICAL) != 0) v.tex_coord.y = 1.0f - v.tex_coord.y;
         }
         sdlTexture = mirrored;
+    }
+    SDL_Rect source;
+    SDL_Rect destination;
+    // SDL blends a picture over the output a pixel at a time; this renderer does it a row of vector
+    // operations at a time, to the same bytes.
+    if (surface_ != nullptr && sdlTexture != nullptr && sdlBlend == SDL_BLENDMODE_BLEND && blend == BlendMode::Normal &&
+        allOpaque && isWhite(mapped[0].color) && findUprightCopy(mapped, sdlTexture, source, destination) &&
+        blendPicture(sdlTexture, source, destination)) {
+        ++drawCalls_;
+        return;
     }
     if (sdlTexture != batchTexture_ || static_cast<int>(sdlBlend) != batchBlend_) {
         flush();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -74,7 +75,7 @@ private:
     SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software);
     SDL_Texture* textureFor(Texture* texture);
     // An SDL texture in the renderer's format, sampled as this renderer draws; null on failure.
-    SDL_Texture* newTexture(int access, int width, int height);
+    SDL_Texture* newTexture(int width, int height);
     SDL_Texture* makeTexture(const Image& image);
     bool uploadRows(SDL_Texture* sdlTexture, const Image& image, int top, int rows) const;
     TextureData& dataFor(Texture* texture);
@@ -85,6 +86,9 @@ private:
     // The copy of texture's SDL texture upright mirrored by flip (an SDL_RendererFlip), made on first use;
     // null when it cannot be made.
     SDL_Texture* mirroredTexture(Texture* texture, SDL_Texture* upright, int flip);
+    // Blends the source rectangle of an offscreen renderer's picture over the output at the destination's
+    // corner, clipped as SDL clips a copy; false (nothing drawn) when SDL would scale it.
+    bool blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination);
     void flush();
 
     std::shared_ptr<Context> context_;

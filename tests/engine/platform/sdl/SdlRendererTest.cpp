@@ -9,10 +9,13 @@
 #include "engine/runtime/NotificationCenter.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -107,47 +110,97 @@ TEST_F(SdlRendererTest, UntexturedQuadFillsWithItsColour) {
     expectNear(image.getPixel(30, 10), {0, 0, 255, 255}, 0, "outside");
 }
 
+// Pixels of every shade from a seed; opaque, or with alpha cycling through wholly clear, opaque and between.
+Image noiseImage(int width, int height, std::uint32_t seed, bool opaque) {
+    Image image;
+    image.initWithColor(width, height, {0, 0, 0, 255});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const auto alpha = static_cast<std::uint8_t>(seed >> 4);
+            image.setPixel(x, y,
+                           {static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
+                            static_cast<std::uint8_t>(seed >> 8),
+                            opaque ? std::uint8_t{255} : (x % 3 == 0 ? alpha : x % 3 == 1 ? std::uint8_t{0} : std::uint8_t{255})});
+        }
+    }
+    image.setPixel(0, 0, {255, 255, 255, 255});
+    image.setPixel(1, 0, {0, 0, 0, 255});
+    return image;
+}
+
+// SDL's software renderer alone over a 40x20 output in the offscreen renderer's format, as this renderer
+// drew through it before blending some quads itself: a background copied, then geometry in the same
+// triangle order.
+class SdlOnly {
+public:
+    explicit SdlOnly(const Image& background) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        background_ = texture(background);
+    }
+    ~SdlOnly() {
+        for (SDL_Texture* made : textures_)
+            SDL_DestroyTexture(made);
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    // A texture of image in the output's format, as this renderer makes them.
+    SDL_Texture* texture(const Image& image) {
+        SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                              image.getWidth(), image.getHeight());
+        std::vector<std::uint8_t> converted(image.getDataLength());
+        SDL_ConvertPixels(image.getWidth(), image.getHeight(), SDL_PIXELFORMAT_ABGR8888, image.getData(),
+                          image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(), image.getWidth() * 4);
+        SDL_UpdateTexture(made, nullptr, converted.data(), image.getWidth() * 4);
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        textures_.push_back(made);
+        return made;
+    }
+    Image frame(SDL_Texture* picture, const Vertex (&q)[4], const SDL_Rect* clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(background_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, background_, nullptr, nullptr);
+        SDL_RenderSetClipRect(renderer_, clip);
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] = {{q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {q[i].u, q[i].v}};
+        }
+        const int corners[6] = {3, 0, 1, 3, 1, 2};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(renderer_, picture, v, 4, corners, 6);
+        SDL_RenderFlush(renderer_);
+        Image out;
+        out.initWithColor(40, 20, {0, 0, 0, 0});
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, out.getData(), 40 * 4);
+        return out;
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* background_ = nullptr;
+    std::vector<SDL_Texture*> textures_;
+};
+
+int differingPixels(const Image& a, const Image& b) {
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y) {
+        for (int x = 0; x < a.getWidth(); ++x) {
+            const Color4B p = a.getPixel(x, y);
+            const Color4B q = b.getPixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a) ++differing;
+        }
+    }
+    return differing;
+}
+
 // A see-through fill of one colour is blended by the renderer itself; it must give SDL's own picture to
 // the byte, over every shade, at fractional corners, partly outside the output and inside a clip.
 TEST_F(SdlRendererTest, SeeThroughFillsMatchSdlsOwn) {
-    Image noise;
-    noise.initWithColor(40, 20, {0, 0, 0, 255});
-    std::uint32_t state = 12345;
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 40; ++x) {
-            state = state * 1664525u + 1013904223u;
-            noise.setPixel(x, y,
-                           {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
-                            static_cast<std::uint8_t>(state >> 8), 255});
-        }
-    }
-    noise.setPixel(0, 0, {255, 255, 255, 255});
-    noise.setPixel(1, 0, {0, 0, 0, 255});
+    const Image noise = noiseImage(40, 20, 12345, true);
     RefPtr<Texture> background = Texture::createWithImage(noise);
-
-    // SDL alone: the same background copied, the same two triangles filled.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(sdl, nullptr);
-    SDL_Texture* sdlBackground =
-        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 40, 20);
-    SDL_UpdateTexture(sdlBackground, nullptr, noise.getData(), 40 * 4);
-    auto sdlFrame = [&](const Vertex(&q)[4], const SDL_Rect* clip) {
-        SDL_RenderSetClipRect(sdl, nullptr);
-        SDL_RenderCopy(sdl, sdlBackground, nullptr, nullptr);
-        SDL_RenderSetClipRect(sdl, clip);
-        SDL_Vertex v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = {{q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {0, 0}};
-        const int corners[6] = {3, 0, 1, 3, 1, 2};
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(sdl, nullptr, v, 4, corners, 6);
-        SDL_RenderFlush(sdl);
-        Image out;
-        out.initWithColor(40, 20, {0, 0, 0, 0});
-        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, out.getData(), 40 * 4);
-        return out;
-    };
+    SdlOnly sdl(noise);
 
     struct Case {
         const char* what;
@@ -174,21 +227,71 @@ TEST_F(SdlRendererTest, SeeThroughFillsMatchSdlsOwn) {
         renderer_->drawQuad(nullptr, q, BlendMode::Normal);
         if (c.clipped) renderer_->popClip();
         renderer_->endFrame();
-        const Image ours = frame();
-        const Image theirs = sdlFrame(q, c.clipped ? &clip : nullptr);
-        int differing = 0;
-        for (int y = 0; y < 20; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                const Color4B a = ours.getPixel(x, y);
-                const Color4B b = theirs.getPixel(x, y);
-                if (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ++differing;
-            }
-        }
-        EXPECT_EQ(differing, 0) << c.what;
+        EXPECT_EQ(differingPixels(frame(), sdl.frame(nullptr, q, c.clipped ? &clip : nullptr)), 0) << c.what;
     }
-    SDL_DestroyTexture(sdlBackground);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+}
+
+// A see-through picture copied 1:1 is blended by the renderer itself: SDL's own picture to the byte, for
+// clear, opaque and partly see-through pixels over every shade, at whole and fractional corners, partly
+// outside the output, inside a clip, a part of the picture, and mirrored.
+TEST_F(SdlRendererTest, PicturesBlendedOneToOneMatchSdlsOwn) {
+    const Image noise = noiseImage(40, 20, 12345, true);
+    const Image art = noiseImage(16, 12, 777, false);
+    Image mirroredArt;
+    mirroredArt.initWithColor(16, 12, {0, 0, 0, 0});
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 16; ++x)
+            mirroredArt.setPixel(15 - x, y, art.getPixel(x, y));
+    }
+    RefPtr<Texture> background = Texture::createWithImage(noise);
+    RefPtr<Texture> picture = Texture::createWithImage(art);
+    SdlOnly sdl(noise);
+    SDL_Texture* sdlPicture = sdl.texture(art);
+    SDL_Texture* sdlMirrored = sdl.texture(mirroredArt);
+
+    struct Case {
+        const char* what;
+        float x0, y0;
+        float u0, v0, u1, v1; // the part shown; u0 > u1 mirrors it
+        bool clipped;         // inside x 8..30, y 3..17
+    };
+    const Case cases[] = {
+        {"whole pixels", 5, 4, 0, 0, 1, 1, false},
+        {"fractional corner", 3.5f, 2.25f, 0, 0, 1, 1, false},
+        {"beyond the left and top", -5.5f, -3.25f, 0, 0, 1, 1, false},
+        {"beyond the right and bottom", 30.75f, 15.5f, 0, 0, 1, 1, false},
+        {"inside a clip", 2, 2, 0, 0, 1, 1, true},
+        {"part of the picture", 10, 6, 0.25f, 0.25f, 0.75f, 0.75f, false},
+        {"mirrored", 12.5f, 3, 1, 0, 0, 1, false},
+    };
+    const SDL_Rect clip{8, 3, 22, 14};
+    for (const Case& c : cases) {
+        const float width = std::fabs(c.u1 - c.u0) * 16.0f;
+        const float height = (c.v1 - c.v0) * 12.0f;
+        const Color4B white{255, 255, 255, 255};
+        Vertex q[4];
+        q[0] = {c.x0, c.y0 + height, c.u0, c.v1, white};
+        q[1] = {c.x0 + width, c.y0 + height, c.u1, c.v1, white};
+        q[2] = {c.x0 + width, c.y0, c.u1, c.v0, white};
+        q[3] = {c.x0, c.y0, c.u0, c.v0, white};
+        Vertex whole[4];
+        quadAt(whole, 0, 0, 40, 20, white);
+        renderer_->beginFrame();
+        renderer_->drawQuad(background.get(), whole, BlendMode::Normal);
+        if (c.clipped) renderer_->pushClip(Rect{8, 3, 22, 14});
+        renderer_->drawQuad(picture.get(), q, BlendMode::Normal);
+        if (c.clipped) renderer_->popClip();
+        renderer_->endFrame();
+        const bool mirrored = c.u0 > c.u1;
+        Vertex upright[4];
+        std::copy(std::begin(q), std::end(q), std::begin(upright));
+        if (mirrored) {
+            for (Vertex& v : upright)
+                v.u = 1.0f - v.u;
+        }
+        const Image theirs = sdl.frame(mirrored ? sdlMirrored : sdlPicture, upright, c.clipped ? &clip : nullptr);
+        EXPECT_EQ(differingPixels(frame(), theirs), 0) << c.what;
+    }
 }
 
 // Nested clips intersect, popping restores the outer one, and a new frame starts unclipped.
