@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -474,9 +475,56 @@ void SdlRenderer::beginFrame() {
     SDL_Renderer* renderer = context_->renderer;
     clips_.clear();
     SDL_RenderSetClipRect(renderer, nullptr);
+    // An offscreen frame is cleared when its first draws go out, and not at all when they are opaque
+    // pictures covering the whole output (a full-screen background): the clear would write every pixel once
+    // more for nothing.
+    coveringCount_ = 0;
+    clearPending_ = true;
+    if (surface_ == nullptr) clearNow();
+}
+
+void SdlRenderer::clearNow() {
+    clearPending_ = false;
+    SDL_Renderer* renderer = context_->renderer;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
     SDL_RenderClear(renderer);
+}
+
+bool SdlRenderer::coveredByOpaqueCopies() const {
+    if (coveringCount_ == 0 || coveringCount_ > covering_.size()) return false;
+    const int width = surface_->w;
+    const int height = surface_->h;
+    // Every cell of the grid the rectangles' edges make inside the output lies in one of them.
+    std::array<int, kMostCovering * 2 + 2> xs{};
+    std::array<int, kMostCovering * 2 + 2> ys{};
+    std::size_t edges = 0;
+    xs[edges] = 0;
+    ys[edges++] = 0;
+    xs[edges] = width;
+    ys[edges++] = height;
+    for (std::size_t i = 0; i < coveringCount_; ++i) {
+        const Clip& r = covering_[i];
+        xs[edges] = std::clamp(r.x, 0, width);
+        ys[edges++] = std::clamp(r.y, 0, height);
+        xs[edges] = std::clamp(r.x + r.w, 0, width);
+        ys[edges++] = std::clamp(r.y + r.h, 0, height);
+    }
+    std::sort(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(edges));
+    std::sort(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(edges));
+    for (std::size_t i = 0; i + 1 < edges; ++i) {
+        if (xs[i] == xs[i + 1]) continue;
+        for (std::size_t j = 0; j + 1 < edges; ++j) {
+            if (ys[j] == ys[j + 1]) continue;
+            bool inside = false;
+            for (std::size_t k = 0; k < coveringCount_ && !inside; ++k) {
+                const Clip& r = covering_[k];
+                inside = r.x <= xs[i] && r.x + r.w >= xs[i + 1] && r.y <= ys[j] && r.y + r.h >= ys[j + 1];
+            }
+            if (!inside) return false;
+        }
+    }
+    return true;
 }
 
 bool SdlRenderer::prepare(Texture* texture) {
@@ -802,6 +850,13 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         ++drawCalls_;
         return;
     }
+    // An upright opaque copy overwrites every pixel of its rectangle (SDL's picture of the geometry).
+    if (clearPending_ && clips_.empty() && sdlBlend == SDL_BLENDMODE_NONE && sdlTexture != nullptr &&
+        findUprightCopy(mapped, sdlTexture, source, destination)) {
+        if (coveringCount_ < covering_.size())
+            covering_[coveringCount_] = Clip{destination.x, destination.y, destination.w, destination.h};
+        ++coveringCount_;
+    }
     if (sdlTexture != batchTexture_ || static_cast<int>(sdlBlend) != batchBlend_) {
         flush();
         batchTexture_ = sdlTexture;
@@ -817,6 +872,13 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
 }
 
 void SdlRenderer::flush() {
+    if (clearPending_) {
+        if (coveredByOpaqueCopies()) {
+            clearPending_ = false;
+        } else {
+            clearNow();
+        }
+    }
     if (context_->indices.empty()) return;
     SDL_Renderer* renderer = context_->renderer;
     const auto sdlBlend = static_cast<SDL_BlendMode>(batchBlend_);

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,9 @@ private:
     // corner, clipped as SDL clips a copy; false (nothing drawn) when SDL would scale it.
     bool blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination);
     void flush();
+    void clearNow();
+    // Whether the opaque copies drawn since the frame began cover the whole output.
+    bool coveredByOpaqueCopies() const;
 
     std::shared_ptr<Context> context_;
     SDL_Surface* surface_ = nullptr; // owned; offscreen only
@@ -107,6 +111,11 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
     };
     std::vector<Clip> clips_; // innermost last; empty: the whole output
+    // The frame's clear, until its first draws go out; the opaque copies drawn until then.
+    bool clearPending_ = false;
+    static constexpr std::size_t kMostCovering = 8;
+    std::array<Clip, kMostCovering> covering_{};
+    std::size_t coveringCount_ = 0; // may exceed kMostCovering: then they are not counted
     void applyClip() const;
 
     // The batch being built lives in context_ (it holds SDL types).

@@ -294,6 +294,44 @@ TEST_F(SdlRendererTest, PicturesBlendedOneToOneMatchSdlsOwn) {
     }
 }
 
+// A frame whose opaque pictures cover the whole output is not cleared first; one they leave a pixel of
+// uncovered (a gap, a width SDL truncates) shows the clear colour there, never the frame before.
+TEST_F(SdlRendererTest, OnlyAFrameCoveredByOpaquePicturesGoesUncleared) {
+    RefPtr<Texture> green = solid({0, 255, 0, 255});
+    struct Corners {
+        float x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Corners> quads;
+        int blueColumn; // the one column left uncovered, -1: none
+    };
+    const Case cases[] = {
+        {"two halves", {{0, 0, 20, 20}, {20, 0, 40, 20}}, -1},
+        {"a column left out", {{0, 0, 20, 20}, {21, 0, 40, 20}}, 20},
+        {"half a pixel short", {{0, 0, 39.5f, 20}}, 39},
+        {"beyond every side", {{-10, -10, 50, 30}}, -1},
+    };
+    for (const Case& c : cases) {
+        Vertex q[4];
+        renderer_->beginFrame();
+        quadAt(q, 0, 0, 40, 20, {255, 0, 0, 255});
+        renderer_->drawQuad(nullptr, q, BlendMode::Normal);
+        renderer_->endFrame();
+        renderer_->beginFrame();
+        for (const Corners& r : c.quads) {
+            quadAt(q, r.x0, r.y0, r.x1, r.y1, {255, 255, 255, 255});
+            renderer_->drawQuad(green.get(), q, BlendMode::Normal);
+        }
+        renderer_->endFrame();
+        const Image image = frame();
+        for (int x = 0; x < 40; ++x) {
+            const Color4B expected = x == c.blueColumn ? Color4B{0, 0, 255, 255} : Color4B{0, 255, 0, 255};
+            expectNear(image.getPixel(x, 10), expected, 0, c.what);
+        }
+    }
+}
+
 // Nested clips intersect, popping restores the outer one, and a new frame starts unclipped.
 TEST_F(SdlRendererTest, ClipsLimitWhatQuadsTouch) {
     renderer_->beginFrame();
