@@ -140,6 +140,27 @@ void snapToBounds(SDL_Vertex (&q)[4], float left, float right, float top, float 
     }
 }
 
+// Moves texture coordinates that name a texel edge but come out of the float division a hair below it
+// just past it: SDL's software renderer truncates them to texels, so a frame's first column came out as
+// the padding's column beside it and a 192-wide frame was copied squeezed from 193 columns.
+void snapToTexels(SDL_Vertex (&q)[4], SDL_Texture* texture) {
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    constexpr float kSnap = 1.0f / 256.0f;
+    constexpr float kPast = 1.0f / 1024.0f;
+    auto snap = [&](float& coordinate, int texels) {
+        const float at = coordinate * static_cast<float>(texels);
+        const float edge = std::round(at);
+        if (at < edge && edge - at < kSnap && edge > 0.0f && edge < static_cast<float>(texels))
+            coordinate = (edge + kPast) / static_cast<float>(texels);
+    };
+    for (SDL_Vertex& v : q) {
+        snap(v.tex_coord.x, width);
+        snap(v.tex_coord.y, height);
+    }
+}
+
 // The output rectangle of an axis-aligned quad of one colour, as SDL's software renderer rounds the
 // rectangle it fills for such geometry; false for anything else.
 bool findFilledRect(const SDL_Vertex (&q)[4], float left, float right, float top, float bottom,
@@ -808,6 +829,7 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
 
     SDL_Texture* sdlTexture = textureFor(texture);
     if (texture != nullptr && sdlTexture == nullptr) return;
+    if (software_ && sdlTexture != nullptr) snapToTexels(mapped, sdlTexture);
 
     SDL_BlendMode sdlBlend = SDL_BLENDMODE_BLEND;
     if (blend == BlendMode::Additive) {

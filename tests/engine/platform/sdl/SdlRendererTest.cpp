@@ -332,6 +332,35 @@ TEST_F(SdlRendererTest, OnlyAFrameCoveredByOpaquePicturesGoesUncleared) {
     }
 }
 
+// A frame inside a padded sheet whose texture coordinates come out of the float division a hair below its
+// first and past-last columns is copied from exactly its own columns: neither the padding beside it nor a
+// squeeze of one column too many.
+TEST(SdlRendererTexels, AFrameAHairInsideItsColumnsIsCopiedExactly) {
+    auto renderer = SdlRenderer::createOffscreen(200, 2);
+    ASSERT_NE(renderer, nullptr);
+    Image sheet;
+    sheet.initWithColor(196, 2, {255, 0, 0, 255}); // the padding
+    for (int x = 2; x < 194; ++x) {
+        for (int y = 0; y < 2; ++y)
+            sheet.setPixel(x, y, {0, 255, static_cast<std::uint8_t>(x), 255});
+    }
+    RefPtr<Texture> texture = Texture::createWithImage(sheet);
+    const float u0 = std::nextafter(2.0f / 196.0f, 0.0f);
+    const float u1 = std::nextafter(194.0f / 196.0f, 0.0f);
+    const Color4B white{255, 255, 255, 255};
+    const Vertex q[4] = {{4, 2, u0, 1, white}, {196, 2, u1, 1, white}, {196, 0, u1, 0, white}, {4, 0, u0, 0, white}};
+    renderer->beginFrame();
+    renderer->drawQuad(texture.get(), q, BlendMode::Normal);
+    renderer->endFrame();
+    Image image;
+    ASSERT_TRUE(renderer->readPixels(image));
+    for (int x = 4; x < 196; ++x) {
+        const Color4B pixel = image.getPixel(x, 1);
+        EXPECT_EQ(pixel.r, 0) << "column " << x;
+        EXPECT_EQ(pixel.b, x - 2) << "column " << x;
+    }
+}
+
 // Nested clips intersect, popping restores the outer one, and a new frame starts unclipped.
 TEST_F(SdlRendererTest, ClipsLimitWhatQuadsTouch) {
     renderer_->beginFrame();
