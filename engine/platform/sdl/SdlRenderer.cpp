@@ -21,7 +21,8 @@ unsigned textureGeneration = 0;
 
 int lostTexturesWatch(void* /*unused*/, SDL_Event* event) {
     if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET) {
-        ENGINE_LOG("Renderer: %s", event->type == SDL_RENDER_DEVICE_RESET ? "device reset" : "render targets reset");
+        ENGINE_LOG("Renderer: %s",
+                   event->type == SDL_RENDER_DEVICE_RESET ? "device reset" : "render targets reset");
         SdlRenderer::recoverLostTextures();
     }
     return 1;
@@ -52,7 +53,7 @@ struct QuadBounds {
 };
 
 bool findRectBounds(const SDL_Vertex (&q)[4], QuadBounds& out) {
-    QuadBounds b{q[0].position.x, q[0].position.x, q[0].position.y, q[0].position.y,
+    QuadBounds b{q[0].position.x,  q[0].position.x,  q[0].position.y,  q[0].position.y,
                  q[0].tex_coord.x, q[0].tex_coord.x, q[0].tex_coord.y, q[0].tex_coord.y};
     for (const SDL_Vertex& v : q) {
         b.left = std::min(b.left, v.position.x);
@@ -111,7 +112,8 @@ bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& 
             const float w = turned != 0 ? bottom - top : right - left;
             const float h = turned != 0 ? right - left : bottom - top;
             const SDL_FRect destination{left, top, w, h};
-            const SDL_FPoint centre = turned != 0 ? SDL_FPoint{h * 0.5f, h * 0.5f} : SDL_FPoint{w * 0.5f, h * 0.5f};
+            const SDL_FPoint centre =
+                turned != 0 ? SDL_FPoint{h * 0.5f, h * 0.5f} : SDL_FPoint{w * 0.5f, h * 0.5f};
             const auto flipFlags = static_cast<SDL_RendererFlip>(((flip & 1) != 0 ? SDL_FLIP_HORIZONTAL : 0) |
                                                                  ((flip & 2) != 0 ? SDL_FLIP_VERTICAL : 0));
             out = {source, destination, centre, turned != 0 ? 90.0 : 0.0, flipFlags};
@@ -235,7 +237,8 @@ void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip,
 // Where SDL's software renderer copies a quad of one colour showing its picture upright: it takes such
 // geometry as a copy of the source rectangle its texture coordinates name (truncated) to the destination
 // rectangle its corners name (truncated), the rectangles SDL 2.26 works out. False for any other quad.
-bool findUprightCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, SDL_Rect& source, SDL_Rect& destination) {
+bool findUprightCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, SDL_Rect& source,
+                     SDL_Rect& destination) {
     QuadBounds b;
     if (!findRectBounds(q, b)) return false;
     for (const SDL_Vertex& v : q) {
@@ -254,8 +257,8 @@ bool findUprightCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, SDL_Rect& s
     source.y = static_cast<int>(b.vMin * h);
     source.w = static_cast<int>(b.uMax * w - static_cast<float>(source.x));
     source.h = static_cast<int>(b.vMax * h - static_cast<float>(source.y));
-    destination = SDL_Rect{static_cast<int>(b.left), static_cast<int>(b.top), static_cast<int>(b.right - b.left),
-                           static_cast<int>(b.bottom - b.top)};
+    destination = SDL_Rect{static_cast<int>(b.left), static_cast<int>(b.top),
+                           static_cast<int>(b.right - b.left), static_cast<int>(b.bottom - b.top)};
     return source.w > 0 && source.h > 0;
 }
 
@@ -288,8 +291,8 @@ void blendPictureRow(std::uint8_t* out, const std::uint8_t* in, std::size_t coun
         Bytes output;
         std::memcpy(&source, in + i, sizeof source);
         std::memcpy(&output, out + i, sizeof output);
-        const Bytes alpha = __builtin_shufflevector(source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15,
-                                                    15, 15);
+        const Bytes alpha =
+            __builtin_shufflevector(source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
         const Wide a = __builtin_convertvector(alpha, Wide);
         const Wide sourceFactor = (a & ~alphaLanes) | (alphaLanes & 255);
         const Wide mixed = ((__builtin_convertvector(source, Wide) * sourceFactor) >> 8) +
@@ -309,7 +312,8 @@ void blendPictureRow(std::uint8_t* out, const std::uint8_t* in, std::size_t coun
         }
         for (int c = 0; c < 4; ++c) {
             const unsigned factor = c == 3 ? 255 : a;
-            out[i + c] = static_cast<std::uint8_t>(((in[i + c] * factor) >> 8) + ((out[i + c] * (255 - a)) >> 8));
+            out[i + c] =
+                static_cast<std::uint8_t>(((in[i + c] * factor) >> 8) + ((out[i + c] * (255 - a)) >> 8));
         }
     }
 }
@@ -665,7 +669,8 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
     const bool across = (flip & SDL_FLIP_HORIZONTAL) != 0;
     const bool upDown = (flip & SDL_FLIP_VERTICAL) != 0;
     for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const std::uint32_t*>(from) + static_cast<std::ptrdiff_t>(y) * (fromPitch / 4);
+        const auto* row =
+            static_cast<const std::uint32_t*>(from) + static_cast<std::ptrdiff_t>(y) * (fromPitch / 4);
         auto* out = static_cast<std::uint32_t*>(to) +
                     static_cast<std::ptrdiff_t>(upDown ? height - 1 - y : y) * (toPitch / 4);
         if (across) {
@@ -709,9 +714,10 @@ bool SdlRenderer::blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, 
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdlTexture, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* in = static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(from.y) * pitch + from.x * 4;
-    auto* out = static_cast<std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(shown.y) * surface_->pitch +
-                shown.x * 4;
+    const auto* in =
+        static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(from.y) * pitch + from.x * 4;
+    auto* out = static_cast<std::uint8_t*>(surface_->pixels) +
+                static_cast<std::ptrdiff_t>(shown.y) * surface_->pitch + shown.x * 4;
     for (int y = 0; y < shown.h; ++y, in += pitch, out += surface_->pitch)
         blendPictureRow(out, in, static_cast<std::size_t>(shown.w) * 4);
     SDL_UnlockTexture(sdlTexture);
@@ -768,7 +774,8 @@ SDL_Texture* SdlRenderer::makeSmallerTexture(const Image& image) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.getData()),
                                                              image.getWidth(), image.getHeight(), 32,
                                                              image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* converted = source != nullptr ? SDL_ConvertSurfaceFormat(source, textureFormat_, 0) : nullptr;
+    SDL_Surface* converted =
+        source != nullptr ? SDL_ConvertSurfaceFormat(source, textureFormat_, 0) : nullptr;
     SDL_FreeSurface(source);
     if (converted == nullptr) return nullptr;
     // Pictures made smaller once here are then copied 1:1, which is many times cheaper than a scaled copy.
@@ -866,8 +873,9 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
     SDL_Rect destination;
     // SDL blends a picture over the output a pixel at a time; this renderer does it a row of vector
     // operations at a time, to the same bytes.
-    if (surface_ != nullptr && sdlTexture != nullptr && sdlBlend == SDL_BLENDMODE_BLEND && blend == BlendMode::Normal &&
-        allOpaque && isWhite(mapped[0].color) && findUprightCopy(mapped, sdlTexture, source, destination) &&
+    if (surface_ != nullptr && sdlTexture != nullptr && sdlBlend == SDL_BLENDMODE_BLEND &&
+        blend == BlendMode::Normal && allOpaque && isWhite(mapped[0].color) &&
+        findUprightCopy(mapped, sdlTexture, source, destination) &&
         blendPicture(sdlTexture, source, destination)) {
         ++drawCalls_;
         return;

@@ -117,11 +117,11 @@ Image noiseImage(int width, int height, std::uint32_t seed, bool opaque) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const auto alpha = static_cast<std::uint8_t>(seed >> 4);
+            const std::uint8_t cycled[3] = {static_cast<std::uint8_t>(seed >> 4), 0, 255};
             image.setPixel(x, y,
                            {static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(seed >> 16),
                             static_cast<std::uint8_t>(seed >> 8),
-                            opaque ? std::uint8_t{255} : (x % 3 == 0 ? alpha : x % 3 == 1 ? std::uint8_t{0} : std::uint8_t{255})});
+                            opaque ? std::uint8_t{255} : cycled[x % 3]});
         }
     }
     image.setPixel(0, 0, {255, 255, 255, 255});
@@ -151,7 +151,8 @@ public:
                                               image.getWidth(), image.getHeight());
         std::vector<std::uint8_t> converted(image.getDataLength());
         SDL_ConvertPixels(image.getWidth(), image.getHeight(), SDL_PIXELFORMAT_ABGR8888, image.getData(),
-                          image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(), image.getWidth() * 4);
+                          image.getWidth() * 4, SDL_PIXELFORMAT_ARGB8888, converted.data(),
+                          image.getWidth() * 4);
         SDL_UpdateTexture(made, nullptr, converted.data(), image.getWidth() * 4);
         SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
         textures_.push_back(made);
@@ -164,7 +165,8 @@ public:
         SDL_RenderSetClipRect(renderer_, clip);
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) {
-            v[i] = {{q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {q[i].u, q[i].v}};
+            v[i] = {
+                {q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {q[i].u, q[i].v}};
         }
         const int corners[6] = {3, 0, 1, 3, 1, 2};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -289,7 +291,8 @@ TEST_F(SdlRendererTest, PicturesBlendedOneToOneMatchSdlsOwn) {
             for (Vertex& v : upright)
                 v.u = 1.0f - v.u;
         }
-        const Image theirs = sdl.frame(mirrored ? sdlMirrored : sdlPicture, upright, c.clipped ? &clip : nullptr);
+        const Image theirs =
+            sdl.frame(mirrored ? sdlMirrored : sdlPicture, upright, c.clipped ? &clip : nullptr);
         EXPECT_EQ(differingPixels(frame(), theirs), 0) << c.what;
     }
 }
@@ -348,7 +351,8 @@ TEST(SdlRendererTexels, AFrameAHairInsideItsColumnsIsCopiedExactly) {
     const float u0 = std::nextafter(2.0f / 196.0f, 0.0f);
     const float u1 = std::nextafter(194.0f / 196.0f, 0.0f);
     const Color4B white{255, 255, 255, 255};
-    const Vertex q[4] = {{4, 2, u0, 1, white}, {196, 2, u1, 1, white}, {196, 0, u1, 0, white}, {4, 0, u0, 0, white}};
+    const Vertex q[4] = {
+        {4, 2, u0, 1, white}, {196, 2, u1, 1, white}, {196, 0, u1, 0, white}, {4, 0, u0, 0, white}};
     renderer->beginFrame();
     renderer->drawQuad(texture.get(), q, BlendMode::Normal);
     renderer->endFrame();
@@ -418,7 +422,9 @@ TEST_F(SdlRendererTest, QuadsAHairOffSquareDrawAsSquareOnes) {
     page.initWithColor(8, 4, {0, 0, 0, 255});
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x)
-            page.setPixel(x, y, {static_cast<std::uint8_t>(30 * x + 10), static_cast<std::uint8_t>(60 * y + 20), 90, 255});
+            page.setPixel(
+                x, y,
+                {static_cast<std::uint8_t>(30 * x + 10), static_cast<std::uint8_t>(60 * y + 20), 90, 255});
     }
     RefPtr<Texture> texture = Texture::createWithImage(page);
     const Color4B white{255, 255, 255, 255};
