@@ -22,7 +22,7 @@ std::unique_ptr<engine::Application> AssetViewerGame::createApplication() {
 }
 
 std::string AssetViewerGame::launchFailure() const {
-    return error_.empty() ? DesktopGame::launchFailure() : error_;
+    return error_;
 }
 
 } // namespace desktop

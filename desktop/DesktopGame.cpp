@@ -1,6 +1,16 @@
 #include "desktop/DesktopGame.h"
 
+#include "engine/runtime/Application.h"
+
 namespace desktop {
+
+void DesktopGame::gameOptions(skylarken::Game::Options& options) {
+    options.application = [this] { return createApplication(); };
+}
+
+std::unique_ptr<engine::Application> DesktopGame::createApplication() {
+    return nullptr;
+}
 
 bool DesktopGame::hostCall(const std::string& name, std::optional<int>, std::string& error) {
     error = "unknown host entry: " + name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/DesktopOptions.h"
+#include "skylarken/Game.h"
 
 #include <map>
 #include <memory>
@@ -14,19 +15,27 @@ class Application;
 
 namespace desktop {
 
-// What the desktop program runs: the application object and the game's side of the test driver. The game
-// supplies one (with its host); until then the engine's demo does. Every driver hook has a default that
-// reports what exists without a game: no host entries, no app-state fields, an empty store.
+// What the desktop program runs through skylarken::Game: Sky Larken with its host, or another engine
+// application (the engine's demo, the asset viewer, the test programs), and the game's side of the test
+// driver. Every driver hook has a default that reports what exists without a game: no host entries, no
+// app-state fields, an empty store.
 class DesktopGame {
 public:
+    // The exit status of a start refused because the resource pack cannot serve the game.
+    static constexpr int kUnusableAssetsStatus = 3;
+
     virtual ~DesktopGame() = default;
 
-    // Called once, after the engine is set up (file search paths, writable path, seed) and before launch.
+    // Called once, after the platform pieces are installed and before the game starts.
     virtual void configure(const DesktopOptions& options) { (void)options; }
-    // The application object; the desktop loop launches it and keeps it until the program ends.
-    virtual std::unique_ptr<engine::Application> createApplication() = 0;
-    // When the launch failed: the program's one error line (after "skylarken: ") and its exit status.
-    virtual std::string launchFailure() const { return "the application did not start"; }
+    // Fills in what the game starts with beyond the files, size, renderer, language and seed the loop
+    // set: by default, runs createApplication's application instead of Sky Larken.
+    virtual void gameOptions(skylarken::Game::Options& options);
+    // The application object of a program that runs one of its own.
+    virtual std::unique_ptr<engine::Application> createApplication();
+    // When the launch failed: the program's own error line (after "skylarken: "), empty for the game's
+    // reason, and its exit status.
+    virtual std::string launchFailure() const { return {}; }
     virtual int launchFailureStatus() const { return 1; }
 
     // `host NAME [INT]`.

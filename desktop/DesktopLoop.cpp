@@ -4,12 +4,7 @@
 #include "desktop/SceneDump.h"
 #include "desktop/TestDriver.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/HttpClient.h"
-#include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
@@ -17,14 +12,8 @@
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
-#include "engine/render/TextureCache.h"
-#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/KeypadDispatcher.h"
-#include "engine/runtime/TextInputDispatcher.h"
-#include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -42,6 +31,25 @@ constexpr float kDesignWidth = 1080.0f;
 constexpr float kDesignHeight = 1920.0f;
 // A window dragged or stopped in a debugger must not make the game jump ahead.
 constexpr float kLongestWindowStep = 0.1f;
+
+skylarken::Game::TouchPhase gamePhase(DriverTarget::TouchPhase phase) {
+    switch (phase) {
+    case DriverTarget::TouchPhase::Down:
+        return skylarken::Game::TouchPhase::Began;
+    case DriverTarget::TouchPhase::Move:
+        return skylarken::Game::TouchPhase::Moved;
+    case DriverTarget::TouchPhase::Up:
+        break;
+    }
+    return skylarken::Game::TouchPhase::Ended;
+}
+
+// The folder of the running program, where the build puts the resource pack; empty when unknown.
+std::string programFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
 
 // The assets of the source tree the program was built from, else "assets" in the current directory.
 std::string defaultAssetsDir() {
@@ -66,12 +74,6 @@ int DesktopLoop::start() {
     engine::SdlImageCodec::install();
     engine::SdlOffscreenRenderer::install();
     engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
-    if (options_.seed) engine::Random::seed(*options_.seed);
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetsRoot(options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir);
-    if (!options_.dataDir.empty()) files.setWritablePath(options_.dataDir);
-    if (!options_.language.empty()) engine::Language::setOverride(options_.language);
-
     if (options_.headless) {
         const int width = std::max(1, static_cast<int>(std::lround(kDesignWidth * options_.renderScale)));
         const int height = std::max(1, static_cast<int>(std::lround(kDesignHeight * options_.renderScale)));
@@ -89,29 +91,33 @@ int DesktopLoop::start() {
     }
     if (!renderer_) return 1;
 
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(renderer_->getOutputSize());
-    director->setRenderer(window_ || options_.drawEveryFrame ? renderer_.get() : nullptr);
-
+    skylarken::Game::Options start;
+    start.dataDir = options_.dataDir;
+    start.assetsDir = options_.assetsDir.empty() ? defaultAssetsDir() : options_.assetsDir;
+    // Art given with --assets is shown as it is on disk, never shadowed by the built pack.
+    if (options_.assetsDir.empty()) start.packDir = programFolder();
+    start.language = options_.language;
+    start.seed = options_.seed;
+    const engine::Size output = renderer_->getOutputSize();
+    start.width = static_cast<int>(output.width);
+    start.height = static_cast<int>(output.height);
+    start.renderer = window_ || options_.drawEveryFrame ? renderer_.get() : nullptr;
     game_.configure(options_);
-    application_ = game_.createApplication();
-    if (!application_ || !application_->applicationDidFinishLaunching()) {
-        std::cerr << "skylarken: " << game_.launchFailure() << "\n";
-        return game_.launchFailureStatus();
+    game_.gameOptions(start);
+    skylarken::Game::StartFailure failure;
+    running_ = skylarken::Game::start(start, &failure);
+    if (!running_) {
+        const std::string own = game_.launchFailure();
+        std::cerr << "skylarken: " << (own.empty() ? failure.reason : own) << "\n";
+        return failure.unusableAssets ? DesktopGame::kUnusableAssetsStatus : game_.launchFailureStatus();
     }
     return 0;
 }
 
 bool DesktopLoop::shutDown() {
-    if (renderer_ == nullptr && application_ == nullptr) return true;
-    // A screen still waiting for a reply dies now, not after the engine's singletons at exit.
-    engine::HttpClient::getInstance().cancelAll();
-    engine::Director::destroyInstance();
-    application_.reset();
-    const bool saved = engine::SettingsStore::getInstance().drain();
-    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-    engine::TextureCache::getInstance().removeAllTextures();
-    engine::AutoreleasePool::defaultPool().clear();
+    if (renderer_ == nullptr && running_ == nullptr) return true;
+    const bool saved = running_ == nullptr || running_->stop();
+    running_.reset();
     engine::AudioEngine::setInstance(nullptr);
     engine::TextRasterizer::setInstance(nullptr);
     engine::OffscreenRenderer::setFactory(nullptr);
@@ -133,7 +139,7 @@ int DesktopLoop::run() {
     } else if (!options_.screenshot.empty()) {
         runFrames(kScreenshotFrame);
     } else {
-        while (!engine::Director::getInstance()->hasEnded())
+        while (!running_->hasEnded())
             runFrames(1);
     }
     if (status == 0 && !options_.screenshot.empty()) {
@@ -163,10 +169,10 @@ int DesktopLoop::runScript() {
 }
 
 void DesktopLoop::frame(float dt) {
-    engine::Director* director = engine::Director::getInstance();
     if (window_) {
         window_->pollEvents(*this);
-        director->setFrameSize(renderer_->getOutputSize());
+        const engine::Size output = renderer_->getOutputSize();
+        running_->resize(static_cast<int>(output.width), static_cast<int>(output.height));
     }
     if (options_.autoplay) {
         // A tap is down for one frame, then up, as the driver's tap.
@@ -183,7 +189,7 @@ void DesktopLoop::frame(float dt) {
         }
     }
     if (!window_) keepPaceWithTheNetwork();
-    director->step(dt);
+    running_->frame(dt);
     ++frameCount_;
     if (options_.autoplay && !options_.shotsDir.empty()) autoplayShot();
     if (window_) renderer_->present();
@@ -193,7 +199,7 @@ void DesktopLoop::keepPaceWithTheNetwork() {
     const auto now = std::chrono::steady_clock::now();
     const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<float>(kFixedStep));
-    if ((realTime_ || engine::HttpClient::getInstance().outstandingCount() > 0) && now < lastFrame_ + step) {
+    if ((realTime_ || running_->waitingForNetwork()) && now < lastFrame_ + step) {
         std::this_thread::sleep_until(lastFrame_ + step);
     }
     lastFrame_ = std::chrono::steady_clock::now();
@@ -211,15 +217,15 @@ void DesktopLoop::autoplayShot() {
         else
             std::cerr << "skylarken: " << error << "\n";
     }
-    if (finished) engine::Director::getInstance()->end();
+    if (finished) running_->quit();
 }
 
 bool DesktopLoop::hasEnded() const {
-    return quitRequested_ || engine::Director::getInstance()->hasEnded();
+    return quitRequested_ || running_->hasEnded();
 }
 
 void DesktopLoop::runFrames(long count) {
-    for (long i = 0; i < count && !quitRequested_ && !engine::Director::getInstance()->hasEnded(); ++i) {
+    for (long i = 0; i < count && !hasEnded(); ++i) {
         frame(kFixedStep);
     }
 }
@@ -227,72 +233,53 @@ void DesktopLoop::runFrames(long count) {
 void DesktopLoop::runWindow() {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quitRequested_ && !engine::Director::getInstance()->hasEnded()) {
+    while (!hasEnded()) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float dt = std::min(kLongestWindowStep,
                                   static_cast<float>(static_cast<double>(now - last) / ticksPerSecond));
         last = now;
         frame(dt);
-        const double interval = engine::Director::getInstance()->getAnimationInterval();
+        const double interval = running_->frameInterval();
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
         if (spent < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
 }
 
 void DesktopLoop::touch(TouchPhase phase, float x, float y) {
-    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
-    const engine::Point location{x, y};
-    switch (phase) {
-    case TouchPhase::Down:
-        touches->touchBegan(kMouseTouchId, location);
-        break;
-    case TouchPhase::Move:
-        touches->touchMoved(kMouseTouchId, location);
-        break;
-    case TouchPhase::Up:
-        touches->touchEnded(kMouseTouchId, location);
-        break;
-    }
+    running_->touchDesign(kMouseTouchId, gamePhase(phase), x, y);
 }
 
 void DesktopLoop::touchDown(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Down, p.x, p.y);
+    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Began, pixel.x, pixel.y);
 }
 
 void DesktopLoop::touchMove(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Move, p.x, p.y);
+    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Moved, pixel.x, pixel.y);
 }
 
 void DesktopLoop::touchUp(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Up, p.x, p.y);
+    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Ended, pixel.x, pixel.y);
 }
 
 void DesktopLoop::backKey() {
     if (game_.takeBackKey()) return;
-    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+    running_->backKey();
 }
 
 void DesktopLoop::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    application_->applicationDidEnterBackground();
+    running_->pause();
 }
 
 void DesktopLoop::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    application_->applicationWillEnterForeground();
+    running_->resume();
 }
 
 void DesktopLoop::typeText(const std::string& text) {
-    engine::TextInputDispatcher::getInstance().insertText(text);
+    running_->typeText(text);
 }
 
 void DesktopLoop::keyReturn() {
-    engine::TextInputDispatcher::getInstance().returnPressed();
+    running_->returnKey();
 }
 
 bool DesktopLoop::screenshot(const std::string& file, std::string& error) {

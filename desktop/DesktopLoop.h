@@ -9,7 +9,6 @@
 #include <memory>
 
 namespace engine {
-class Application;
 class SdlRenderer;
 } // namespace engine
 
@@ -85,9 +84,8 @@ private:
     DesktopGame& game_;
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
-    std::unique_ptr<engine::Application> application_;
+    std::unique_ptr<skylarken::Game> running_;
     bool quitRequested_ = false;
-    bool inBackground_ = false;
     bool autoplayDown_ = false;
     bool realTime_ = false;
     long frameCount_ = 0;

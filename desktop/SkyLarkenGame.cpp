@@ -10,47 +10,22 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostEntries.h"
 #include "game/online/OnlineConfig.h"
-#include "game/resources/ResPackMgr.h"
-#include "game/resources/ResPackReadHook.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 namespace desktop {
 
 SkyLarkenGame::~SkyLarkenGame() {
     game::HostServices::install(nullptr);
-    engine::FileUtils::getInstance().setReadHook(nullptr);
-    game::ResPackMgr::purgeSharedMgr();
 }
-
-namespace {
-// The build puts the resource pack beside the program. Its folder goes first on the search path, so the
-// pack's files are found there while loose assets still answer for names the pack lacks.
-bool usePackBesideProgram() {
-    std::error_code error;
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return false;
-    std::filesystem::path folder = program.parent_path();
-    if (!std::filesystem::is_regular_file(folder / "RES_INFO", error)) return false;
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    std::vector<std::string> paths = files.getSearchPaths();
-    paths.insert(paths.begin(), folder.string());
-    files.setSearchPaths(std::move(paths));
-    game::ResPackReadHook::install();
-    return true;
-}
-} // namespace
 
 void SkyLarkenGame::configure(const DesktopOptions& options) {
-    // Art given with --assets is shown as it is on disk, never shadowed by the built pack.
-    packInUse_ = options.assetsDir.empty() && usePackBesideProgram();
-    std::string file = options.configFile.empty()
-                           ? engine::FileUtils::getInstance().getWritablePath() + DesktopConfig::kFileName
-                           : options.configFile;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
+    std::string file =
+        options.configFile.empty() ? files.getWritablePath() + DesktopConfig::kFileName : options.configFile;
     config_ = DesktopConfig::load(file);
     AutoPlayer::Mode mode = AutoPlayer::Mode::Normal;
     AutoPlayer::parseMode(options.autoplayMode, mode);
@@ -59,33 +34,22 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);
     host_->setToastSink(&DesktopToast::show);
-    const bool windowSession = !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    const bool windowSession =
+        !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     pages_ = std::make_unique<HostPages>(
-        *host_, HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
+        *host_,
+        HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
         windowSession);
     host_->setPages(pages_.get());
     host_->setQuitSink(&game::HostEntries::quitGame);
     game::HostServices::install(host_.get());
-    game::HostEntries::setMusicEnable(config_.musicEnable);
 }
 
-std::unique_ptr<engine::Application> SkyLarkenGame::createApplication() {
-    if (packInUse_) {
-        // The pack says once what is wrong with it; the game cannot run on assets found nowhere.
-        const game::ResPackMgr* pack = game::ResPackMgr::sharedMgr();
-        if (!pack->lostAssets().empty()) {
-            failure_ = "the resource pack cannot be used (" + pack->problem() + ") and " +
-                       std::to_string(pack->lostAssets().size()) + " of its assets are found nowhere else, " +
-                       pack->lostAssets().front() + " the first";
-            return nullptr;
-        }
-    }
-    return std::make_unique<game::GameApplication>(analytics_, config_.analyticsKey,
-                                                   config_.analyticsChannel);
-}
-
-std::string SkyLarkenGame::launchFailure() const {
-    return failure_.empty() ? DesktopGame::launchFailure() : failure_;
+void SkyLarkenGame::gameOptions(skylarken::Game::Options& options) {
+    options.host = host_.get();
+    options.analyticsKey = config_.analyticsKey;
+    options.analyticsChannel = config_.analyticsChannel;
+    options.musicEnabled = config_.musicEnable != 0;
 }
 
 bool SkyLarkenGame::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {

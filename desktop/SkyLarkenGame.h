@@ -19,15 +19,11 @@ public:
     SkyLarkenGame() = default;
     ~SkyLarkenGame() override;
 
-    // Loads the configuration, points the game at the configured servers, installs the desktop host and
-    // hands the configured sound switch to the game, all before the application is created.
+    // Loads the configuration (from the data directory unless --config names a file), points the game
+    // at the configured servers and installs the desktop host with its pages.
     void configure(const DesktopOptions& options) override;
-    // Refused (with launchFailure) when the resource pack beside the program cannot serve its assets and
-    // no loose files stand in for them.
-    std::unique_ptr<engine::Application> createApplication() override;
-    std::string launchFailure() const override;
-    int launchFailureStatus() const override { return failure_.empty() ? 1 : kUnusableAssetsStatus; }
-    static constexpr int kUnusableAssetsStatus = 3;
+    // The desktop host, the configured analytics and sound switch.
+    void gameOptions(skylarken::Game::Options& options) override;
 
     bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
     void setHostReply(const std::string& name, const std::string& text) override;
@@ -45,8 +41,6 @@ private:
     std::unique_ptr<HostPages> pages_;
     game::LoggingAnalytics analytics_;
     AutoPlayer player_;
-    bool packInUse_ = false;
-    std::string failure_;
 };
 
 } // namespace desktop
