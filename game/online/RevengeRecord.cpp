@@ -4,6 +4,8 @@
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
 
+#include <algorithm>
+
 namespace game {
 
 std::optional<RevengeRecord> RevengeRecord::parse(const std::string& text) {
@@ -17,7 +19,8 @@ std::optional<RevengeRecord> RevengeRecord::parse(const std::string& text) {
     record.level = field(5)->intValue();
     record.heroId = field(4)->intValue();
     const int course = field(3)->intValue();
-    record.tollgate = course > kLastCourse ? kFallbackCourse : course;
+    // Below the first course the first one is played, so that is the course the reports name.
+    record.tollgate = course > kLastCourse ? kFallbackCourse : std::max(course, kFirstCourse);
     record.score = field(2)->intValue();
     record.incrementId = field(1)->intValue();
     return record;

@@ -14,7 +14,8 @@ class AppState;
 // and a sign first, 0 without digits).
 struct RevengeRecord {
     static constexpr int kFieldCount = 7;
-    // A course above this is played as kFallbackCourse.
+    // A course above kLastCourse is played as kFallbackCourse, one below kFirstCourse as kFirstCourse.
+    static constexpr int kFirstCourse = 1;
     static constexpr int kLastCourse = 9;
     static constexpr int kFallbackCourse = 5;
 
