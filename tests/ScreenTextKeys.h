@@ -29,6 +29,8 @@ inline constexpr const char* kScreenTextKeys[] = {
     "racebtn_net",
     "loading",
     "pklianwan",
+    "revenge_unreadable",
+    "report_rejected",
     "macth",
     "worldrace_des",
     "worldrace_ok",

@@ -506,7 +506,11 @@ void MainLayer::answerMessageBox(bool arg) {
 }
 
 void MainLayer::onTijiaoCompleted(const engine::HttpResponse& response) {
-    if (!PendingReport::readResend(PendingReport::From::MainMenu, response)) return;
+    const PendingReport::Outcome outcome = PendingReport::readResend(PendingReport::From::MainMenu, response);
+    // The menu left meanwhile: the report is settled, but nothing is shown over what came next.
+    if (!isRunning()) return;
+    PendingReport::tell(outcome);
+    if (outcome == PendingReport::Outcome::Failed) return;
     runAction(engine::Sequence::create(engine::DelayTime::create(kTijiaoOverDelay),
                                        engine::CallFunc::create(this, &MainLayer::tijiaoOver)));
 }

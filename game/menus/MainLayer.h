@@ -95,7 +95,8 @@ public:
     void onWorldRaceRequestCompleted(const engine::HttpResponse& response);
     // Every frame while on the stage: the host's answers, in a fixed order.
     void updatexin(float dt);
-    // The pending revenge report sent again: on success the message page opens 0.5 s later.
+    // The pending revenge report sent again: on success, or on a refusal (told by a toast, the report
+    // dropped), the message page opens 0.5 s later; a failure that may pass is told by a toast.
     void onTijiaoCompleted(const engine::HttpResponse& response);
     // Opens the message page; its badge goes off.
     void tijiaoOver();

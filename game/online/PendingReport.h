@@ -25,10 +25,19 @@ public:
     // is replaced by "-1" with one log line.
     static std::optional<std::string> pending();
 
+    // What a send of the report came to. A 4xx answer is final (the server will never take this report,
+    // an unknown record for one), so the report is dropped as on success; a failure that may pass (no
+    // network, a time-out, 5xx) keeps it pending.
+    enum class Outcome { Acknowledged, Refused, Failed };
+    static Outcome settle(const engine::HttpResponse& response);
+
+    // Tells the player, by a toast, that a send failed (try again later) or was refused (the score is not
+    // recorded); nothing for an acknowledged one.
+    static void tell(Outcome outcome);
+
     enum class From { MainMenu, ResultScreen };
-    // The reply to a resend, logged the way its screen logs it; a success clears the pending report.
-    // Returns whether it succeeded.
-    static bool readResend(From from, const engine::HttpResponse& response);
+    // The reply to a resend, logged the way its screen logs it, then settled.
+    static Outcome readResend(From from, const engine::HttpResponse& response);
 };
 
 } // namespace game

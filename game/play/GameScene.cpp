@@ -972,7 +972,7 @@ void GameScene::getRevengeReady() {
         // No opponent to play: the player stays where the host's page was opened from.
         ENGINE_LOG("====== revenge record unusable: %s", state.strEnemyInfos.get().c_str());
         HostServices::get().doReactive(HostServices::kEventScreenClosed);
-        HostServices::get().doReactiveToast(ScreenParts::text("pklianwan"));
+        HostServices::get().doReactiveToast(ScreenParts::text("revenge_unreadable"));
         return;
     }
     record->store(state);

@@ -686,7 +686,7 @@ void ResultLayer::joinReportThread() {
 }
 
 void ResultLayer::onHttpResponseCompleted(const engine::HttpResponse& response) {
-    if (!ResultReports::readReply(response) && state().bInVS) showResubmit();
+    if (!ResultReports::readReply(response) && state().bInVS && isRunning()) showResubmit();
 }
 
 void ResultLayer::onHttpResponseDefenceCompleted(const engine::HttpResponse& response) {
@@ -694,11 +694,19 @@ void ResultLayer::onHttpResponseDefenceCompleted(const engine::HttpResponse& res
 }
 
 void ResultLayer::onHttpResponseRevengeCompleted(const engine::HttpResponse& response) {
-    if (ResultReports::readReply(response)) PendingReport::clear();
+    ResultReports::readReply(response);
+    // A failure that may pass is sent again before the message page; a refusal is told once, here.
+    if (PendingReport::settle(response) == PendingReport::Outcome::Refused && isRunning())
+        PendingReport::tell(PendingReport::Outcome::Refused);
 }
 
 void ResultLayer::onTijiaoCompleted(const engine::HttpResponse& response) {
-    if (!PendingReport::readResend(PendingReport::From::ResultScreen, response)) return;
+    const PendingReport::Outcome outcome =
+        PendingReport::readResend(PendingReport::From::ResultScreen, response);
+    // The screen left meanwhile: the report is settled, but nothing is shown over what came next.
+    if (!isRunning()) return;
+    PendingReport::tell(outcome);
+    if (outcome == PendingReport::Outcome::Failed) return;
     runAction(engine::Sequence::create(engine::DelayTime::create(kTijiaoOverDelay),
                                        engine::CallFunc::create(this, &ResultLayer::tijiaoOver)));
 }

@@ -122,7 +122,8 @@ public:
     void onHttpResponseCompleted(const engine::HttpResponse& response);
     void onHttpResponseDefenceCompleted(const engine::HttpResponse& response);
     void onHttpResponseRevengeCompleted(const engine::HttpResponse& response);
-    // The pending revenge report sent again before the message page: on success the page opens 0.5 s later.
+    // The pending revenge report sent again before the message page: on success, or on a refusal (told by
+    // a toast, the report dropped), the page opens 0.5 s later; a failure that may pass is told by a toast.
     void onTijiaoCompleted(const engine::HttpResponse& response);
     void tijiaoOver();
     // World-race matchmaking over this screen, and the dialog that offers to send a failed race result again.

@@ -493,10 +493,23 @@ void takenAsSent(FaultTableTest& t) {
 void reportsAgain(FaultTableTest& t, bool) { t.homeByBackKey(); }
 
 std::string pendingReport() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
+// A 4xx answer is final: the revenge report is dropped and the player told so, once.
+bool refused(const FaultTableTest& t) {
+    return t.fault() == Fault::NotFound;
+}
+int refusedToasts(FaultTableTest& t) {
+    return t.hostCount("doReactiveToast " + game::ScreenParts::text("report_rejected"));
+}
 void revengeKept(FaultTableTest& t) {
     const std::vector<std::string> sent = t.proxy.received();
     ASSERT_EQ(sent.back().rfind(kRevengePath, 0), 0u);
-    EXPECT_EQ(pendingReport(), t.proxy.base() + sent.back()) << "the address as it was sent";
+    if (refused(t)) {
+        EXPECT_EQ(pendingReport(), "-1");
+        EXPECT_EQ(refusedToasts(t), 1);
+    } else {
+        EXPECT_EQ(pendingReport(), t.proxy.base() + sent.back()) << "the address as it was sent";
+        EXPECT_EQ(refusedToasts(t), 0);
+    }
     loggedOnly<kNewsPath>(t);
 }
 void revengeSettled(FaultTableTest& t) {
@@ -524,7 +537,8 @@ void revengeResentLater(FaultTableTest& t, bool failed) {
     const std::size_t reached = t.forwarded(kRevengePath);
     askForMessages<false>(t);
     EXPECT_EQ(pendingReport(), "-1");
-    EXPECT_EQ(t.forwarded(kRevengePath), reached + 1) << "the kept report reached the server";
+    EXPECT_EQ(t.forwarded(kRevengePath), reached + (refused(t) ? 0 : 1))
+        << "a kept report reached the server";
     EXPECT_EQ(t.hostCount("doOpenMessage 0"), 1);
 }
 
@@ -541,15 +555,22 @@ void pendingReportStored(FaultTableTest& t) {
     }
     UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, (t.proxy.base() + kRevengePath + kPendingQuery).c_str());
 }
-template <bool OnResult>
-void resendKept(FaultTableTest& t) {
-    EXPECT_EQ(pendingReport(), t.proxy.base() + kRevengePath + kPendingQuery);
-    EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 0) << "the page waits for the report";
+template <bool OnResult> void resendKept(FaultTableTest& t) {
     if (OnResult) {
         EXPECT_NE(t.result(), nullptr);
     } else {
         EXPECT_EQ(t.loggedStartingWith("response failed"), 1);
     }
+    if (refused(t)) {
+        EXPECT_EQ(pendingReport(), "-1");
+        EXPECT_EQ(refusedToasts(t), 1);
+        EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 1) << "the page opens all the same";
+        return;
+    }
+    EXPECT_EQ(pendingReport(), t.proxy.base() + kRevengePath + kPendingQuery);
+    EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 0) << "the page waits for the report";
+    EXPECT_EQ(t.hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1)
+        << "the player is told";
 }
 template <bool OnResult>
 void resendTaken(FaultTableTest& t) {
@@ -558,7 +579,14 @@ void resendTaken(FaultTableTest& t) {
 }
 template <bool OnResult>
 void resendAgain(FaultTableTest& t, bool failed) {
-    if (failed) {
+    if (failed && refused(t)) {
+        // Nothing is pending any more: the page opens at once, sending nothing.
+        const std::size_t reached = t.forwarded(kRevengePath);
+        askForMessages<OnResult>(t);
+        EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 2);
+        EXPECT_EQ(t.forwarded(kRevengePath), reached);
+        EXPECT_EQ(refusedToasts(t), 1);
+    } else if (failed) {
         const std::size_t reached = t.forwarded(kRevengePath);
         askForMessages<OnResult>(t);
         resendTaken<OnResult>(t);

@@ -12,6 +12,7 @@
 #include "game/app/UserDefault.h"
 #include "game/host/HostEntries.h"
 #include "game/menus/AboutLayer.h"
+#include "game/menus/ScreenParts.h"
 #include "game/online/PlayerInfoLayer.h"
 #include "game/online/ShowLeiDaLayer.h"
 #include "game/play/Hero.h"
@@ -417,7 +418,9 @@ protected:
         seen_ = all.size();
         return fresh;
     }
-    std::string pendingUrl() const { return server.base() + "/quillnest/enemy.php?id=dev-1&game=key-1&level=3"; }
+    std::string pendingUrl() const {
+        return server.base() + "/quillnest/enemy.php?id=dev-1&game=key-1&level=3";
+    }
     static std::string stored() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
 
     const std::string kMessagePoll = "/quillnest/notify.php?id=dev-1&game=key-1";
@@ -482,7 +485,11 @@ TEST_F(MainLayerOnlineTest, TheHostsAnswerOpensThePageOfTheModeThatAsked) {
         bool raceBadge;
     };
     const Row rows[] = {
-        {"race", false, {"doReactiveToast No network connection. Check your connection to join the world race"}, true, true},
+        {"race",
+         false,
+         {"doReactiveToast No network connection. Check your connection to join the world race"},
+         true,
+         true},
         {"race", true, {"doOpenMessageVS 37 0"}, true, false},
         {"revenge", false, {"doOpenMessage 0"}, false, true},
         {"revenge", true, {"doOpenMessage 0"}, false, true},
@@ -514,7 +521,7 @@ TEST_F(MainLayerOnlineTest, APendingReportIsSentBeforeTheMessagePageOpens) {
     state->bInRevenge = true;
     menu->getMsgBadge()->setVisible(true);
 
-    // A failed resend keeps the report and opens nothing.
+    // A failed resend keeps the report and opens nothing, but the player is told.
     UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, pendingUrl().c_str());
     server.answer("/quillnest/enemy.php", 500, "{}");
     host.calls.clear();
@@ -526,6 +533,7 @@ TEST_F(MainLayerOnlineTest, APendingReportIsSentBeforeTheMessagePageOpens) {
     EXPECT_EQ(sent(), (std::vector<std::string>{"/quillnest/enemy.php?id=dev-1&game=key-1&level=3"}));
     EXPECT_EQ(stored(), pendingUrl());
     EXPECT_EQ(count("doOpenMessage 0"), 0);
+    EXPECT_EQ(count("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
     EXPECT_TRUE(menu->getMsgBadge()->isVisible());
 
     // The host's "no" opens the page at once and sends nothing, even with a report pending.
@@ -549,6 +557,24 @@ TEST_F(MainLayerOnlineTest, APendingReportIsSentBeforeTheMessagePageOpens) {
     EXPECT_EQ(count("doOpenMessage 0"), 1);
     EXPECT_FALSE(menu->getMsgBadge()->isVisible());
     EXPECT_EQ(sent(), (std::vector<std::string>{"/quillnest/enemy.php?id=dev-1&game=key-1&level=3"}));
+
+    // Refused for good (an unknown record): dropped, told once, and the page opens all the same.
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, pendingUrl().c_str());
+    server.answer("/quillnest/enemy.php", 404, "{}");
+    host.calls.clear();
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    settleRequests();
+    EXPECT_EQ(stored(), "-1");
+    EXPECT_EQ(count("doReactiveToast " + game::ScreenParts::text("report_rejected")), 1);
+    seconds(0.55f);
+    EXPECT_EQ(count("doOpenMessage 0"), 1);
+    // The next press opens the page at once, sending nothing.
+    state->bOpenGameMsgBox = true;
+    frames(1);
+    EXPECT_EQ(count("doOpenMessage 0"), 2);
+    EXPECT_EQ(count("doReactiveToast " + game::ScreenParts::text("report_rejected")), 1);
+    EXPECT_EQ(sent().size(), 1u);
 }
 
 // The stored address comes from a file; one that points anywhere else is never sent.

@@ -2,6 +2,7 @@
 
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/menus/ScreenParts.h"
 #include "tests/game/online/OnlineFixture.h"
 #include "tests/support/LogLines.h"
 
@@ -70,29 +71,63 @@ TEST_F(PendingReportTest, NothingPendingIsQuiet) {
     EXPECT_EQ(stored(), "-1");
 }
 
-TEST_F(PendingReportTest, AResendThatSucceedsSettlesItAndAFailedOneKeepsIt) {
+TEST_F(PendingReportTest, ASuccessSettlesItARefusalDropsItAndAFailureThatMayPassKeepsIt) {
     const std::string url = std::string(onlinetest::kGameServer) + "/quillnest/enemy.php?id=a";
+    using Outcome = PendingReport::Outcome;
     struct Row {
         PendingReport::From from;
         engine::HttpResponse response;
-        bool settled;
+        Outcome outcome;
         std::vector<std::string> log;
     };
     const Row rows[] = {
-        {PendingReport::From::MainMenu, {true, 200, "{\"ok\":1}", ""}, true, {"ResultLayer http = {\"ok\":1}"}},
+        {PendingReport::From::MainMenu,
+         {true, 200, "{\"ok\":1}", ""},
+         Outcome::Acknowledged,
+         {"ResultLayer http = {\"ok\":1}"}},
         {PendingReport::From::MainMenu,
          {false, 500, "{}", "HTTP status 500"},
-         false,
+         Outcome::Failed,
          {"response failed", "error buffer: HTTP status 500"}},
-        {PendingReport::From::ResultScreen, {true, 200, "{}", ""}, true, {}},
-        {PendingReport::From::ResultScreen, {false, 0, "", "Couldn't connect"}, false, {}},
+        {PendingReport::From::MainMenu,
+         {false, 404, "{}", "HTTP status 404"},
+         Outcome::Refused,
+         {"response failed", "error buffer: HTTP status 404",
+          "pending report dropped: refused with status 404"}},
+        {PendingReport::From::ResultScreen, {true, 200, "{}", ""}, Outcome::Acknowledged, {}},
+        {PendingReport::From::ResultScreen, {false, 0, "", "Couldn't connect"}, Outcome::Failed, {}},
+        {PendingReport::From::ResultScreen, {false, 0, "", "Timeout was reached"}, Outcome::Failed, {}},
+        {PendingReport::From::ResultScreen,
+         {false, 400, "{}", "HTTP status 400"},
+         Outcome::Refused,
+         {"pending report dropped: refused with status 400"}},
+        {PendingReport::From::ResultScreen, {false, 503, "{}", "HTTP status 503"}, Outcome::Failed, {}},
+        // A redirect is no answer of this server's own.
+        {PendingReport::From::ResultScreen, {false, 302, "", "HTTP status 302"}, Outcome::Failed, {}},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.response.statusCode);
         PendingReport::store(url);
         testsupport::LogLines log;
-        EXPECT_EQ(PendingReport::readResend(row.from, row.response), row.settled);
-        EXPECT_EQ(stored(), row.settled ? "-1" : url);
+        EXPECT_EQ(PendingReport::readResend(row.from, row.response), row.outcome);
+        EXPECT_EQ(stored(), row.outcome == Outcome::Failed ? url : "-1");
         EXPECT_EQ(log.lines(), row.log);
+    }
+}
+
+TEST_F(PendingReportTest, ThePlayerIsToldOfAFailureOrARefusal) {
+    const struct {
+        PendingReport::Outcome outcome;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {PendingReport::Outcome::Acknowledged, {}},
+        {PendingReport::Outcome::Failed, {"doReactiveToast " + game::ScreenParts::text("pklianwan")}},
+        {PendingReport::Outcome::Refused, {"doReactiveToast " + game::ScreenParts::text("report_rejected")}},
+    };
+    for (const auto& row : rows) {
+        host.calls.clear();
+        PendingReport::tell(row.outcome);
+        EXPECT_EQ(host.calls, row.calls);
     }
 }
 

@@ -617,7 +617,9 @@ TEST_F(VersusLookupTest, ARecordOfSixFieldsLeavesThePlayerOnTheMenu) {
     post("tag_revenge_initinfo");
     EXPECT_FALSE(posted("tag_revenge_initsuccess"));
     EXPECT_EQ(hostCount("doReactive 2001"), 1);
-    EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1);
+    // The record could not be read: the network is not to blame.
+    EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("revenge_unreadable")), 1);
+    EXPECT_EQ(hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 0);
     EXPECT_FALSE(waiting());
     EXPECT_EQ(app->strEnemyName, "before");
     frames(30);

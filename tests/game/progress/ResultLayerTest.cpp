@@ -2,8 +2,8 @@
 
 #include "../ScreenTestFixture.h"
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
-#include "engine/render/OffscreenRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/OffscreenRenderer.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/LabelBMFont.h"
@@ -13,6 +13,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/menus/ScreenParts.h"
 #include "game/online/RaceDialogLayer.h"
 #include "game/progress/EvaluateLayer.h"
 #include "tests/support/LogLines.h"
@@ -246,8 +247,9 @@ TEST_F(ResultLayerTest, VersusNamesKeepClearOfTheEmblemInsideTheirPanels) {
             ASSERT_NE(name, nullptr);
             const engine::Rect box = worldBox(name);
             const engine::Rect frame = worldBox(panel);
-            EXPECT_FALSE(box.intersectsRect(emblem)) << "name " << box.getMinX() << ".." << box.getMaxX()
-                                                     << ", emblem " << emblem.getMinX() << ".." << emblem.getMaxX();
+            EXPECT_FALSE(box.intersectsRect(emblem))
+                << "name " << box.getMinX() << ".." << box.getMaxX() << ", emblem " << emblem.getMinX()
+                << ".." << emblem.getMaxX();
             EXPECT_GE(box.getMinX(), frame.getMinX());
             EXPECT_LE(box.getMaxX(), frame.getMaxX());
             EXPECT_EQ(name->getScale() < 1.0f, c.shrunk) << "a short name keeps its size";
@@ -266,7 +268,7 @@ TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
         Mode mode;
         int score, enemy;
         bool timeOut;
-    } cases[] = {{Mode::Normal, 7, 0, false}, {Mode::Duel, 9, 4, false}, {Mode::Duel, 4, 4, false},
+    } cases[] = {{Mode::Normal, 7, 0, false},  {Mode::Duel, 9, 4, false}, {Mode::Duel, 4, 4, false},
                  {Mode::Revenge, 3, 4, false}, {Mode::Race, 5, 2, false}, {Mode::Race, 5, 2, true}};
     for (const auto& c : cases) {
         round(c.mode, c.score, c.enemy);
@@ -467,7 +469,8 @@ TEST_F(ResultLayerTest, TheRatingPromptLeavesTheBannerInSight) {
             const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
             if (sprite == nullptr) continue;
             const std::string frame = sprite->getFrameName();
-            const bool banner = frame == "ResultLayer/re_win_bg.png" || frame == "ResultLayer/re_draw_bg.png" ||
+            const bool banner = frame == "ResultLayer/re_win_bg.png" ||
+                                frame == "ResultLayer/re_draw_bg.png" ||
                                 frame == "ResultLayer/re_lose_bg.png";
             if (!banner && frame.rfind("ResultLayer/re_title_", 0) != 0) continue;
             banners += banner ? 1 : 0;
@@ -662,7 +665,8 @@ TEST_F(ResultLayerReportTest, EachOnlineRoundSendsItsReportsInOrderAndANormalRou
         layer->removeFromParent(); // its worker has ended
         settleRequests();
         const std::vector<std::string> all = server.targets();
-        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), row.sent);
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()),
+                  row.sent);
         seen = all.size();
     }
     EXPECT_EQ(count("upName larken"), 1);
@@ -752,15 +756,17 @@ TEST_F(ResultLayerReportTest, TheHostsAnswerResendsAPendingReportBeforeTheMessag
     EXPECT_EQ(recorder->posted, (std::vector<std::string>{"tag_revenge_initinfo"}));
     host.calls.clear();
 
-    // A failed resend: nothing happens.
+    // A failed resend: the page waits, the report stays, and the player is told.
     server.answer("/quillnest/enemy.php", 500, "{}");
     state->bResultMsgBoxArg = true;
     state->bOpenResultMsgBox = true;
     frames(1);
     settleRequests();
     seconds(1.0f);
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"doReactiveToast " + game::ScreenParts::text("pklianwan")}));
     EXPECT_EQ(pending(), url);
+    host.calls.clear();
 
     // Acknowledged: settled, and the page half a second later.
     server.answer("/quillnest/enemy.php", 200, "{}");
@@ -778,6 +784,19 @@ TEST_F(ResultLayerReportTest, TheHostsAnswerResendsAPendingReportBeforeTheMessag
     state->bOpenResultMsgBox = true;
     frames(1);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"doOpenMessage 1"}));
+
+    // Refused for good: dropped, told once, and the page half a second later.
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, url.c_str());
+    server.answer("/quillnest/enemy.php", 404, "{}");
+    host.calls.clear();
+    state->bOpenResultMsgBox = true;
+    frames(1);
+    settleRequests();
+    EXPECT_EQ(pending(), "-1");
+    seconds(0.55f);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"doReactiveToast " + game::ScreenParts::text("report_rejected"),
+                                        "doOpenMessage 1"}));
 }
 
 TEST_F(ResultLayerReportTest, InitUrlComposesTheRaceResultAgain) {

@@ -70,6 +70,8 @@ LOCALIZABLE = {
         "ja": "接続に失敗しました。しばらくしてからもう一度お試しください",
         "en": "Connection failed. Please try again later",
     },
+    "revenge_unreadable": {"zh": "对战信息不可用", "ja": "対戦の記録を確認できません", "en": "This challenge cannot be read"},
+    "report_rejected": {"zh": "得分纪录失败", "ja": "スコアを記録できませんでした", "en": "Your score could not be recorded"},
     "macth": {"zh": "正在匹配对手", "ja": "マッチング中", "en": "Matching"},
     "worldrace_des": {
         "zh": "网络连接失败。\\n是否重试？",
