@@ -189,7 +189,11 @@ void ShowLeiDaLayer::countDown(float) {
         --iRemaining;
         pSecondsLabel->setString(std::to_string(iRemaining));
     }
-    if (!bPolling) raceTimeUpdate();
+    // A second that finds a poll still out makes the next one go as soon as its reply came.
+    if (bPolling)
+        bPollDue = true;
+    else
+        raceTimeUpdate();
 }
 
 void ShowLeiDaLayer::raceTimeUpdate() {
@@ -198,6 +202,7 @@ void ShowLeiDaLayer::raceTimeUpdate() {
     ENGINE_LOG("surl=====比赛==%s", url.c_str());
     ENGINE_LOG("iHeroSelectedIndex===%d", Hero::getInstance()->getIndex());
     bPolling = bPolled = true;
+    bPollDue = false;
     if (last) {
         bLastSent = true;
         unschedule(&ShowLeiDaLayer::countDown);
@@ -221,8 +226,7 @@ void ShowLeiDaLayer::onRaceRequestCompleted(const engine::HttpResponse& response
     }
     const bool online = ServerReplies::readRaceReply(response, app);
     if (!online && !bLastSent) {
-        // The clock ran out while this poll was out: the last one goes now, not a second later.
-        if (iRemaining <= 0) raceTimeUpdate();
+        if (bPollDue) raceTimeUpdate();
         return;
     }
     if (!online) ServerReplies::readRaceOpponent(response, app);

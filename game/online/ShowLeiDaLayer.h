@@ -12,9 +12,10 @@ namespace game {
 
 // The world race's radar, laid over the main menu (tag 1022) or the result screen (tag 1006) at z 200: the
 // theme's field dimmed behind the race type's radar animation, a "matching" line, the seconds left, and a
-// back button. Its seconds run down on the clock, whether or not the server answers; on each second it
-// asks the game server for an opponent unless a poll is still out, so at most 60 times; the poll made at 0
-// seconds is marked as the last and its reply always names the opponent. A match posts
+// back button. Its seconds run down on the clock, whether or not the server answers; each second it asks
+// the game server for an opponent, or, while a poll is still out, as soon as that one's reply came, so at
+// most 60 times; the poll made at 0 seconds is marked as the last and its reply always names the
+// opponent. A match posts
 // "tag_vs_initsuccess" and sets bVSMatched; a failed poll shows the matchmaking warning (child 2999) and
 // polling stops. A reply that arrives after the radar was closed starts nothing.
 //
@@ -42,7 +43,7 @@ public:
     void showLeiDa();
     void initMenu();
     void doMenu(engine::Node* item);
-    // The clock's second: one second less, then a poll unless one is out.
+    // The clock's second: one second less, then a poll, or one due when the poll that is out returns.
     void countDown(float dt);
     // One poll: the first of this radar is marked so, and the one at 0 seconds as the last.
     void raceTimeUpdate();
@@ -58,6 +59,7 @@ protected:
 private:
     int iRemaining = kPolls;
     bool bPolling = false; // a poll is out
+    bool bPollDue = false; // a second passed while it was out
     bool bPolled = false;  // the first poll went
     bool bLastSent = false;
     engine::LabelBMFont* pSecondsLabel = nullptr;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,10 +40,26 @@ protected:
         return radar;
     }
     ShowLeiDaLayer* radar() const { return dynamic_cast<ShowLeiDaLayer*>(scene->getChildByTag(kRadarTag)); }
-    // One poll's second, then its reply handled.
+    // One second of frames from a quick server: a poll sent in one frame is answered before the next, so
+    // a slow machine does not make the radar's clock skip polls.
     void poll() {
-        seconds(ShowLeiDaLayer::kPollDelay);
-        settleRequests();
+        const int perSecond = static_cast<int>(ShowLeiDaLayer::kPollDelay / screentest::kFrame + 0.5f);
+        for (int i = 0; i < perSecond; ++i) {
+            awaitTransfers();
+            frames(1);
+        }
+        // A poll sent in the second's last frame is answered too.
+        if (engine::HttpClient::getInstance().outstandingCount() > 0) {
+            awaitTransfers();
+            frames(1);
+        }
+    }
+    static void awaitTransfers() {
+        engine::HttpClient& client = engine::HttpClient::getInstance();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client.outstandingCount() > client.readyReplyCount() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::vector<std::string> polls() const {
         std::vector<std::string> out;
