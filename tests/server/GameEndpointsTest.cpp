@@ -10,6 +10,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +139,111 @@ TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {
     EXPECT_FALSE(store.racePoll({"other", "O", 1, 3, 5, true, false}));
 }
 
+// One parameter of one endpoint set to one value, the others valid; accepted means the parameters
+// passed (a revenge report for a record that does not exist then answers 404).
+struct LimitCase {
+    std::string path;
+    std::string key;
+    std::string value;
+    bool accepted;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.path << " with " << c.key << "="
+         << (c.value.size() > 8 ? std::to_string(c.value.size()) + " bytes" : c.value)
+         << (c.accepted ? " accepted" : " refused");
+}
+
+// The documented bounds (server/README.md), each tried on both of its edges and one step past each, in
+// every request that carries the parameter.
+std::vector<LimitCase> limitCases(const std::string& revengeRecord) {
+    const std::string valid[] = {
+        "/quillnest/notify.php?id=al&game=g",
+        "/quillnest/worldrace/notify.php?game=g&id=al",
+        "/quillnest/getpkinfo.php?game=g&id=al&level=5",
+        kRacePollA,
+        kRaceResult,
+        kNews,
+        kDefend,
+        "/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=" + revengeRecord,
+        "/service/filtername.php?name=Al",
+    };
+    struct Range {
+        std::int64_t low, high;
+    };
+    const std::map<std::string, Range> ranges = {
+        {"level", {0, 999}},
+        {"lv", {0, 999}},
+        {"score", {0, 1000000}},
+        {"vsScore", {0, 1000000}},
+        {"hero", {1, 28}},
+        {"heroId", {1, 28}},
+        {"vsHeroId", {1, 28}},
+        {"tollgate", {1, 10}},
+        {"region", {1, 2}},
+        {"isWin", {0, 2}},
+        {"from", {0, 1}},
+        {"isOnline", {0, 1}},
+        {"incrementId", {1, 2147483647}},
+    };
+    const std::set<std::string> ids = {"id", "vsId", "enemyId"};
+    const std::set<std::string> texts = {"name", "vsName"};
+    std::vector<LimitCase> cases;
+    for (const std::string& request : valid) {
+        const std::string path = request.substr(0, request.find('?'));
+        std::vector<std::pair<std::string, std::string>> params;
+        std::string query = request.substr(path.size() + 1);
+        for (std::size_t at = 0; at <= query.size();) {
+            const std::size_t end = std::min(query.find('&', at), query.size());
+            const std::string pair = query.substr(at, end - at);
+            params.emplace_back(pair.substr(0, pair.find('=')), pair.substr(pair.find('=') + 1));
+            at = end + 1;
+        }
+        auto add = [&](const std::string& key, const std::string& value, bool accepted) {
+            std::string out = path;
+            for (const auto& [k, v] : params)
+                out += (out == path ? "?" : "&") + k + "=" + (k == key ? value : v);
+            cases.push_back({out, key, value, accepted});
+        };
+        for (const auto& [key, value] : params) {
+            if (auto range = ranges.find(key); range != ranges.end()) {
+                add(key, std::to_string(range->second.low), true);
+                add(key, std::to_string(range->second.high), true);
+                add(key, std::to_string(range->second.low - 1), false);
+                add(key, std::to_string(range->second.high + 1), false);
+            } else if (ids.count(key)) {
+                add(key, "a", true);
+                add(key, std::string(64, 'a'), true);
+                add(key, "", false);
+                add(key, std::string(65, 'a'), false);
+            } else if (texts.count(key)) {
+                add(key, "", true);
+                add(key, std::string(64, 'n'), true);
+                add(key, std::string(65, 'n'), false);
+            }
+        }
+    }
+    return cases;
+}
+
+TEST_P(GameEndpointsTest, EveryParameterIsAcceptedOnItsLimitsAndRefusedOneStepPast) {
+    const int record = server_->post(kDefend).body.value("incrementId", 0);
+    ASSERT_GT(record, 0);
+    const std::vector<LimitCase> cases = limitCases(std::to_string(record));
+    ASSERT_FALSE(cases.empty());
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        auto reply = server_->post(c.path);
+        if (c.accepted) {
+            EXPECT_TRUE(reply.status == 200 ||
+                        (c.path.starts_with("/quillnest/enemy.php") && reply.status == 404))
+                << reply.status << " " << reply.text;
+        } else {
+            EXPECT_EQ(reply.status, 400) << reply.text;
+        }
+    }
+}
+
 TEST_P(GameEndpointsTest, WrongGameIsRefusedWhenAnAppKeyIsSet) {
     server_.reset();
     server_ = std::make_unique<TestServer>(url_, "sky-key");
@@ -154,6 +262,8 @@ TEST_P(GameEndpointsTest, BodyOverSixtyFourKibibytesIsRefused) {
     EXPECT_EQ(result->status, 413);
     EXPECT_TRUE(server_->store().duelCandidates("bo", 5, 10).empty());
     EXPECT_EQ(client.Post(kNews.c_str(), std::string(1000, 'x'), "text/plain")->status, 200);
+    const std::string longest(server::GameServer::kMaxBody, 'x');
+    EXPECT_EQ(client.Post(kNews.c_str(), longest, "text/plain")->status, 200);
 }
 
 TEST_P(GameEndpointsTest, DuelLookupGivesAnotherPlayersRecordOrAnNpc) {

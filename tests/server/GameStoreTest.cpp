@@ -108,6 +108,23 @@ TEST_P(GameStoreTest, DuelCandidatesAreOtherPlayersNearTheLevelNearestFirst) {
     EXPECT_TRUE(store_->duelCandidates("me", 100, 10).empty());
 }
 
+// The window reaches exactly kNearLevels either way, in the score news and in the defence records alike.
+TEST_P(GameStoreTest, DuelCandidatesReachExactlyTheNearLevelsEitherWay) {
+    constexpr int kLevel = 20;
+    const int offsets[] = {-GameStore::kNearLevels - 1, -GameStore::kNearLevels, GameStore::kNearLevels,
+                           GameStore::kNearLevels + 1};
+    for (int offset : offsets) {
+        store_->scoreNews(duel("news" + std::to_string(offset), "", kLevel + offset));
+        store_->defence(duel("defence" + std::to_string(offset), "someone", kLevel + offset));
+    }
+    std::set<std::string> found;
+    for (const auto& candidate : store_->duelCandidates("me", kLevel, 10))
+        found.insert(candidate.id);
+    const std::string near = std::to_string(GameStore::kNearLevels);
+    EXPECT_EQ(found,
+              (std::set<std::string>{"news-" + near, "news" + near, "defence-" + near, "defence" + near}));
+}
+
 TEST_P(GameStoreTest, TwoWaitingPlayersArePairedAndKeepTheirMatch) {
     EXPECT_FALSE(store_->racePoll(poll("a", 1, true)));
     EXPECT_FALSE(store_->racePoll(poll("other-region", 2, true)));
@@ -135,6 +152,36 @@ TEST_P(GameStoreTest, QueueEntryExpiresAfterTenSecondsWithoutPoll) {
     EXPECT_FALSE(store_->racePoll(poll("b", 1, true)));
     now_ += GameStore::kQueueExpiryMs - 1;
     EXPECT_EQ(store_->racePoll(poll("c", 1, true))->id, "b");
+}
+
+TEST_P(GameStoreTest, QueueEntryPolledExactlyTheExpiryAgoIsStillWaiting) {
+    store_->racePoll(poll("a", 1, true));
+    now_ += GameStore::kQueueExpiryMs;
+    auto partner = store_->racePoll(poll("b", 1, true));
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->id, "a");
+}
+
+// A newcomer is paired at once, so the store's own polls never leave two players waiting in a region;
+// two such entries are written here directly, the later joiner first and with the smaller id, so that
+// neither the order of the rows nor that of the ids can stand in for the time of joining.
+TEST_P(GameStoreTest, AThirdPlayerIsPairedWithTheOneWhoHasWaitedLongest) {
+    const std::int64_t now = now_.load();
+    auto waiting = [&](const std::string& id, std::int64_t joined) {
+        database_->transaction(true, [&](server::SqlConnection& sql) {
+            sql.run("INSERT INTO race_queue (player, region, name, hero, level, polled, joined) "
+                    "VALUES (?, 1, ?, 3, 7, ?, ?)",
+                    {id, "name-" + id, now, joined});
+        });
+    };
+    waiting("amy", now - 1000);
+    waiting("zed", now - 2000);
+    auto third = store_->racePoll(poll("cy", 1, true));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->id, "zed") << "zed has waited longest";
+    auto fourth = store_->racePoll(poll("dee", 1, true));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->id, "amy");
 }
 
 TEST_P(GameStoreTest, LastPollWithoutPartnerLeavesTheQueue) {

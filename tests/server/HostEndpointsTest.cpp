@@ -148,6 +148,40 @@ TEST_P(HostEndpointsTest, TheRankPageIsInTheAskedLanguageElseTheBrowsersElseEngl
     }
 }
 
+// The documented bounds on both edges and one step past each: score 0 to 1,000,000, level 0 to 999,
+// names up to 64 bytes, ids 1 to 64 bytes.
+TEST_P(HostEndpointsTest, ReportsAreAcceptedOnTheirLimitsAndRefusedOneStepPast) {
+    const std::string longestId(64, 'd');
+    const std::string token = registered(longestId);
+    EXPECT_EQ(server_->post("/host/register?id=" + std::string(65, 'd')).status, 400);
+    EXPECT_EQ(server_->post("/host/register?id=").status, 400);
+    struct Row {
+        const char* path;
+        std::string query;
+        int status;
+    };
+    const Row rows[] = {
+        {"ranking", "score=0&name=Bo", 200},
+        {"ranking", "score=1000000&name=Bo", 200},
+        {"ranking", "score=-1&name=Bo", 400},
+        {"ranking", "score=1000001&name=Bo", 400},
+        {"ranking", "score=5&name=" + std::string(64, 'n'), 200},
+        {"ranking", "score=5&name=" + std::string(65, 'n'), 400},
+        {"pkranking", "level=0&name=Bo", 200},
+        {"pkranking", "level=999&name=Bo", 200},
+        {"pkranking", "level=-1&name=Bo", 400},
+        {"pkranking", "level=1000&name=Bo", 400},
+        {"name", "name=" + std::string(64, 'n'), 200},
+        {"name", "name=", 200},
+        {"name", "name=" + std::string(65, 'n'), 400},
+    };
+    const std::string owner = "?id=" + longestId + "&token=" + token + "&";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + "?" + row.query);
+        EXPECT_EQ(server_->post("/host/" + std::string(row.path) + owner + row.query).status, row.status);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostEndpointsTest, ::testing::Values("sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, HostEndpointsTest, ::testing::Values("postgresql"));
 
