@@ -107,8 +107,11 @@ std::unique_ptr<Game> Game::start(const Options& options, StartFailure* failure)
                 options.gameServer.empty() ? game::OnlineConfig::gameServer() : options.gameServer,
                 options.filterServer.empty() ? game::OnlineConfig::filterServer() : options.filterServer);
         }
-        game::HostServices::install(options.host);
-        game::HostEntries::setMusicEnable(options.musicEnabled ? 1 : 0);
+        if (options.host) {
+            game::HostServices::install(options.host);
+            game->installedHost_ = true;
+        }
+        if (options.musicEnabled) game::HostEntries::setMusicEnable(*options.musicEnabled ? 1 : 0);
         if (packInUse) {
             std::string reason = packFailure();
             if (!reason.empty()) {
@@ -197,7 +200,7 @@ bool Game::stop() {
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::defaultPool().clear();
     analytics_.reset();
-    game::HostServices::install(nullptr);
+    if (installedHost_) game::HostServices::install(nullptr);
     engine::FileUtils::getInstance().setReadHook(nullptr);
     game::ResPackMgr::purgeSharedMgr();
     return written;

@@ -153,6 +153,10 @@ std::string JniHost::getAPPKEY() {
 std::string JniHost::getEnemyInfos() {
     return callText("getEnemyInfos");
 }
+std::string JniHost::sharedPicturePath() {
+    std::string path = callText("getSharedPicturePath");
+    return path.empty() ? HostServices::sharedPicturePath() : path;
+}
 
 void JniHost::doReactive(int code) {
     callVoid("doReactive", "(I)V", {Arg{code}});

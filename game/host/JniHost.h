@@ -34,6 +34,8 @@ public:
     void doOpenVSRank() override;
     void showShare() override;
     void toQuitGame() override;
+    // The host's getSharedPicturePath(); an empty answer (or none) leaves the default.
+    std::string sharedPicturePath() override;
 
     // UTF-8 <-> Java strings through UTF-16 (JNI's own "UTF" is a modified UTF-8 that cannot carry
     // characters outside the BMP). A null Java string reads as "".

@@ -46,7 +46,8 @@ public:
         // loose assets still answer for names the pack lacks. Empty: loose assets only.
         std::string packDir;
         // Answers the game's calls into the app (device id, pages, sharing, quitting). Not owned; must
-        // outlive the game. Null: a silent host.
+        // outlive the game, which installs it until stop(). Null: the host installed already (the JNI
+        // bridge installs its own when the library is loaded), else a silent one.
         game::HostServices* host = nullptr;
         // The drawing surface in pixels, as touches arrive in it.
         int width = 1080;
@@ -63,8 +64,9 @@ public:
         std::string filterServer;
         std::string analyticsKey = "000000000000000000000000";
         std::string analyticsChannel;
-        // The host's sound switch at start-up.
-        bool musicEnabled = true;
+        // The host's sound switch at start-up; empty: as the host last said through the setMusicEnable
+        // entry (on when it said nothing).
+        std::optional<bool> musicEnabled;
         // Runs another engine application in place of the game (the engine's own test programs, the
         // asset viewer); empty: Sky Larken.
         std::function<std::unique_ptr<engine::Application>()> application;
@@ -124,6 +126,7 @@ private:
 
     std::unique_ptr<game::LoggingAnalytics> analytics_;
     std::unique_ptr<engine::Application> application_;
+    bool installedHost_ = false;
     bool inBackground_ = false;
     bool stopped_ = false;
 };

@@ -1,7 +1,9 @@
-// Test-only natives of com.pallantero.game.skylarken.BridgeProbe: they stand in for the engine side of the
-// bridge (creating the app state, making the game's calls into the host) so the JVM test can drive both
-// directions. Linked against the product library, so they share its state.
+// Test-only natives of com.pallantero.game.skylarken.BridgeProbe: they start the game through the public
+// API (the game itself, or an application that only holds the app state) and make the game's calls into
+// the host, so the JVM test can drive both directions. Linked against the product library, so they share
+// its state.
 #include "engine/base/Log.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/KeypadDelegate.h"
 #include "engine/runtime/KeypadDispatcher.h"
@@ -9,6 +11,7 @@
 #include "game/app/AppStateFields.h"
 #include "game/host/HostServices.h"
 #include "game/host/JniHost.h"
+#include "skylarken/Game.h"
 
 #include <jni.h>
 #include <memory>
@@ -19,15 +22,23 @@
 
 namespace {
 
-// Counts the back keys the engine hands to the screens.
-class BackCounter final : public engine::KeypadDelegate {
+// The app state alone, with a count of the back keys the engine hands to the screens.
+class ProbeApplication final : public engine::Application,
+                               public game::AppState,
+                               public engine::KeypadDelegate {
 public:
-    void keyBackClicked() override { ++count; }
-    int count = 0;
+    bool applicationDidFinishLaunching() override {
+        engine::Director::getInstance()->getKeypadDispatcher()->addDelegate(this);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void keyBackClicked() override { ++backKeys; }
+    int backKeys = 0;
 };
 
-std::unique_ptr<game::AppState> app;
-std::unique_ptr<BackCounter> backCounter;
+std::unique_ptr<skylarken::Game> running;
+ProbeApplication* probe = nullptr; // while the probe application runs
 std::mutex logMutex;
 std::vector<std::string> logLines;
 
@@ -60,27 +71,49 @@ JNIEXPORT jstring JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_logText
     return text(env, all);
 }
 
-JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_createApp(JNIEnv*, jclass) {
-    app = std::make_unique<game::AppState>();
-    backCounter = std::make_unique<BackCounter>();
-    engine::Director::getInstance()->getKeypadDispatcher()->addDelegate(backCounter.get());
+JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_createApp(JNIEnv* env, jclass,
+                                                                                jstring dataDir) {
+    skylarken::Game::Options options;
+    options.dataDir = game::JniHost::fromJava(env, dataDir);
+    options.application = [] {
+        auto app = std::make_unique<ProbeApplication>();
+        probe = app.get();
+        return app;
+    };
+    running = skylarken::Game::start(options);
 }
 
-JNIEXPORT void JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_destroyApp(JNIEnv*, jclass) {
-    app.reset();
-    backCounter.reset();
+JNIEXPORT jboolean JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_startGame(JNIEnv* env, jclass,
+                                                                                    jstring dataDir,
+                                                                                    jstring assetsDir) {
+    skylarken::Game::Options options;
+    options.dataDir = game::JniHost::fromJava(env, dataDir);
+    options.assetsDir = game::JniHost::fromJava(env, assetsDir);
+    options.width = 720;
+    options.height = 1280;
+    options.seed = 5;
+    running = skylarken::Game::start(options);
+    return running ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_destroyApp(JNIEnv*, jclass) {
+    const bool saved = running && running->stop();
+    running.reset();
+    probe = nullptr;
+    return saved ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jint JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_backKeys(JNIEnv*, jclass) {
-    return backCounter ? backCounter->count : -1;
+    return probe ? probe->backKeys : -1;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_frameEnds(JNIEnv*, jclass) {
-    engine::Director::getInstance()->step(0);
-    return engine::Director::getInstance()->hasEnded() ? JNI_TRUE : JNI_FALSE;
+    running->frame(0);
+    return running->hasEnded() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jstring JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_state(JNIEnv* env, jclass) {
+    const game::AppState* app = game::AppState::current();
     return text(env, app ? game::AppStateFields::toJson(*app) : std::string());
 }
 
@@ -105,6 +138,7 @@ JNIEXPORT jstring JNICALL Java_com_pallantero_game_skylarken_BridgeProbe_callHos
     std::string answers = host.getUDID();
     answers += "\n" + host.getAPPKEY();
     answers += "\n" + host.getEnemyInfos();
+    answers += "\n" + host.sharedPicturePath();
     return text(env, answers);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/runtime/Touch.h"
 #include "engine/runtime/TouchDelegate.h"
 #include "engine/runtime/TouchDispatcher.h"
+#include "game/app/AppState.h"
+#include "game/host/HostEntries.h"
 #include "game/host/HostServices.h"
 #include "game/online/OnlineConfig.h"
 #include "tests/support/RecordingHost.h"
@@ -183,10 +185,25 @@ TEST_F(GameStartTest, TheGameRunsOnItsHostAndStopWritesTheSettings) {
         game->frame(1.0f / 60);
     EXPECT_FALSE(game->hasEnded());
     EXPECT_EQ(host.count("doReactive 2200"), 1);
+    EXPECT_EQ(game::AppState::iMusicEnable.load(), 0);
     EXPECT_TRUE(game->stop());
     EXPECT_GT(fs::file_size(data / "settings.txt"), 0u);
     // The host is the app's again once the game is gone.
     EXPECT_NE(&game::HostServices::get(), &host);
+}
+
+TEST_F(GameStartTest, WithoutAHostTheInstalledOneAnswersAndStaysAndTheSoundSwitchIsTheHostEntrys) {
+    // As the JNI bridge does when the library is loaded.
+    game::HostServices::install(&host);
+    game::HostEntries::setMusicEnable(0);
+    options.host = nullptr;
+    auto game = skylarken::Game::start(options);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(host.count("doReactive 2200"), 1);
+    EXPECT_EQ(game::AppState::iMusicEnable.load(), 0);
+    EXPECT_TRUE(game->stop());
+    EXPECT_EQ(&game::HostServices::get(), &host);
+    game::HostServices::install(nullptr);
 }
 
 TEST_F(GameStartTest, APackThatCannotServeTheGameRefusesTheStart) {

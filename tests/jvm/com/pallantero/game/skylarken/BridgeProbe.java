@@ -1,11 +1,15 @@
 package com.pallantero.game.skylarken;
 
-// Test-only natives standing in for the engine side of the bridge.
+// Test-only natives: they start the game through the library's public API and make its calls into the host.
 final class BridgeProbe {
     static native void captureLog();
     static native String logText();
-    static native void createApp();
-    static native void destroyApp();
+    // An application that only holds the app state, writing its settings into dataDir.
+    static native void createApp(String dataDir);
+    // The game itself on its assets, logic only; false when it did not start.
+    static native boolean startGame(String dataDir, String assetsDir);
+    // Stops what createApp or startGame started; false when its settings could not be written.
+    static native boolean destroyApp();
     static native String state();
     static native String callHost(String name);
     static native void upNameBytes(byte[] bytes);

@@ -1,11 +1,15 @@
 package com.pallantero.game.skylarken;
 
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Comparator;
 import java.util.List;
+import java.util.stream.Stream;
 
 // Loads the game's JNI library into this JVM and drives the bridge both ways: every native entry, checked
 // against the app state it must change, and every call into the host, checked against what arrived here.
-// Arguments: the game's JNI library, the test's probe library.
+// Arguments: the game's JNI library, the test's probe library, the game's assets folder.
 public final class BridgeTest {
     private static int failures = 0;
 
@@ -29,6 +33,7 @@ public final class BridgeTest {
         System.load(args[0]);
         System.load(args[1]);
         BridgeProbe.captureLog();
+        Path data = Files.createTempDirectory("skylarken-jvm");
 
         // Before the application object exists: storing entries are dropped with a log line, the sound
         // switch is kept for the start-up.
@@ -37,7 +42,7 @@ public final class BridgeTest {
         check(BridgeProbe.logText().contains("host entry checkVsMsg before the application exists"),
               "early entry logged: " + BridgeProbe.logText());
 
-        BridgeProbe.createApp();
+        BridgeProbe.createApp(data.toString());
         stateHas("\"iMusicEnable\":0", "\"bCheckVsMsg\":false", "\"bOpenGameMsgBox\":false",
                  "\"iWorldRaceType\":0", "\"strEnemyInfos\":\"\"");
 
@@ -79,12 +84,19 @@ public final class BridgeTest {
         SkyLarken.udid = "udid-äö-🐦";
         SkyLarken.appKey = "0123456789abcdef01234567";
         SkyLarken.enemyInfos = "敵/x";
+        SkyLarken.sharedPicturePath = "/data/user/0/app/files/分享.png";
         String answers = BridgeProbe.callHost(name);
         callsAre(SkyLarken.takeCalls(), "doReactive 2200", "doReactiveToast " + name + " toast",
                  "doOpenMessage 1", "doOpenMessageVS 120 0", "upName " + name, "doRanking 57 " + name,
                  "doPKRanking 9 " + name, "doOpenUrl", "doOpenPKRank", "doOpenVSRank", "showShare",
-                 "getInstance", "toQuitGame", "getUDID", "getAPPKEY", "getEnemyInfos");
-        check(answers.equals("udid-äö-🐦\n0123456789abcdef01234567\n敵/x"), "host answers: " + answers);
+                 "getInstance", "toQuitGame", "getUDID", "getAPPKEY", "getEnemyInfos",
+                 "getSharedPicturePath");
+        check(answers.equals("udid-äö-🐦\n0123456789abcdef01234567\n敵/x\n/data/user/0/app/files/分享.png"),
+              "host answers: " + answers);
+        // A host that answers no path leaves the default.
+        SkyLarken.sharedPicturePath = "";
+        check(BridgeProbe.callHost(name).endsWith("\n/sdcard/tmpshare.png"), "default shared picture path");
+        SkyLarken.takeCalls();
 
         // Bytes that are not UTF-8 reach the host as replacement characters, the rest unchanged.
         BridgeProbe.upNameBytes(new byte[] {'a', (byte) 0xff, 'b', (byte) 0xe4, (byte) 0xb8});
@@ -118,10 +130,25 @@ public final class BridgeTest {
         SkyLarken.quitGame();
         check(BridgeProbe.frameEnds(), "quitGame ends the engine at the next frame");
 
-        BridgeProbe.destroyApp();
+        check(BridgeProbe.destroyApp(), "settings written when the application stops");
         SkyLarken.ShowAd();
         check(BridgeProbe.logText().contains("host entry ShowAd before the application exists"),
               "entry after the application is gone is dropped");
+
+        // The game itself starts in this JVM on the host the library installed when it was loaded, runs,
+        // and stops with its settings on disk.
+        SkyLarken.takeCalls();
+        SkyLarken.udid = "jvm-device";
+        check(BridgeProbe.startGame(data.toString(), args[2]), "the game starts");
+        for (int i = 0; i < 30; i++) check(!BridgeProbe.frameEnds(), "the game runs frame " + i);
+        List<String> startCalls = SkyLarken.takeCalls();
+        check(startCalls.contains("doReactive 2200") && startCalls.contains("getUDID"),
+              "the game's start-up reached the Java host: " + startCalls);
+        check(BridgeProbe.destroyApp(), "the game's settings are written when it stops");
+        check(Files.size(data.resolve("settings.txt")) > 0, "settings file written");
+        try (Stream<Path> files = Files.walk(data)) {
+            files.sorted(Comparator.reverseOrder()).forEach(path -> path.toFile().delete());
+        }
 
         if (failures > 0) {
             System.out.println(failures + " check(s) failed");

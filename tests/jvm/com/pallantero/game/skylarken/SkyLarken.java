@@ -10,6 +10,7 @@ public class SkyLarken {
     static String udid = "";
     static String appKey = "";
     static String enemyInfos = "";
+    static String sharedPicturePath = "";
     // Name of a host method that throws instead of recording, to check the native side clears it.
     static String throwIn = "";
     private static final SkyLarken instance = new SkyLarken();
@@ -34,6 +35,8 @@ public class SkyLarken {
     public static void doOpenMessage(int from) { record("doOpenMessage " + from); }
     public static void doOpenMessageVS(int coins, int from) { record("doOpenMessageVS " + coins + " " + from); }
     public static String getEnemyInfos() { record("getEnemyInfos"); return enemyInfos; }
+    // Where the result screen saves the picture showShare shares: a file of the app's own storage.
+    public static String getSharedPicturePath() { record("getSharedPicturePath"); return sharedPicturePath; }
     public static void upName(String name) { record("upName " + name); }
     public static void doRanking(int best, String name) { record("doRanking " + best + " " + name); }
     public static void doPKRanking(int level, String name) { record("doPKRanking " + level + " " + name); }
