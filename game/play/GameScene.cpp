@@ -496,6 +496,12 @@ void GameScene::notifaCallReplay(engine::Ref*) {
 void GameScene::notifaCallHome(engine::Ref*) {
     GameApplication& state = app();
     ENGINE_LOG("============ callhome start");
+    // Leaving the result screen ends a lookup its replay started, with its indicator.
+    if (duelLookup.isWaiting()) {
+        duelLookup.giveUp();
+        removeWait();
+        state.bInInitInfo = false;
+    }
     HostServices::get().doReactive(HostServices::kEventScreenClosed);
     removeResultLayer();
     addMainLayer();
@@ -897,7 +903,15 @@ void GameScene::initPkInfo(engine::Ref*) {
     if (pBgLayer) pBgLayer->removeCoin();
     const std::string url = ServerUrls::duelLookup();
     ENGINE_LOG("=========> url %s", url.c_str());
-    ServerRequest::send(url, this, [this](const engine::HttpResponse& reply) { onHttpRequestCompleted(reply); });
+    const unsigned ticket = duelLookup.start();
+    ServerRequest::send(url, this, [this, ticket](const engine::HttpResponse& reply) {
+        // Given up or asked again meanwhile: this answer belongs to no screen on the stage.
+        if (!duelLookup.take(ticket)) {
+            ENGINE_LOG("=========> late lookup reply dropped");
+            return;
+        }
+        onHttpRequestCompleted(reply);
+    });
 }
 
 void GameScene::onHttpRequestCompleted(const engine::HttpResponse& reply) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Point.h"
 #include "engine/scene/Layer.h"
+#include "game/online/ReplyTicket.h"
 #include "game/play/CourseData.h"
 
 namespace engine {
@@ -114,7 +115,8 @@ public:
     void setHeroMoveX();
 
     // ---- online modes ----
-    // "tag_pvp_initinfo": the waiting indicator, then the opponent lookup for the player's level.
+    // "tag_pvp_initinfo": the waiting indicator, then the opponent lookup for the player's level. Only the
+    // latest lookup's reply is used, and none once home was pressed meanwhile.
     void initPkInfo(engine::Ref* sender);
     // The lookup's reply: the opponent, then the intro (or the result screen's turn); else the toast
     // and networkUnable.
@@ -185,6 +187,7 @@ private:
     engine::Point ptHeroStart;
     float fFallLimitY = 0.0f;
     CourseData course;
+    ReplyTicket duelLookup; // the opponent lookup's reply still waited for
 };
 
 } // namespace game

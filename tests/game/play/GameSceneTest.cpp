@@ -1,3 +1,4 @@
+#include "engine/io/HttpClient.h"
 #include "engine/io/HttpResponse.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/TextRasterizer.h"
@@ -7,9 +8,9 @@
 #include "game/menus/ScreenParts.h"
 #include "game/online/OnlineConfig.h"
 #include "game/online/WaitIndicator.h"
+#include "game/play/Fire.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
-#include "game/play/Fire.h"
 #include "game/play/Wall.h"
 #include "game/play/WallLayer.h"
 #include "game/progress/TaskChain.h"
@@ -19,16 +20,15 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <optional>
-#include <thread>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <functional>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace scenetest {
 namespace {
@@ -432,6 +432,20 @@ protected:
         return std::find(recorder->posted.begin(), recorder->posted.end(), name) != recorder->posted.end();
     }
     bool waiting() const { return scene->getChildByTag(game::WaitIndicator::kBackTag) != nullptr; }
+    // The game points at server, which holds each lookup until release is set (10 s at most), then gives
+    // it reply.
+    static void holdLookups(testsupport::LoopbackServer& server, std::atomic<bool>& release,
+                            testsupport::LoopbackServer::Reply reply) {
+        server.setRoute([&release, reply](const testsupport::LoopbackServer::Request& request)
+                            -> std::optional<testsupport::LoopbackServer::Reply> {
+            if (request.path.rfind("/quillnest/getpkinfo.php", 0) != 0) return std::nullopt;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return reply;
+        });
+        game::OnlineConfig::set(server.url(""), server.url(""));
+    }
     void endDuelRound() {
         app->bInPVP = true;
         scene->removeChildByTag(GameScene::kMainLayerTag);
@@ -453,15 +467,7 @@ TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMen
     // the waiting state has been seen, then fails with a status 500.
     testsupport::LoopbackServer server;
     std::atomic<bool> release{false};
-    server.setRoute([&release](const testsupport::LoopbackServer::Request& request)
-                        -> std::optional<testsupport::LoopbackServer::Reply> {
-        if (request.path.rfind("/quillnest/getpkinfo.php", 0) != 0) return std::nullopt;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!release && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return testsupport::LoopbackServer::Reply{"500 Oops", "{}"};
-    });
-    game::OnlineConfig::set(server.url(""), server.url(""));
+    holdLookups(server, release, {"500 Oops", "{}"});
     game::UserDefault::saveBoolCf(game::SettingsKeys::TAG_NEED_HELP, false);
     game::UserDefault::saveIntCf(game::SettingsKeys::KEY_HERO_LV, 6);
     frames(10);
@@ -546,6 +552,45 @@ TEST_F(VersusLookupTest, AnOpponentFoundUnderTheResultScreenComesThroughItsRepla
     EXPECT_FALSE(waiting());
     EXPECT_EQ(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
     EXPECT_NE(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+}
+
+// Replay on a duel's result screen starts a lookup; home while it waits gives it up. Its reply, late,
+// must not turn the normal round played next into a duel, nor leave the indicator over it.
+TEST_F(VersusLookupTest, ALookupGivenUpByGoingHomeLeavesTheNextRoundAlone) {
+    testsupport::LoopbackServer server;
+    std::atomic<bool> release{false};
+    holdLookups(server, release,
+                {"200 OK", R"({"id":"dev-9","name":"Late","hero":3,"level":7,"score":12,"tollgate":4})"});
+    endDuelRound();
+    // What the result screen's replay does in a duel.
+    app->bInInitInfo = true;
+    post("tag_pvp_initinfo");
+    ASSERT_TRUE(waiting());
+    post("game_home");
+    EXPECT_FALSE(waiting());
+    EXPECT_FALSE(app->bInInitInfo);
+    frames(30);
+    ASSERT_NE(menu(), nullptr);
+    press(game::MainLayer::kPlayTag);
+    frames(60);
+    ASSERT_TRUE(scene->isRoundRunning());
+    EXPECT_FALSE(app->bInPVP);
+
+    release = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (engine::HttpClient::getInstance().outstandingCount() > 0 &&
+           std::chrono::steady_clock::now() < end) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frames(30);
+    EXPECT_TRUE(logged("=========> late lookup reply dropped"));
+    EXPECT_FALSE(app->bInPVP);
+    EXPECT_FALSE(posted("tag_pvp_play"));
+    EXPECT_EQ(scene->getChildByTag(GameScene::kBeforePvpTag), nullptr);
+    EXPECT_FALSE(waiting());
+    EXPECT_NE(app->strEnemyName, "Late");
+    EXPECT_TRUE(scene->isRoundRunning());
 }
 
 TEST_F(VersusLookupTest, AFailedLookupUnderTheResultScreenLeavesItThere) {
