@@ -10,30 +10,10 @@
 #include "game/host/HostEntries.h"
 #include "game/host/HostServices.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
-
 namespace desktop {
 
-namespace {
-// The browser is started without a shell, so nothing in the address is ever read as a command; its exit
-// is collected on a thread of its own so the frame never waits for it.
-void openInBrowser(const std::string& url) {
-    pid_t child = 0;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        ENGINE_LOG("host: xdg-open could not be started");
-        return;
-    }
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-}
-} // namespace
-
-HostPages::HostPages(DesktopHost& host, HostServerLink* link, bool windowSession)
-    : host_(host), link_(link), windowSession_(windowSession) {}
+HostPages::HostPages(DesktopHost& host, HostServerLink* link, Opener opener)
+    : host_(host), link_(link), opener_(std::move(opener)) {}
 
 void HostPages::askPage(int event) {
     link_->checkReachable([event](bool reachable) {
@@ -75,7 +55,7 @@ void HostPages::sendName(const std::string& name) {
 void HostPages::openRankPage(const std::string& fragment) {
     const std::string url = link_->rankPageUrl(fragment);
     ENGINE_LOG("host: ranking page %s", url.c_str());
-    if (windowSession_) openInBrowser(url);
+    if (opener_) opener_(url);
 }
 
 void HostPages::showShare(const std::string& picture) {

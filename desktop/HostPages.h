@@ -3,6 +3,7 @@
 #include "desktop/HostServerLink.h"
 #include "engine/base/RefPtr.h"
 
+#include <functional>
 #include <string>
 
 namespace desktop {
@@ -15,13 +16,16 @@ class DesktopHost;
 //   openResultMessageBox, 1 or 0) when the reply comes, on a later frame;
 // - the world-race page and the message page (RacePage, MessagePage), over the game;
 // - the ranking values and the name, to the server's own endpoints;
-// - the ranking pages: the system browser (xdg-open) in a window session; headless only the log line
-//   with the address;
+// - the ranking pages: the log line with the address, then the opener (the system browser in a window
+//   session, a new tab in the browser's page);
 // - the shared picture: its path in a toast.
 // Main thread only: the game makes these calls from its screens.
 class HostPages {
 public:
-    HostPages(DesktopHost& host, HostServerLink* link, bool windowSession);
+    // Opens a page of the server in a browser; empty where none can open (headless).
+    using Opener = std::function<void(const std::string& url)>;
+
+    HostPages(DesktopHost& host, HostServerLink* link, Opener opener);
 
     void askPage(int event);
     void openRacePage(int coins, int from);
@@ -38,7 +42,7 @@ public:
 private:
     DesktopHost& host_;
     engine::RefPtr<HostServerLink> link_;
-    bool windowSession_;
+    Opener opener_;
 };
 
 } // namespace desktop

@@ -11,7 +11,6 @@
 #include "game/host/HostEntries.h"
 #include "game/online/OnlineConfig.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -34,12 +33,10 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
     host_ = std::make_unique<DesktopHost>(options.deviceId.empty() ? config_.deviceId : options.deviceId,
                                           config_.appKey);
     host_->setToastSink(&DesktopToast::show);
-    const bool windowSession =
-        !options.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
     pages_ = std::make_unique<HostPages>(
         *host_,
         HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
-        windowSession);
+        options.headless ? HostPages::Opener() : opener_);
     host_->setPages(pages_.get());
     host_->setQuitSink(&game::HostEntries::quitGame);
     game::HostServices::install(host_.get());

@@ -17,6 +17,8 @@ namespace desktop {
 class SkyLarkenGame final : public DesktopGame {
 public:
     SkyLarkenGame() = default;
+    // opener shows the ranking pages when the program is not headless.
+    explicit SkyLarkenGame(HostPages::Opener opener) : opener_(std::move(opener)) {}
     ~SkyLarkenGame() override;
 
     // Loads the configuration (from the data directory unless --config names a file), points the game
@@ -36,6 +38,7 @@ public:
     std::string autoplayShot(bool& finished) override;
 
 private:
+    HostPages::Opener opener_;
     DesktopConfig config_;
     std::unique_ptr<DesktopHost> host_;
     std::unique_ptr<HostPages> pages_;

@@ -1,7 +1,8 @@
 #include "desktop/DesktopLoop.h"
 #include "desktop/SkyLarkenGame.h"
+#include "desktop/SystemBrowser.h"
 
 int main(int argc, char** argv) {
-    desktop::SkyLarkenGame game;
+    desktop::SkyLarkenGame game(&desktop::SystemBrowser::open);
     return desktop::runDesktop(argc, argv, game);
 }

@@ -23,9 +23,8 @@
 #include "game/resources/ResPackReadHook.h"
 #include "web/WebPage.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
+#include <emscripten.h>
 #include <fstream>
 #include <iostream>
 
@@ -40,8 +39,11 @@ constexpr const char* kDataDir = "/data/";
 constexpr double kLongestStepMs = 100.0;
 // Headless stepping gives the browser a moment after this many frames.
 constexpr long kFramesBetweenBreaths = 120;
+// The loop the page's keys and text go to.
+WebLoop* running = nullptr;
 
 EM_JS(void, offerFile, (const char* file), { Module.skylarkenOfferFile(UTF8ToString(file)); });
+EM_JS(void, showKeyboard, (int open), { Module.skylarkenKeyboard(!!open); });
 } // namespace
 
 WebLoop::WebLoop(const desktop::DesktopOptions& options, desktop::DesktopGame& game)
@@ -74,6 +76,9 @@ bool WebLoop::start() {
     WebPage::canvasSize(width, height);
     renderer_->setCanvasSize(width, height);
     input_ = engine::WebInput::create("#canvas", *this);
+    engine::TextInputDispatcher::getInstance().setKeyboardListener(
+        [](bool open) { showKeyboard(open ? 1 : 0); });
+    running = this;
 
     engine::Director* director = engine::Director::getInstance();
     director->setFrameSize(renderer_->getOutputSize());
@@ -95,6 +100,8 @@ bool WebLoop::start() {
 
 void WebLoop::shutDown() {
     if (!application_ && !renderer_) return;
+    running = nullptr;
+    engine::TextInputDispatcher::getInstance().setKeyboardListener({});
     engine::HttpClient::getInstance().cancelAll();
     engine::Director::destroyInstance();
     application_.reset();
@@ -159,7 +166,8 @@ void WebLoop::frame(float dt) {
             autoplayDown_ = false;
         } else if (auto tap = game_.autoplayTap()) {
             autoplayAt_ = *tap;
-            std::cout << "AUTOPLAY tap " << frameCount_ << " " << tap->first << " " << tap->second << std::endl;
+            std::cout << "AUTOPLAY tap " << frameCount_ << " " << tap->first << " " << tap->second
+                      << std::endl;
             touch(TouchPhase::Down, tap->first, tap->second);
             autoplayDown_ = true;
         }
@@ -297,3 +305,19 @@ std::string WebLoop::settingsJson() {
 }
 
 } // namespace web
+
+// The page's text field and its history's back, between frames.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void skylarken_type_text(const char* text) {
+    if (web::running) web::running->typeText(text);
+}
+EMSCRIPTEN_KEEPALIVE void skylarken_key_return() {
+    if (web::running) web::running->keyReturn();
+}
+EMSCRIPTEN_KEEPALIVE void skylarken_key_backspace() {
+    engine::TextInputDispatcher::getInstance().deleteBackward();
+}
+EMSCRIPTEN_KEEPALIVE void skylarken_back_key() {
+    if (web::running) web::running->backKey();
+}
+}

@@ -1,8 +1,7 @@
 #include "web/WebPage.h"
 
-#include <emscripten.h>
-
 #include <cstdlib>
+#include <emscripten.h>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -11,18 +10,15 @@ namespace web {
 
 namespace {
 
-EM_JS(char*, pageArguments, (), {
-    return allocateUTF8((Module.skylarkenArguments || []).join("\n"));
-});
+EM_JS(char*, pageArguments, (), { return allocateUTF8((Module.skylarkenArguments || []).join("\n")); });
 
 EM_JS(char*, pageOrigin, (), { return allocateUTF8(location.origin); });
 
 EM_JS(int, canvasWidth, (), { return Module.skylarkenCanvasSize()[0]; });
 EM_JS(int, canvasHeight, (), { return Module.skylarkenCanvasSize()[1]; });
 
-EM_JS(void, syncStorage, (int id), {
-    Module.skylarkenSave(function(ok) { _skylarken_storage_saved(id, ok ? 1 : 0); });
-});
+EM_JS(void, syncStorage, (int id),
+      { Module.skylarkenSave(function(ok) { _skylarken_storage_saved(id, ok ? 1 : 0); }); });
 
 EM_JS(void, pageBanner, (const char* text), { Module.skylarkenBanner(UTF8ToString(text)); });
 EM_JS(void, pageOpen, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });

@@ -65,7 +65,7 @@ protected:
         pages.reset();
         deskHost = std::make_unique<desktop::DesktopHost>("dev-A", "key");
         pages = std::make_unique<desktop::HostPages>(
-            *deskHost, desktop::HostServerLink::create(base, configFile, "dev-A", tokens), false);
+            *deskHost, desktop::HostServerLink::create(base, configFile, "dev-A", tokens), nullptr);
         deskHost->setPages(pages.get());
         game::HostServices::install(deskHost.get());
     }

@@ -1,52 +1,16 @@
 #include "engine/platform/web/FetchTransport.h"
 
 #include <emscripten.h>
-
 #include <memory>
 #include <string>
 
 namespace engine {
 
-namespace {
-
-// The exchange runs in the page's script; its end calls back into skylarken_fetch_answer.
-EM_JS(void, startFetch, (int id, const char* url, double timeoutMs, double maxBody), {
-    const address = UTF8ToString(url);
-    const controller = new AbortController();
-    const timer = setTimeout(() => controller.abort(), timeoutMs);
-    Module.skylarkenFetches = Module.skylarkenFetches || {};
-    Module.skylarkenFetches[id] = {controller, timer};
-    const finish = (status, bytes, error) => {
-        clearTimeout(timer);
-        if (!Module.skylarkenFetches[id]) return; // cancelled
-        delete Module.skylarkenFetches[id];
-        const length = bytes ? bytes.length : 0;
-        const body = _malloc(length + 1);
-        if (length) HEAPU8.set(bytes, body);
-        const errorText = error ? allocateUTF8(error) : 0;
-        _skylarken_fetch_answer(id, status, body, length, errorText);
-        _free(body);
-        if (errorText) _free(errorText);
-    };
-    fetch(address, {method: "POST", body: "", redirect: "manual", cache: "no-store", signal: controller.signal})
-        .then(async (response) => {
-            if (response.type === "opaqueredirect") return finish(0, null, "redirect not followed");
-            const bytes = new Uint8Array(await response.arrayBuffer());
-            if (bytes.length > maxBody) return finish(response.status, null, "reply body larger than " + maxBody + " bytes");
-            finish(response.status, bytes, response.status === 200 ? "" : "HTTP status " + response.status);
-        })
-        .catch((error) => finish(0, null, controller.signal.aborted ? "timed out" : String(error && error.message || error)));
-});
-
-EM_JS(void, abortFetch, (int id), {
-    const fetchState = Module.skylarkenFetches && Module.skylarkenFetches[id];
-    if (!fetchState) return;
-    delete Module.skylarkenFetches[id];
-    clearTimeout(fetchState.timer);
-    fetchState.controller.abort();
-});
-
-} // namespace
+// FetchTransport.js: the exchange runs in the page's script; its end calls skylarken_fetch_answer.
+extern "C" {
+void skylarken_fetch_start(int id, const char* url, double timeoutMs, double maxBody);
+void skylarken_fetch_abort(int id);
+}
 
 FetchTransport* FetchTransport::instance_ = nullptr;
 
@@ -59,17 +23,19 @@ FetchTransport::~FetchTransport() {
     if (instance_ == this) instance_ = nullptr;
 }
 
-void FetchTransport::perform(const std::string& url, const Limits& limits, const std::atomic<bool>&, Done done) {
+void FetchTransport::perform(const std::string& url, const Limits& limits, const std::atomic<bool>&,
+                             Done done) {
     instance_ = this;
     const int id = nextId_++;
     pending_.emplace(id, std::move(done));
     // fetch() has no connect limit of its own: the exchange's limit covers the connection too.
-    startFetch(id, url.c_str(), static_cast<double>(limits.timeoutMs), static_cast<double>(limits.maxBodySize));
+    skylarken_fetch_start(id, url.c_str(), static_cast<double>(limits.timeoutMs),
+                          static_cast<double>(limits.maxBodySize));
 }
 
 void FetchTransport::cancel() {
     for (const auto& entry : pending_)
-        abortFetch(entry.first);
+        skylarken_fetch_abort(entry.first);
     pending_.clear();
 }
 
@@ -90,6 +56,6 @@ void FetchTransport::answer(int id, int status, const char* body, int bodyLength
 } // namespace engine
 
 extern "C" EMSCRIPTEN_KEEPALIVE void skylarken_fetch_answer(int id, int status, const char* body, int length,
-                                                             const char* error) {
+                                                            const char* error) {
     engine::FetchTransport::answer(id, status, body, length, error);
 }

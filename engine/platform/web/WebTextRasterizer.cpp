@@ -8,61 +8,13 @@
 
 namespace engine {
 
-namespace {
-
-// Lays the text out on the page's one text canvas and draws it there; answers its size in width and
-// height (0 x 0 when nothing can be drawn). The picture stays on the canvas for copyText.
-EM_JS(void, layOutText,
-      (const char* text, const char* families, int size, double alignFactor, int* width, int* height), {
-          const lines = UTF8ToString(text).split("\n");
-          const familyList = UTF8ToString(families).split(", ");
-          if (!Module.textCanvas) {
-              Module.textCanvas = document.createElement("canvas");
-              Module.textContext = Module.textCanvas.getContext("2d", {willReadFrequently : true});
-          }
-          const canvas = Module.textCanvas;
-          const context = Module.textContext;
-          HEAP32[width >> 2] = 0;
-          HEAP32[height >> 2] = 0;
-          if (!context) return;
-          // The line box of every face in the list, as the desktop takes the tallest ascent and the
-          // deepest descent of its faces; a face the browser lacks measures as its fallback.
-          let ascent = 0;
-          let descent = 0;
-          for (const family of familyList) {
-              context.font = size + "px " + family;
-              const m = context.measureText("Mg");
-              const boxed = m.fontBoundingBoxAscent != = undefined;
-              ascent = Math.max(ascent, Math.ceil(boxed ? m.fontBoundingBoxAscent : size * 0.93));
-              descent = Math.max(descent, Math.ceil(boxed ? m.fontBoundingBoxDescent : size * 0.24));
-          }
-          const font = size + "px " + familyList.join(", ");
-          context.font = font;
-          const widths = lines.map(line = > Math.ceil(context.measureText(line).width));
-          const lineHeight = Math.max(1, ascent + descent);
-          const w = Math.max(... widths);
-          const h = lineHeight * lines.length;
-          if (w <= 0 || h <= 0) return;
-          // Resizing a canvas clears it and resets its state.
-          canvas.width = w;
-          canvas.height = h;
-          context.font = font;
-          context.fillStyle = "#fff";
-          context.textBaseline = "alphabetic";
-          lines.forEach((line, i) = > {
-              context.fillText(line, Math.round((w - widths[i]) * alignFactor), i * lineHeight + ascent);
-          });
-          HEAP32[width >> 2] = w;
-          HEAP32[height >> 2] = h;
-      });
-
-// Copies the text canvas's pixels (straight alpha, rows from the top) to out.
-EM_JS(void, copyText, (std::uint8_t * out, int width, int height), {
-    const pixels = Module.textContext.getImageData(0, 0, width, height).data;
-    HEAPU8.set(pixels, out);
-});
-
-} // namespace
+// WebTextRasterizer.js: the text is laid out and drawn on the page's one text canvas, which answers its
+// size (0 x 0 when nothing can be drawn) and keeps the picture for skylarken_text_copy.
+extern "C" {
+void skylarken_text_lay_out(const char* text, const char* families, int size, double alignFactor, int* width,
+                            int* height);
+void skylarken_text_copy(std::uint8_t* out, int width, int height);
+}
 
 std::string WebTextRasterizer::fontFamilies(const std::string& fontName) {
     std::string name = fontName.substr(fontName.find_last_of('/') + 1);
@@ -89,12 +41,13 @@ TextRasterizer::Bitmap WebTextRasterizer::rasterize(const Request& request) {
     const std::string text = Utf8::encode(Utf8::decode(request.text));
     int width = 0;
     int height = 0;
-    layOutText(text.c_str(), fontFamilies(request.fontName).c_str(), size, alignFactor, &width, &height);
+    skylarken_text_lay_out(text.c_str(), fontFamilies(request.fontName).c_str(), size, alignFactor, &width,
+                           &height);
     if (width <= 0 || height <= 0) return bitmap;
     bitmap.width = width;
     bitmap.height = height;
     bitmap.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    copyText(bitmap.rgba.data(), width, height);
+    skylarken_text_copy(bitmap.rgba.data(), width, height);
     // The canvas keeps premultiplied pixels: faint edges come back a shade off white.
     for (std::size_t i = 0; i < bitmap.rgba.size(); i += 4)
         std::fill_n(bitmap.rgba.begin() + static_cast<std::ptrdiff_t>(i), 3, std::uint8_t{255});
