@@ -1,7 +1,6 @@
 #include "desktop/DesktopLoop.h"
 
 #include "desktop/AssetViewerGame.h"
-#include "desktop/SceneDump.h"
 #include "desktop/TestDriver.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -32,18 +31,6 @@ constexpr float kDesignHeight = 1920.0f;
 // A window dragged or stopped in a debugger must not make the game jump ahead.
 constexpr float kLongestWindowStep = 0.1f;
 
-skylarken::Game::TouchPhase gamePhase(DriverTarget::TouchPhase phase) {
-    switch (phase) {
-    case DriverTarget::TouchPhase::Down:
-        return skylarken::Game::TouchPhase::Began;
-    case DriverTarget::TouchPhase::Move:
-        return skylarken::Game::TouchPhase::Moved;
-    case DriverTarget::TouchPhase::Up:
-        break;
-    }
-    return skylarken::Game::TouchPhase::Ended;
-}
-
 // The folder of the running program, where the build puts the resource pack; empty when unknown.
 std::string programFolder() {
     std::error_code error;
@@ -59,7 +46,8 @@ std::string defaultAssetsDir() {
 }
 } // namespace
 
-DesktopLoop::DesktopLoop(const DesktopOptions& options, DesktopGame& game) : options_(options), game_(game) {}
+DesktopLoop::DesktopLoop(const DesktopOptions& options, DesktopGame& game)
+    : GameDriverTarget(game), options_(options) {}
 
 DesktopLoop::~DesktopLoop() {
     shutDown();
@@ -174,20 +162,7 @@ void DesktopLoop::frame(float dt) {
         const engine::Size output = renderer_->getOutputSize();
         running_->resize(static_cast<int>(output.width), static_cast<int>(output.height));
     }
-    if (options_.autoplay) {
-        // A tap is down for one frame, then up, as the driver's tap.
-        if (autoplayDown_) {
-            touch(TouchPhase::Up, autoplayAt_.first, autoplayAt_.second);
-            autoplayDown_ = false;
-        } else if (auto tap = game_.autoplayTap()) {
-            autoplayAt_ = *tap;
-            // Frame numbers make a played round replayable as a driver script.
-            std::cout << "AUTOPLAY tap " << frameCount_ << " " << tap->first << " " << tap->second
-                      << std::endl;
-            touch(TouchPhase::Down, tap->first, tap->second);
-            autoplayDown_ = true;
-        }
-    }
+    if (options_.autoplay) autoplayTouch(frameCount_);
     if (!window_) keepPaceWithTheNetwork();
     running_->frame(dt);
     ++frameCount_;
@@ -221,7 +196,7 @@ void DesktopLoop::autoplayShot() {
 }
 
 bool DesktopLoop::hasEnded() const {
-    return quitRequested_ || running_->hasEnded();
+    return quitRequested_ || GameDriverTarget::hasEnded();
 }
 
 void DesktopLoop::runFrames(long count) {
@@ -245,10 +220,6 @@ void DesktopLoop::runWindow() {
     }
 }
 
-void DesktopLoop::touch(TouchPhase phase, float x, float y) {
-    running_->touchDesign(kMouseTouchId, gamePhase(phase), x, y);
-}
-
 void DesktopLoop::touchDown(engine::Point pixel) {
     running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Began, pixel.x, pixel.y);
 }
@@ -261,27 +232,6 @@ void DesktopLoop::touchUp(engine::Point pixel) {
     running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Ended, pixel.x, pixel.y);
 }
 
-void DesktopLoop::backKey() {
-    if (game_.takeBackKey()) return;
-    running_->backKey();
-}
-
-void DesktopLoop::enterBackground() {
-    running_->pause();
-}
-
-void DesktopLoop::enterForeground() {
-    running_->resume();
-}
-
-void DesktopLoop::typeText(const std::string& text) {
-    running_->typeText(text);
-}
-
-void DesktopLoop::keyReturn() {
-    running_->returnKey();
-}
-
 bool DesktopLoop::screenshot(const std::string& file, std::string& error) {
     engine::Director::getInstance()->drawScene(*renderer_);
     engine::Image image;
@@ -290,34 +240,6 @@ bool DesktopLoop::screenshot(const std::string& file, std::string& error) {
         return false;
     }
     return true;
-}
-
-std::string DesktopLoop::dumpScene() {
-    return SceneDump::toJson(engine::Director::getInstance()->getRunningScene());
-}
-
-bool DesktopLoop::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {
-    return game_.hostCall(name, argument, error);
-}
-
-void DesktopLoop::setHostReply(const std::string& name, const std::string& text) {
-    game_.setHostReply(name, text);
-}
-
-bool DesktopLoop::setStateField(const std::string& field, const std::string& value, std::string& error) {
-    return game_.setStateField(field, value, error);
-}
-
-bool DesktopLoop::storeValue(const std::string& key, const std::string& value, std::string& error) {
-    return game_.storeValue(key, value, error);
-}
-
-std::string DesktopLoop::stateJson() {
-    return game_.stateJson();
-}
-
-std::string DesktopLoop::settingsJson() {
-    return game_.settingsJson();
 }
 
 int runDesktop(int argc, const char* const* argv, DesktopGame& game) {

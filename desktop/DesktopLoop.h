@@ -2,7 +2,7 @@
 
 #include "desktop/DesktopGame.h"
 #include "desktop/DesktopOptions.h"
-#include "desktop/DriverTarget.h"
+#include "desktop/GameDriverTarget.h"
 #include "engine/platform/sdl/SdlWindow.h"
 
 #include <chrono>
@@ -25,7 +25,7 @@ namespace desktop {
 // Then: a driver script, or --frames N (or, with a window, until it closes; headless, frame 60 with only
 // --screenshot, else until the app ends), then the --screenshot. The app ends when the game quits (the
 // host's toQuitGame); the settings are flushed on the way out.
-class DesktopLoop : public DriverTarget, private engine::SdlWindow::Listener {
+class DesktopLoop : public GameDriverTarget, private engine::SdlWindow::Listener {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
     static constexpr int kWindowWidth = 540;
@@ -47,20 +47,11 @@ public:
     void runFrames(long count) override;
     void setRealTime(bool on) override { realTime_ = on; }
     bool hasEnded() const override;
-    void touch(TouchPhase phase, float x, float y) override;
-    void backKey() override;
-    void enterBackground() override;
-    void enterForeground() override;
-    void typeText(const std::string& text) override;
-    void keyReturn() override;
     bool screenshot(const std::string& file, std::string& error) override;
-    std::string dumpScene() override;
-    bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
-    void setHostReply(const std::string& name, const std::string& text) override;
-    bool setStateField(const std::string& field, const std::string& value, std::string& error) override;
-    bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
-    std::string stateJson() override;
-    std::string settingsJson() override;
+    // The driver's and the window's alike.
+    void backKey() override { GameDriverTarget::backKey(); }
+    void enterBackground() override { GameDriverTarget::enterBackground(); }
+    void enterForeground() override { GameDriverTarget::enterForeground(); }
 
 private:
     // 0, or the exit status of a failed start.
@@ -81,16 +72,12 @@ private:
     void quit() override { quitRequested_ = true; }
 
     DesktopOptions options_;
-    DesktopGame& game_;
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
-    std::unique_ptr<skylarken::Game> running_;
     bool quitRequested_ = false;
-    bool autoplayDown_ = false;
     bool realTime_ = false;
     long frameCount_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
-    std::pair<float, float> autoplayAt_;
 };
 
 // main() of a desktop program: parses the flags (usage and status 2 on a bad one) and runs game, or with

@@ -1,30 +1,18 @@
 #include "web/WebLoop.h"
 
-#include "desktop/SceneDump.h"
 #include "desktop/TestDriver.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Random.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/HttpClient.h"
-#include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/web/StbImageCodec.h"
 #include "engine/platform/web/WebGlRenderer.h"
 #include "engine/platform/web/WebTextRasterizer.h"
-#include "engine/render/TextureCache.h"
-#include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/KeypadDispatcher.h"
 #include "engine/runtime/TextInputDispatcher.h"
-#include "engine/runtime/TouchDispatcher.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "game/resources/ResPackReadHook.h"
 #include "web/WebPage.h"
 
-#include <algorithm>
 #include <emscripten.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -32,7 +20,7 @@ namespace web {
 
 namespace {
 constexpr int kTouchId = 0;
-// Where the page puts what it fetched and what the browser keeps.
+// Where the page puts what it fetched (the resource pack) and what the browser keeps.
 constexpr const char* kAssetsRoot = "/assets";
 constexpr const char* kDataDir = "/data/";
 // A tab in the background or a slow device must not make the game jump ahead.
@@ -47,7 +35,7 @@ EM_JS(void, showKeyboard, (int open), { Module.skylarkenKeyboard(!!open); });
 } // namespace
 
 WebLoop::WebLoop(const desktop::DesktopOptions& options, desktop::DesktopGame& game)
-    : options_(options), game_(game) {}
+    : GameDriverTarget(game), options_(options) {}
 
 WebLoop::~WebLoop() {
     shutDown();
@@ -56,14 +44,6 @@ WebLoop::~WebLoop() {
 bool WebLoop::start() {
     engine::StbImageCodec::install();
     engine::TextRasterizer::setInstance(std::make_unique<engine::WebTextRasterizer>());
-    if (options_.seed) engine::Random::seed(*options_.seed);
-    engine::FileUtils& files = engine::FileUtils::getInstance();
-    files.setAssetsRoot(kAssetsRoot);
-    files.setWritablePath(kDataDir);
-    if (!options_.language.empty()) engine::Language::setOverride(options_.language);
-    // The pack the page fetched is in the assets root: its entries answer first.
-    game::ResPackReadHook::install();
-
     // A script's screenshots read the frame back at any time.
     renderer_ = engine::WebGlRenderer::createForCanvas("#canvas", !options_.scriptFile.empty());
     if (!renderer_) {
@@ -76,39 +56,42 @@ bool WebLoop::start() {
     WebPage::canvasSize(width, height);
     renderer_->setCanvasSize(width, height);
     input_ = engine::WebInput::create("#canvas", *this);
-    engine::TextInputDispatcher::getInstance().setKeyboardListener(
-        [](bool open) { showKeyboard(open ? 1 : 0); });
+    engine::TextInputDispatcher::getInstance().setKeyboardListener([](bool open) { showKeyboard(open ? 1 : 0); });
     running = this;
 
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(renderer_->getOutputSize());
+    skylarken::Game::Options start;
+    start.dataDir = kDataDir;
+    start.assetsDir = kAssetsRoot;
+    start.packDir = kAssetsRoot;
+    start.language = options_.language;
+    start.seed = options_.seed;
+    const engine::Size output = renderer_->getOutputSize();
+    start.width = static_cast<int>(output.width);
+    start.height = static_cast<int>(output.height);
     // A script draws only what it takes pictures of, as the desktop's headless driver does.
-    director->setRenderer(options_.scriptFile.empty() ? renderer_.get() : nullptr);
-
-    engine::SettingsStore::getInstance().setWriteListener([](const auto& result) {
-        if (!result.ok) return;
-        WebPage::saveStorage();
-    });
+    start.renderer = options_.scriptFile.empty() ? renderer_.get() : nullptr;
     game_.configure(options_);
-    application_ = game_.createApplication();
-    if (!application_ || !application_->applicationDidFinishLaunching()) {
-        std::cerr << "skylarken: " << game_.launchFailure() << "\n";
+    game_.gameOptions(start);
+    skylarken::Game::StartFailure failure;
+    running_ = skylarken::Game::start(start, &failure);
+    if (!running_) {
+        const std::string own = game_.launchFailure();
+        std::cerr << "skylarken: " << (own.empty() ? failure.reason : own) << "\n";
         return false;
     }
+    // What the game saves reaches the browser's storage after each write.
+    engine::SettingsStore::getInstance().setWriteListener([](const auto& result) {
+        if (result.ok) WebPage::saveStorage();
+    });
     return true;
 }
 
 void WebLoop::shutDown() {
-    if (!application_ && !renderer_) return;
+    if (!running_ && !renderer_) return;
     running = nullptr;
     engine::TextInputDispatcher::getInstance().setKeyboardListener({});
-    engine::HttpClient::getInstance().cancelAll();
-    engine::Director::destroyInstance();
-    application_.reset();
-    engine::SettingsStore::getInstance().drain();
-    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-    engine::TextureCache::getInstance().removeAllTextures();
-    engine::AutoreleasePool::defaultPool().clear();
+    if (running_) running_->stop();
+    running_.reset();
     engine::AudioEngine::setInstance(nullptr);
     engine::TextRasterizer::setInstance(nullptr);
     engine::OffscreenRenderer::setFactory(nullptr);
@@ -134,7 +117,10 @@ void WebLoop::runScript() {
     std::ifstream script(options_.scriptFile);
     const int status = driver.run(script);
     if (status != 0) std::cout << "ERROR the script ended with status " << status << std::endl;
-    engine::SettingsStore::getInstance().drain();
+    if (running_ && !running_->stop()) {
+        std::cerr << "skylarken: the settings could not be saved to "
+                  << engine::SettingsStore::getInstance().filePath() << "; the last changes are lost\n";
+    }
     WebPage::endDriver();
 }
 
@@ -143,36 +129,23 @@ void WebLoop::tick(void* self) {
     const double now = emscripten_get_now();
     const double elapsed = std::min(kLongestStepMs, now - loop.lastTick_);
     loop.lastTick_ = now;
-    int width = 0;
-    int height = 0;
-    WebPage::canvasSize(width, height);
-    loop.renderer_->setCanvasSize(width, height);
     loop.frame(static_cast<float>(elapsed / 1000.0));
-    if (engine::Director::getInstance()->hasEnded()) {
+    if (loop.hasEnded()) {
         // The game quit: a page cannot close, so the game starts again at its main menu.
-        WebPage::saveStorage();
         loop.shutDown();
+        WebPage::saveStorage();
         if (!loop.start()) emscripten_cancel_main_loop();
     }
 }
 
 void WebLoop::frame(float dt) {
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(renderer_->getOutputSize());
-    if (options_.autoplay) {
-        // A tap is down for one frame, then up, as the driver's tap.
-        if (autoplayDown_) {
-            touch(TouchPhase::Up, autoplayAt_.first, autoplayAt_.second);
-            autoplayDown_ = false;
-        } else if (auto tap = game_.autoplayTap()) {
-            autoplayAt_ = *tap;
-            std::cout << "AUTOPLAY tap " << frameCount_ << " " << tap->first << " " << tap->second
-                      << std::endl;
-            touch(TouchPhase::Down, tap->first, tap->second);
-            autoplayDown_ = true;
-        }
-    }
-    director->step(dt);
+    int width = 0;
+    int height = 0;
+    WebPage::canvasSize(width, height);
+    renderer_->setCanvasSize(width, height);
+    running_->resize(width, height);
+    if (options_.autoplay) autoplayTouch(frameCount_);
+    running_->frame(dt);
     ++frameCount_;
     if (options_.autoplay) {
         bool finished = false;
@@ -187,7 +160,7 @@ void WebLoop::frame(float dt) {
 void WebLoop::keepPaceWithTheNetwork() {
     const double step = kFixedStep * 1000.0;
     const double now = emscripten_get_now();
-    if (realTime_ || engine::HttpClient::getInstance().outstandingCount() > 0) {
+    if (realTime_ || running_->waitingForNetwork()) {
         // The page's fetches are answered only while the browser runs its own tasks.
         emscripten_sleep(static_cast<unsigned>(std::max(0.0, lastFrame_ + step - now)));
     } else if (frameCount_ % kFramesBetweenBreaths == 0) {
@@ -196,72 +169,28 @@ void WebLoop::keepPaceWithTheNetwork() {
     lastFrame_ = emscripten_get_now();
 }
 
-bool WebLoop::hasEnded() const {
-    return engine::Director::getInstance()->hasEnded();
-}
-
 void WebLoop::runFrames(long count) {
-    for (long i = 0; i < count && !engine::Director::getInstance()->hasEnded(); ++i) {
+    for (long i = 0; i < count && !hasEnded(); ++i) {
         keepPaceWithTheNetwork();
         frame(kFixedStep);
     }
 }
 
-void WebLoop::touch(TouchPhase phase, float x, float y) {
-    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
-    const engine::Point location{x, y};
-    switch (phase) {
-    case TouchPhase::Down:
-        touches->touchBegan(kTouchId, location);
-        break;
-    case TouchPhase::Move:
-        touches->touchMoved(kTouchId, location);
-        break;
-    case TouchPhase::Up:
-        touches->touchEnded(kTouchId, location);
-        break;
-    }
-}
-
 void WebLoop::touchDown(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Down, p.x, p.y);
+    running_->touch(kTouchId, skylarken::Game::TouchPhase::Began, pixel.x, pixel.y);
 }
 
 void WebLoop::touchMove(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Move, p.x, p.y);
+    running_->touch(kTouchId, skylarken::Game::TouchPhase::Moved, pixel.x, pixel.y);
 }
 
 void WebLoop::touchUp(engine::Point pixel) {
-    const engine::Point p = engine::Director::getInstance()->convertFrameToDesign(pixel);
-    touch(TouchPhase::Up, p.x, p.y);
-}
-
-void WebLoop::backKey() {
-    if (game_.takeBackKey()) return;
-    engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+    running_->touch(kTouchId, skylarken::Game::TouchPhase::Ended, pixel.x, pixel.y);
 }
 
 void WebLoop::enterBackground() {
-    if (inBackground_) return;
-    inBackground_ = true;
-    application_->applicationDidEnterBackground();
+    GameDriverTarget::enterBackground();
     WebPage::saveStorage();
-}
-
-void WebLoop::enterForeground() {
-    if (!inBackground_) return;
-    inBackground_ = false;
-    application_->applicationWillEnterForeground();
-}
-
-void WebLoop::typeText(const std::string& text) {
-    engine::TextInputDispatcher::getInstance().insertText(text);
-}
-
-void WebLoop::keyReturn() {
-    engine::TextInputDispatcher::getInstance().returnPressed();
 }
 
 bool WebLoop::screenshot(const std::string& file, std::string& error) {
@@ -271,37 +200,9 @@ bool WebLoop::screenshot(const std::string& file, std::string& error) {
         error = "cannot write screenshot " + file;
         return false;
     }
-    // The page hands the picture to whoever drives it (the file lives in the page's memory only).
+    // The page hands the picture to whoever drives it: the file lives in the page's memory only.
     offerFile(file.c_str());
     return true;
-}
-
-std::string WebLoop::dumpScene() {
-    return desktop::SceneDump::toJson(engine::Director::getInstance()->getRunningScene());
-}
-
-bool WebLoop::hostCall(const std::string& name, std::optional<int> argument, std::string& error) {
-    return game_.hostCall(name, argument, error);
-}
-
-void WebLoop::setHostReply(const std::string& name, const std::string& text) {
-    game_.setHostReply(name, text);
-}
-
-bool WebLoop::setStateField(const std::string& field, const std::string& value, std::string& error) {
-    return game_.setStateField(field, value, error);
-}
-
-bool WebLoop::storeValue(const std::string& key, const std::string& value, std::string& error) {
-    return game_.storeValue(key, value, error);
-}
-
-std::string WebLoop::stateJson() {
-    return game_.stateJson();
-}
-
-std::string WebLoop::settingsJson() {
-    return game_.settingsJson();
 }
 
 } // namespace web

@@ -2,15 +2,14 @@
 
 #include "desktop/DesktopGame.h"
 #include "desktop/DesktopOptions.h"
-#include "desktop/DriverTarget.h"
+#include "desktop/GameDriverTarget.h"
 #include "engine/platform/web/WebInput.h"
 
 #include <memory>
 
 namespace engine {
-class Application;
 class WebGlRenderer;
-} // namespace engine
+}
 
 namespace web {
 
@@ -23,7 +22,7 @@ namespace web {
 // otherwise, so that the page stays alive; with autoplay, frames run on timers, which a headless browser
 // advances by itself. What the game saves goes to the browser's storage after each write. The game's quit
 // starts it again at its main menu: a page cannot close itself.
-class WebLoop : public desktop::DriverTarget, private engine::WebInput::Listener {
+class WebLoop : public desktop::GameDriverTarget, private engine::WebInput::Listener {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
 
@@ -36,21 +35,11 @@ public:
     // DriverTarget
     void runFrames(long count) override;
     void setRealTime(bool on) override { realTime_ = on; }
-    bool hasEnded() const override;
-    void touch(TouchPhase phase, float x, float y) override;
-    void backKey() override;
-    void enterBackground() override;
-    void enterForeground() override;
-    void typeText(const std::string& text) override;
-    void keyReturn() override;
     bool screenshot(const std::string& file, std::string& error) override;
-    std::string dumpScene() override;
-    bool hostCall(const std::string& name, std::optional<int> argument, std::string& error) override;
-    void setHostReply(const std::string& name, const std::string& text) override;
-    bool setStateField(const std::string& field, const std::string& value, std::string& error) override;
-    bool storeValue(const std::string& key, const std::string& value, std::string& error) override;
-    std::string stateJson() override;
-    std::string settingsJson() override;
+    // The driver's and the page's alike; going to the background also saves to the browser's storage.
+    void backKey() override { GameDriverTarget::backKey(); }
+    void enterBackground() override;
+    void enterForeground() override { GameDriverTarget::enterForeground(); }
 
 private:
     bool start();
@@ -68,17 +57,12 @@ private:
     void touchUp(engine::Point pixel) override;
 
     desktop::DesktopOptions options_;
-    desktop::DesktopGame& game_;
     std::unique_ptr<engine::WebGlRenderer> renderer_;
     std::unique_ptr<engine::WebInput> input_;
-    std::unique_ptr<engine::Application> application_;
-    bool inBackground_ = false;
-    bool autoplayDown_ = false;
     bool realTime_ = false;
     long frameCount_ = 0;
     double lastTick_ = 0.0;
     double lastFrame_ = 0.0;
-    std::pair<float, float> autoplayAt_;
 };
 
 } // namespace web
