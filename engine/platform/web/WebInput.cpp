@@ -9,6 +9,7 @@ namespace engine {
 
 namespace {
 
+// clang-format off
 // The canvas's place in the viewport and the ratio of its drawing buffer to its size there; false when
 // the page has no such element.
 EM_JS(int, canvasPlacement, (const char* selector, double* placement), {
@@ -21,6 +22,7 @@ EM_JS(int, canvasPlacement, (const char* selector, double* placement), {
     HEAPF64[(placement >> 3) + 3] = rect.height > 0 ? canvas.height / rect.height : 1;
     return 1;
 });
+// clang-format on
 
 } // namespace
 

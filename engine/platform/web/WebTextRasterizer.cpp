@@ -10,48 +10,49 @@ namespace engine {
 
 namespace {
 
+// clang-format off
 // Lays the text out on the page's one text canvas and draws it there; answers its size in width and
 // height (0 x 0 when nothing can be drawn). The picture stays on the canvas for copyText.
 EM_JS(void, layOutText,
       (const char* text, const char* families, int size, double alignFactor, int* width, int* height), {
-          const lines = UTF8ToString(text).split("\n");
-          const familyList = UTF8ToString(families).split(", ");
-          if (!Module.textCanvas) {
-              Module.textCanvas = document.createElement("canvas");
-              Module.textContext = Module.textCanvas.getContext("2d", {willReadFrequently : true});
-          }
-          const canvas = Module.textCanvas;
-          const context = Module.textContext;
-          HEAP32[width >> 2] = 0;
-          HEAP32[height >> 2] = 0;
-          if (!context) return;
-          // The line box of every face in the list, as the desktop takes the tallest ascent and the
-          // deepest descent of its faces; a face the browser lacks measures as its fallback.
-          let ascent = 0;
-          let descent = 0;
-          for (const family of familyList) {
-              context.font = size + "px " + family;
-              const m = context.measureText("Mg");
-              const boxed = m.fontBoundingBoxAscent != = undefined;
-              ascent = Math.max(ascent, Math.ceil(boxed ? m.fontBoundingBoxAscent : size * 0.93));
-              descent = Math.max(descent, Math.ceil(boxed ? m.fontBoundingBoxDescent : size * 0.24));
-          }
-          const font = size + "px " + familyList.join(", ");
-          context.font = font;
-          const widths = lines.map(line = > Math.ceil(context.measureText(line).width));
-          const lineHeight = Math.max(1, ascent + descent);
-          const w = Math.max(... widths);
-          const h = lineHeight * lines.length;
-          if (w <= 0 || h <= 0) return;
-          // Resizing a canvas clears it and resets its state.
-          canvas.width = w;
-          canvas.height = h;
-          context.font = font;
-          context.fillStyle = "#fff";
-          context.textBaseline = "alphabetic";
-          lines.forEach((line, i) = > {
-              context.fillText(line, Math.round((w - widths[i]) * alignFactor), i * lineHeight + ascent);
-          });
+    const lines = UTF8ToString(text).split("\n");
+    const familyList = UTF8ToString(families).split(", ");
+    if (!Module.textCanvas) {
+        Module.textCanvas = document.createElement("canvas");
+        Module.textContext = Module.textCanvas.getContext("2d", {willReadFrequently: true});
+    }
+    const canvas = Module.textCanvas;
+    const context = Module.textContext;
+    HEAP32[width >> 2] = 0;
+    HEAP32[height >> 2] = 0;
+    if (!context) return;
+    // The line box of every face in the list, as the desktop takes the tallest ascent and the
+    // deepest descent of its faces; a face the browser lacks measures as its fallback.
+    let ascent = 0;
+    let descent = 0;
+    for (const family of familyList) {
+        context.font = size + "px " + family;
+        const m = context.measureText("Mg");
+        const boxed = m.fontBoundingBoxAscent !== undefined;
+        ascent = Math.max(ascent, Math.ceil(boxed ? m.fontBoundingBoxAscent : size * 0.93));
+        descent = Math.max(descent, Math.ceil(boxed ? m.fontBoundingBoxDescent : size * 0.24));
+    }
+    const font = size + "px " + familyList.join(", ");
+    context.font = font;
+    const widths = lines.map(line => Math.ceil(context.measureText(line).width));
+    const lineHeight = Math.max(1, ascent + descent);
+    const w = Math.max(...widths);
+    const h = lineHeight * lines.length;
+    if (w <= 0 || h <= 0) return;
+    // Resizing a canvas clears it and resets its state.
+    canvas.width = w;
+    canvas.height = h;
+    context.font = font;
+    context.fillStyle = "#fff";
+    context.textBaseline = "alphabetic";
+    lines.forEach((line, i) => {
+        context.fillText(line, Math.round((w - widths[i]) * alignFactor), i * lineHeight + ascent);
+});
           HEAP32[width >> 2] = w;
           HEAP32[height >> 2] = h;
       });
@@ -61,6 +62,7 @@ EM_JS(void, copyText, (std::uint8_t * out, int width, int height), {
     const pixels = Module.textContext.getImageData(0, 0, width, height).data;
     HEAPU8.set(pixels, out);
 });
+// clang-format on
 
 } // namespace
 
