@@ -3,7 +3,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
-class HttpResponse;
+struct HttpResponse;
 class LabelBMFont;
 class Node;
 } // namespace engine
