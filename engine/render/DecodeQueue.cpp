@@ -11,7 +11,9 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kMostWorkers = 4;
+#if defined(__GLIBC__)
 constexpr int kOwnMappingBytes = 4 << 20;
+#endif
 } // namespace
 
 class DecodeQueue::Job {
