@@ -5,6 +5,9 @@ set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+# gcc fuses multiply-adds on aarch64 unless told not to; a round must play as it does on x86-64.
+set(CMAKE_C_FLAGS_INIT "-ffp-contract=off -fno-fast-math")
+set(CMAKE_CXX_FLAGS_INIT "-ffp-contract=off -fno-fast-math")
 
 # Libraries and headers come from the multiarch folders; programs (python, javac) from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)

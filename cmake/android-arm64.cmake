@@ -16,3 +16,6 @@ if(NOT skylarken_ndk OR NOT EXISTS "${skylarken_ndk}/build/cmake/android.toolcha
                       "(now: '${skylarken_ndk}'). See docs/android.md.")
 endif()
 include("${skylarken_ndk}/build/cmake/android.toolchain.cmake")
+# The NDK's clang contracts multiply-adds by default; a round must play as it does on every other build.
+string(APPEND CMAKE_C_FLAGS_INIT " -ffp-contract=off -fno-fast-math")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -ffp-contract=off -fno-fast-math")

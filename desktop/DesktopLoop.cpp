@@ -9,8 +9,8 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
-#include "engine/io/SettingsStore.h"
 #include "engine/io/Language.h"
+#include "engine/io/SettingsStore.h"
 #include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlAudioEngine.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -102,13 +102,13 @@ int DesktopLoop::start() {
     return 0;
 }
 
-void DesktopLoop::shutDown() {
-    if (renderer_ == nullptr && application_ == nullptr) return;
+bool DesktopLoop::shutDown() {
+    if (renderer_ == nullptr && application_ == nullptr) return true;
     // A screen still waiting for a reply dies now, not after the engine's singletons at exit.
     engine::HttpClient::getInstance().cancelAll();
     engine::Director::destroyInstance();
     application_.reset();
-    engine::SettingsStore::getInstance().drain();
+    const bool saved = engine::SettingsStore::getInstance().drain();
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::defaultPool().clear();
@@ -118,6 +118,7 @@ void DesktopLoop::shutDown() {
     renderer_.reset();
     window_.reset();
     SDL_Quit();
+    return saved;
 }
 
 int DesktopLoop::run() {
@@ -142,7 +143,11 @@ int DesktopLoop::run() {
             status = 1;
         }
     }
-    shutDown();
+    if (!shutDown()) {
+        std::cerr << "skylarken: the settings could not be saved to "
+                  << engine::SettingsStore::getInstance().filePath() << "; the last changes are lost\n";
+        if (status == 0) status = kSettingsNotSavedStatus;
+    }
     return status;
 }
 

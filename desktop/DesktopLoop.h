@@ -33,12 +33,15 @@ public:
     static constexpr int kWindowHeight = 960;
     // Headless --screenshot without --frames: the picture of this frame.
     static constexpr long kScreenshotFrame = 60;
+    // The run ended, but its last settings did not reach the disk (disk full, file size limit).
+    static constexpr int kSettingsNotSavedStatus = 4;
 
     DesktopLoop(const DesktopOptions& options, DesktopGame& game);
     ~DesktopLoop() override;
 
     // The whole program: exit status 0; on a failed launch the game's failure status (1 unless it says
-    // otherwise); 1 on a failed start, a bad script or a failed screenshot.
+    // otherwise); 1 on a failed start, a bad script or a failed screenshot; kSettingsNotSavedStatus when
+    // the run went well but its settings were not saved.
     int run();
 
     // DriverTarget
@@ -63,7 +66,8 @@ public:
 private:
     // 0, or the exit status of a failed start.
     int start();
-    void shutDown();
+    // False when the last settings did not reach the disk.
+    bool shutDown();
     void frame(float dt);
     int runScript();
     void runWindow();

@@ -3,6 +3,7 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/DesktopToast.h"
 #include "desktop/HostPage.h"
+#include "desktop/HostTexts.h"
 #include "desktop/MessagePage.h"
 #include "desktop/RacePage.h"
 #include "engine/base/Log.h"
@@ -78,7 +79,7 @@ void HostPages::openRankPage(const std::string& fragment) {
 }
 
 void HostPages::showShare(const std::string& picture) {
-    DesktopToast::show("Shared: " + picture);
+    DesktopToast::show(HostTexts::get(HostTexts::Key::Shared, {picture}));
 }
 
 bool HostPages::backKey() {

@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopConfig.h"
 #include "engine/base/Log.h"
+#include "game/app/CommFunc.h"
 #include "game/online/ServerUrls.h"
 
 #include <nlohmann/json.hpp>
@@ -52,7 +53,8 @@ std::string HostServerLink::address(const std::string& base, const std::string& 
 }
 
 std::string HostServerLink::rankPageUrl(const std::string& fragment) const {
-    return gameServer_ + "/rank" + (fragment.empty() ? "" : "#" + fragment);
+    return gameServer_ + "/rank?lang=" + game::CommFunc::getLanguageFiles().textSuffix +
+           (fragment.empty() ? "" : "#" + fragment);
 }
 
 void HostServerLink::checkReachable(Answer answer) {

@@ -49,7 +49,8 @@ public:
     void sendRanking(int bestScore, const std::string& name);
     void sendPkRanking(int level, const std::string& name);
     void sendName(const std::string& name);
-    // The server's ranking page, with a fragment naming its part ("" for the whole page).
+    // The server's ranking page in the game's language, with a fragment naming its part ("" for the whole
+    // page).
     std::string rankPageUrl(const std::string& fragment) const;
 
     // The server's message list; false for anything that is not one.

@@ -1,5 +1,6 @@
 #include "desktop/MessagePage.h"
 
+#include "desktop/HostTexts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/LayerColor.h"
@@ -30,11 +31,12 @@ MessagePage* MessagePage::create(HostServerLink* link, Choose choose) {
 
 bool MessagePage::initMessages(HostServerLink* link, Choose choose) {
     choose_ = std::move(choose);
-    if (!initPage("Messages", kHeight)) return false;
-    addText("Loading...", 44.0f, kPanelWidth / 2, kStatusY)->setTag(kStatusTag);
+    if (!initPage(HostTexts::get(HostTexts::Key::MessagesTitle), kHeight)) return false;
+    addText(HostTexts::get(HostTexts::Key::Loading), 44.0f, kPanelWidth / 2, kStatusY)->setTag(kStatusTag);
     rows_ = engine::Node::create();
     panel()->addChild(rows_, 0, kRowsTag);
-    addButton("Close", kPanelWidth / 2, 100.0f, 420.0f, kCloseTag, [this] { close(); }, {96, 100, 112});
+    addButton(HostTexts::get(HostTexts::Key::Close), kPanelWidth / 2, 100.0f, 420.0f, kCloseTag,
+              [this] { close(); }, {96, 100, 112});
     link->fetchMessages(this, [this](std::optional<std::vector<HostServerLink::Message>> messages) {
         showMessages(std::move(messages));
     });
@@ -58,11 +60,11 @@ void MessagePage::setStatus(const std::string& text) {
 
 void MessagePage::showMessages(std::optional<std::vector<HostServerLink::Message>> messages) {
     if (!messages) {
-        setStatus("The game server cannot be reached.");
+        setStatus(HostTexts::get(HostTexts::Key::ServerDown));
         return;
     }
     messages_ = std::move(*messages);
-    setStatus(messages_.empty() ? "No one has played your records yet." : "");
+    setStatus(messages_.empty() ? HostTexts::get(HostTexts::Key::NoMessages) : "");
     showSheet(0);
 }
 
@@ -86,30 +88,37 @@ void MessagePage::showSheet(int sheet) {
             rows_->addChild(label);
         };
         text(message.name, 46.0f, top - 45.0f, {255, 255, 255});
-        text("course " + std::to_string(message.course) + " \u00b7 score " + std::to_string(message.score), 36.0f,
-             top - 100.0f, {220, 226, 240});
+        text(HostTexts::get(HostTexts::Key::MessageLine,
+                            {std::to_string(message.course), std::to_string(message.score)}),
+             36.0f, top - 100.0f, {220, 226, 240});
         text(when(message.time), 30.0f, top - 148.0f, kGrey);
         if (message.avenged) {
-            engine::LabelTTF* done = engine::LabelTTF::create("avenged", "", 38.0f);
+            engine::LabelTTF* done =
+                engine::LabelTTF::create(HostTexts::get(HostTexts::Key::Avenged), "", 38.0f);
             done->setPosition(kButtonX, top - 95.0f);
             done->setColor(kGrey);
             rows_->addChild(done);
         } else {
             const std::string record = message.record;
-            addButton("Revenge", kButtonX, top - 95.0f, kRevengeWidth, kFirstRevengeTag + row, [this, record] {
-                chosen_ = true;
-                Choose choose = choose_;
-                close();
-                choose(record);
-            }, {200, 64, 64});
+            addButton(HostTexts::get(HostTexts::Key::Revenge), kButtonX, top - 95.0f, kRevengeWidth,
+                      kFirstRevengeTag + row,
+                      [this, record] {
+                          chosen_ = true;
+                          Choose choose = choose_;
+                          close();
+                          choose(record);
+                      },
+                      {200, 64, 64});
         }
     }
     if (sheet > 0)
-        addButton("Newer", kPanelWidth / 4, kPagingY, kPagingWidth, kNewerTag, [this] { showSheet(sheet_ - 1); },
-                  kPaging);
+        addButton(
+            HostTexts::get(HostTexts::Key::Newer), kPanelWidth / 4, kPagingY, kPagingWidth, kNewerTag,
+            [this] { showSheet(sheet_ - 1); }, kPaging);
     if (first + kRowsPerSheet < messages_.size())
-        addButton("Older", kPanelWidth * 3 / 4, kPagingY, kPagingWidth, kOlderTag,
-                  [this] { showSheet(sheet_ + 1); }, kPaging);
+        addButton(
+            HostTexts::get(HostTexts::Key::Older), kPanelWidth * 3 / 4, kPagingY, kPagingWidth, kOlderTag,
+            [this] { showSheet(sheet_ + 1); }, kPaging);
 }
 
 void MessagePage::onClosed() {

@@ -1,5 +1,6 @@
 #include "desktop/RacePage.h"
 
+#include "desktop/HostTexts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/LayerColor.h"
 #include "game/host/HostEntries.h"
@@ -19,16 +20,17 @@ RacePage* RacePage::create(int coins, int from) {
 
 bool RacePage::initRace(int coins, int from) {
     from_ = from;
-    if (!initPage("World race", kHeight)) return false;
+    using Key = HostTexts::Key;
+    if (!initPage(HostTexts::get(Key::RaceTitle), kHeight)) return false;
     const float middle = kPanelWidth / 2;
-    addText("Your coins: " + std::to_string(coins), kTextSize, middle, kHeight - 210);
-    addText("Choose a race. The fee is paid when the race starts.", 34.0f, middle, kHeight - 290, 0.5f,
-            {190, 200, 220});
-    addButton("Race 1 - fee " + std::to_string(kFeeOne) + " coins", middle, kHeight - 430, kButtonWidth,
-              kTypeOneTag, [this] { choose(1); });
-    addButton("Race 2 - fee " + std::to_string(kFeeTwo) + " coins", middle, kHeight - 590, kButtonWidth,
-              kTypeTwoTag, [this] { choose(2); });
-    addButton("Cancel", middle, 120, kCancelWidth, kCancelTag, [this] { close(); }, {96, 100, 112});
+    addText(HostTexts::get(Key::RaceCoins, {std::to_string(coins)}), kTextSize, middle, kHeight - 210);
+    addText(HostTexts::get(Key::RaceHint), 34.0f, middle, kHeight - 290, 0.5f, {190, 200, 220});
+    addButton(HostTexts::get(Key::RaceButton, {"1", std::to_string(kFeeOne)}), middle, kHeight - 430,
+              kButtonWidth, kTypeOneTag, [this] { choose(1); });
+    addButton(HostTexts::get(Key::RaceButton, {"2", std::to_string(kFeeTwo)}), middle, kHeight - 590,
+              kButtonWidth, kTypeTwoTag, [this] { choose(2); });
+    addButton(HostTexts::get(Key::Cancel), middle, 120, kCancelWidth, kCancelTag, [this] { close(); },
+              {96, 100, 112});
     return true;
 }
 

@@ -80,7 +80,8 @@ void GameServer::route(const std::string& path, Handler handler) {
 void GameServer::page(const std::string& path, Page render) {
     http_->Get(path, [render = std::move(render)](const httplib::Request& request, httplib::Response& response) {
         try {
-            response.set_content(render(), "text/html; charset=utf-8");
+            RequestParams params(request);
+            response.set_content(render(params), "text/html; charset=utf-8");
         } catch (const std::exception& error) {
             std::fprintf(stderr, "ERROR %s: %s\n", request.path.c_str(), error.what());
             replyJson(response, 500, {{"error", "internal error"}});

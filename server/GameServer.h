@@ -22,7 +22,7 @@ class RequestParams;
 class GameServer {
 public:
     using Handler = std::function<nlohmann::json(const RequestParams&)>;
-    using Page = std::function<std::string()>;
+    using Page = std::function<std::string(const RequestParams&)>;
 
     static constexpr std::size_t kMaxBody = 64 * 1024;
 
@@ -33,7 +33,7 @@ public:
 
     // Answers path with handler's JSON (status 200), or with the status and message of a RequestError.
     void route(const std::string& path, Handler handler);
-    // Answers path (GET only) with an HTML page.
+    // Answers path (GET only) with an HTML page made from the request.
     void page(const std::string& path, Page render);
 
     // Binds host:port (0 picks a free port); returns the port, or -1.

@@ -41,7 +41,10 @@ void HostEndpoints::install(GameServer& server) {
     server.route("/host/pkranking", bind(&HostEndpoints::duelRanking));
     server.route("/host/name", bind(&HostEndpoints::rename));
     server.route("/host/rankings", bind(&HostEndpoints::rankings));
-    server.page("/rank", [this] { return RankPage::render(store_.rankings()); });
+    server.page("/rank", [this](const RequestParams& params) {
+        return RankPage::render(store_.rankings(), RankPageTexts::choose(params.optionalText("lang"),
+                                                                         params.header("Accept-Language")));
+    });
 }
 
 std::string HostEndpoints::owner(const RequestParams& params) const {

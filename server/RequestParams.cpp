@@ -32,6 +32,19 @@ std::string RequestParams::text(const char* key) const {
     return value;
 }
 
+std::string RequestParams::optionalText(const char* key) const {
+    auto found = request_.params.find(key);
+    if (found == request_.params.end() || found->second.size() > kMaxText ||
+        !NameFilter::validUtf8(found->second)) {
+        return "";
+    }
+    return found->second;
+}
+
+std::string RequestParams::header(const char* name) const {
+    return request_.get_header_value(name);
+}
+
 std::string RequestParams::id(const char* key) const {
     std::string value = text(key);
     if (value.empty()) {

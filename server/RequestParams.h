@@ -34,6 +34,10 @@ public:
     std::string text(const char* key) const;
     // Like text, but any bytes (the name filter repairs them).
     std::string bytes(const char* key) const;
+    // A text parameter that may be left out: "" then, and for one that is not UTF-8 or is too long.
+    std::string optionalText(const char* key) const;
+    // A request header ("" when absent).
+    std::string header(const char* name) const;
     // A decimal integer within [low, high].
     int integer(const char* key, int low, int high) const;
     // When appKey is set, the "game" parameter must equal it (403 otherwise).

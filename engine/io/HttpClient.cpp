@@ -1,50 +1,17 @@
 #include "engine/io/HttpClient.h"
 
 #include <algorithm>
-#include <curl/curl.h>
-#include <memory>
 
 namespace engine {
-
-namespace {
-
-struct Transfer {
-    std::string body;
-    std::size_t maxBodySize = 0;
-    bool bodyTooLarge = false;
-    const std::atomic<bool>* stopping = nullptr;
-};
-
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* userData) {
-    auto& transfer = *static_cast<Transfer*>(userData);
-    std::size_t length = size * count;
-    if (transfer.body.size() + length > transfer.maxBodySize) {
-        transfer.bodyTooLarge = true;
-        return 0; // curl aborts the transfer with a write error
-    }
-    transfer.body.append(data, length);
-    return length;
-}
-
-int onProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(userData)->stopping->load() ? 1 : 0;
-}
-
-struct EasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-
-} // namespace
 
 HttpClient& HttpClient::getInstance() {
     static HttpClient client;
     return client;
 }
 
-HttpClient::HttpClient() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+HttpClient::HttpClient() : HttpClient(HttpTransport::createDefault()) {}
+
+HttpClient::HttpClient(std::unique_ptr<HttpTransport> transport) : transport_(std::move(transport)) {}
 
 HttpClient::~HttpClient() {
     cancelAll();
@@ -57,12 +24,20 @@ void HttpClient::cancelAll() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    if (!transport_->blocks()) transport_->cancel();
     std::deque<Exchange> dropped;
     std::deque<Exchange> undelivered;
+    Exchange abandoned;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         dropped.swap(queued_);
         undelivered.swap(completed_);
+        if (!transport_->blocks()) {
+            abandoned = std::move(current_);
+            current_ = {};
+            transferring_ = false;
+            ++generation_;
+        }
         stopping_ = false;
     }
     // The receivers are released here, outside the lock: a dying screen may send.
@@ -77,9 +52,13 @@ void HttpClient::send(std::string url, Ref* receiver, Handler handler, std::chro
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queued_.push_back(std::move(exchange));
-        if (!worker_.joinable()) worker_ = std::thread(&HttpClient::run, this);
+        if (transport_->blocks() && !worker_.joinable()) worker_ = std::thread(&HttpClient::run, this);
     }
-    wake_.notify_one();
+    if (transport_->blocks()) {
+        wake_.notify_one();
+    } else {
+        startNext();
+    }
 }
 
 bool HttpClient::dispatchPendingReply() {
@@ -104,6 +83,11 @@ std::size_t HttpClient::outstandingCount() const {
     return queued_.size() + (transferring_ ? 1 : 0) + completed_.size();
 }
 
+HttpTransport::Limits HttpClient::limitsFor(long long timeoutMs) const {
+    auto limit = [timeoutMs](long long own) { return timeoutMs > 0 ? std::min(own, timeoutMs) : own; };
+    return {limit(connectTimeoutMs_.load()), limit(timeoutMs_.load()), maxBodySize_.load()};
+}
+
 void HttpClient::run() {
     for (;;) {
         Exchange exchange;
@@ -115,7 +99,8 @@ void HttpClient::run() {
             queued_.pop_front();
             transferring_ = true;
         }
-        exchange.response = perform(exchange.url, exchange.timeoutMs);
+        transport_->perform(exchange.url, limitsFor(exchange.timeoutMs), stopping_,
+                            [&exchange](HttpResponse response) { exchange.response = std::move(response); });
         std::lock_guard<std::mutex> lock(mutex_);
         transferring_ = false;
         if (stopping_) {
@@ -127,53 +112,31 @@ void HttpClient::run() {
     }
 }
 
-HttpResponse HttpClient::perform(const std::string& url, long long timeoutMs) {
-    HttpResponse response;
-    std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
-    if (!easy) {
-        response.errorText = "cannot start a transfer";
-        return response;
+void HttpClient::startNext() {
+    std::string url;
+    HttpTransport::Limits limits;
+    unsigned long long generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (transferring_ || queued_.empty()) return;
+        current_ = std::move(queued_.front());
+        queued_.pop_front();
+        transferring_ = true;
+        generation = ++generation_;
+        url = current_.url;
+        limits = limitsFor(current_.timeoutMs);
     }
-    Transfer transfer;
-    transfer.maxBodySize = maxBodySize_;
-    transfer.stopping = &stopping_;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURL* handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, 0L);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    auto limit = [timeoutMs](long long own) { return timeoutMs > 0 ? std::min(own, timeoutMs) : own; };
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit(connectTimeoutMs_.load())));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limit(timeoutMs_.load())));
-    // Signals for DNS time-outs do not mix with threads.
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-
-    CURLcode result = curl_easy_perform(handle);
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    response.statusCode = static_cast<int>(status);
-    response.body = std::move(transfer.body);
-    if (result != CURLE_OK) {
-        if (transfer.bodyTooLarge) {
-            response.errorText = "reply body larger than " + std::to_string(transfer.maxBodySize) + " bytes";
-        } else {
-            response.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+    transport_->perform(url, limits, stopping_, [this, generation](HttpResponse response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (generation != generation_) return;
+            current_.response = std::move(response);
+            completed_.push_back(std::move(current_));
+            current_ = {};
+            transferring_ = false;
         }
-    } else if (status != 200) {
-        response.errorText = "HTTP status " + std::to_string(status);
-    } else {
-        response.succeeded = true;
-    }
-    return response;
+        startNext();
+    });
 }
 
 } // namespace engine

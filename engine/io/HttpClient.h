@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/HttpResponse.h"
+#include "engine/io/HttpTransport.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,15 +11,17 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace engine {
 
-// HTTP client with one worker thread (libcurl): requests are performed one at a time in the order they
-// were handed over, each a POST with an empty body, no extra headers and redirects not followed (a 3xx
-// reply is a failure). Replies come back to their handlers on the main thread through
+// HTTP client: requests are performed one at a time in the order they were handed over, each a POST with
+// an empty body, no extra headers and redirects not followed (a 3xx reply is a failure), by the platform's
+// transport: on a worker thread of the client's own when it blocks (libcurl), else started and answered on
+// the main thread (the browser's fetch). Replies come back to their handlers on the main thread through
 // dispatchPendingReply(), which the frame loop calls once per frame, so handlers run one per frame in
 // completion order and never beside the frame's own updates.
 class HttpClient {
@@ -34,6 +37,7 @@ public:
     static HttpClient& getInstance();
 
     HttpClient();
+    explicit HttpClient(std::unique_ptr<HttpTransport> transport);
     // Aborts the transfer in progress and drops what is queued or undelivered; their handlers never run
     // and their receivers are released.
     ~HttpClient();
@@ -76,20 +80,28 @@ private:
         long long timeoutMs = 0; // 0: the client's limits
     };
 
+    HttpTransport::Limits limitsFor(long long timeoutMs) const;
+    // The worker's loop, for a blocking transport.
     void run();
-    HttpResponse perform(const std::string& url, long long timeoutMs);
+    // Main thread, for an asynchronous transport: starts the oldest queued exchange unless one is under way.
+    void startNext();
 
     std::atomic<long long> connectTimeoutMs_{kDefaultConnectTimeout.count()};
     std::atomic<long long> timeoutMs_{kDefaultTimeout.count()};
     std::atomic<std::size_t> maxBodySize_{kDefaultMaxBodySize};
     std::atomic<bool> stopping_{false};
+    std::unique_ptr<HttpTransport> transport_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Exchange> queued_;
     std::deque<Exchange> completed_;
     bool transferring_ = false;
-    std::thread worker_; // started by the first send()
+    // Asynchronous transport: the exchange under way, and a count that tells its answer from a cancelled
+    // one's.
+    Exchange current_;
+    unsigned long long generation_ = 0;
+    std::thread worker_; // blocking transport: started by the first send()
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/io/SettingsStore.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 #include "engine/io/FileUtils.h"
 
 #include <algorithm>
@@ -252,7 +253,11 @@ void SettingsStore::flush() {
         // capacity, so a flush allocates nothing once they have grown to the file's size.
         pending_.swap(snapshot_);
         hasPending_ = true;
-        if (!writer_.joinable()) writer_ = std::thread(&SettingsStore::writeLoop, this);
+        if (!writer_.joinable() && Threads::available()) writer_ = std::thread(&SettingsStore::writeLoop, this);
+    }
+    if (!Threads::available()) {
+        writePending();
+        return;
     }
     wake_.notify_one();
 }
@@ -269,27 +274,35 @@ void SettingsStore::setWriteListener(WriteListener listener) {
 }
 
 void SettingsStore::writeLoop() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return hasPending_ || stopping_; });
-        if (!hasPending_) return;
-        writerBuffer_.swap(pending_);
-        hasPending_ = false;
-        writing_ = true;
-        lock.unlock();
-        AtomicFile::Result result = AtomicFile::write(filePath_, writerBuffer_);
-        if (!result.ok) {
-            ENGINE_LOG("settings: cannot write %s: %s", result.failedFile.c_str(), result.reason.c_str());
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return hasPending_ || stopping_; });
+            if (!hasPending_) return;
         }
-        lock.lock();
-        WriteListener listener = listener_;
-        lock.unlock();
-        if (listener) listener(result);
-        lock.lock();
-        writing_ = false;
-        lastWriteOk_ = result.ok;
-        idle_.notify_all();
+        writePending();
     }
+}
+
+void SettingsStore::writePending() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!hasPending_) return;
+    writerBuffer_.swap(pending_);
+    hasPending_ = false;
+    writing_ = true;
+    lock.unlock();
+    AtomicFile::Result result = AtomicFile::write(filePath_, writerBuffer_);
+    if (!result.ok) {
+        ENGINE_LOG("settings: cannot write %s: %s", result.failedFile.c_str(), result.reason.c_str());
+    }
+    lock.lock();
+    WriteListener listener = listener_;
+    lock.unlock();
+    if (listener) listener(result);
+    lock.lock();
+    writing_ = false;
+    lastWriteOk_ = result.ok;
+    idle_.notify_all();
 }
 
 SettingsStore::~SettingsStore() {

@@ -73,6 +73,8 @@ private:
     bool load();
     std::string asideName() const;
     void writeLoop();
+    // Writes what flush() left pending: on the writer, or on the caller where the platform has no threads.
+    void writePending();
 
     std::string filePath_;
     Entries entries_;

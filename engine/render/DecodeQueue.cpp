@@ -1,5 +1,7 @@
 #include "engine/render/DecodeQueue.h"
 
+#include "engine/base/Threads.h"
+
 #include <algorithm>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -9,7 +11,9 @@ namespace engine {
 
 namespace {
 constexpr std::size_t kMostWorkers = 4;
+#if defined(__GLIBC__)
 constexpr int kOwnMappingBytes = 4 << 20;
+#endif
 } // namespace
 
 class DecodeQueue::Job {
@@ -29,7 +33,8 @@ DecodeQueue& DecodeQueue::getInstance() {
 
 DecodeQueue::DecodeQueue() {
     const std::size_t processors = std::thread::hardware_concurrency();
-    workerCount_ = std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, kMostWorkers);
+    workerCount_ = Threads::available() ? std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, kMostWorkers)
+                                        : 0;
 #if defined(__GLIBC__)
     // Pictures of several megabytes (decoded pixels, a software renderer's copies) get mappings of their
     // own, so the memory of one let go returns to the system at once. Left to itself, glibc raises this
@@ -61,7 +66,7 @@ std::shared_ptr<DecodeQueue::Job> DecodeQueue::add(std::string path) {
         later_.push_back(job);
         wake = background_;
         // Threads start with the first job, so a program that never decodes in the background has none.
-        if (workers_.empty()) {
+        if (workers_.empty() && workerCount_ > 0) {
             for (std::size_t i = 0; i < workerCount_; ++i)
                 workers_.emplace_back([this] { work(); });
         }
@@ -133,6 +138,8 @@ std::size_t DecodeQueue::pendingCount() const {
 
 void DecodeQueue::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
+    // Without workers nothing is decoded but what a caller takes.
+    if (workerCount_ == 0) return;
     jobDone_.wait(lock, [&] { return running_ == 0 && !hasWorkLocked() && !releaseWanted_; });
 }
 

@@ -26,7 +26,8 @@ public:
     class Job;
 
     static DecodeQueue& getInstance();
-    // Workers: one fewer than the processors, at most four, at least one.
+    // Workers: one fewer than the processors, at most four, at least one; none where the platform has no
+    // threads, and then every picture is decoded by the caller that takes it.
     DecodeQueue();
     ~DecodeQueue();
     DecodeQueue(const DecodeQueue&) = delete;

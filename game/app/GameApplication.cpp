@@ -1,6 +1,7 @@
 #include "game/app/GameApplication.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/runtime/Director.h"
@@ -15,7 +16,10 @@
 #include "game/resources/SoundManager.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -26,7 +30,8 @@ using Keys = SettingsKeys;
 constexpr std::size_t kPlayerNameLength = 12;
 constexpr int kSoundOn = 1;
 constexpr const char* kNoPendingReport = "-1";
-constexpr const char* kSaveFailedToast = "Progress cannot be saved: the device storage is full or not writable.";
+constexpr const char* kSaveFailedToast =
+    "Progress cannot be saved: the device storage is full or not writable.";
 
 // Once per session, whichever thread fails.
 std::atomic<bool>& saveFailureShown() {
@@ -37,6 +42,66 @@ std::atomic<bool>& saveFailureShown() {
 void setHeroFlags(int hero, bool value) {
     UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), value);
     UserDefault::saveBoolCf(Keys::heroNew(hero).c_str(), value);
+}
+
+// Unlocked by the player's level or task progress, as the roster unlocks it.
+bool earned(int hero, int level, int taskIndex) {
+    const HeroRoster::Row* row = HeroRoster::find(hero);
+    return row && ((row->type == HERO_TYPE_LEVEL && level >= row->need) ||
+                   (row->type == HERO_TYPE_TASK && taskIndex >= row->need));
+}
+
+// One key the first start writes; the value is made only when it is written (the name asks the host).
+struct Seed {
+    std::string key;
+    std::function<std::string()> value;
+    int hero = 0; // the hero of a per-hero key
+};
+
+std::function<std::string()> text(std::string value) {
+    return [value = std::move(value)] { return value; };
+}
+
+std::function<std::string()> flag(bool value) {
+    return text(value ? "1" : "0");
+}
+
+// What the first start writes, in its order, but for the mark of a seeded store.
+std::vector<Seed> firstStartSeeds() {
+    std::vector<Seed> seeds = {
+        {Keys::TAG_NEED_HELP, flag(true)},
+        {Keys::USER_CURHERO, text("1")},
+        {Keys::KEY_HERO_LV, text("1")},
+        {Keys::KEY_HERO_EXP, text("0")},
+        {Keys::HERO_COUNT, text(std::to_string(HeroRoster::kHeroCount))},
+        {Keys::KEY_LOCKHERO_BYRESID, flag(true)},
+        {Keys::USER_COUNT_FOR_ENTER_GAME, text("0")},
+        {Keys::USER_KEY_HAS_EVALUTE, flag(false)},
+    };
+    for (const HeroRoster::Row& row : HeroRoster::rows()) {
+        seeds.push_back({Keys::heroLock(row.hero), flag(row.hero == 1), row.hero});
+    }
+    seeds.push_back({Keys::USERDATA_BIAONUM, text("0")});
+    // Cut by characters, so a multi-byte id never ends in half a character.
+    seeds.push_back(
+        {Keys::KEY_NAME,
+         [] { return std::string(engine::Utf8::prefix(HostServices::get().getUDID(), kPlayerNameLength)); }});
+    for (const HeroRoster::Row& row : HeroRoster::rows()) {
+        seeds.push_back({Keys::heroNew(row.hero), flag(false), row.hero});
+    }
+    seeds.push_back({Keys::USER_KEY_TASK_TOTAL_COMPLETED, flag(false)});
+    seeds.push_back({Keys::USER_KEY_TASK_CUR_COUNT, text("0")});
+    seeds.push_back({Keys::USER_KEY_TASK_INDEX, text("0")});
+    seeds.push_back({Keys::USER_KEY_TASK_CUR_NEED, text("0")});
+    return seeds;
+}
+
+// Any logical key but the first-start mark reads intact: the store was seeded before.
+bool anyKeyIntact() {
+    for (const std::string& key : Keys::all()) {
+        if (key != Keys::USER_KEY_FIRST && UserDefault::getDataByKey(key.c_str())) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -90,7 +155,15 @@ void GameApplication::initSys() {
         // or half upgraded.
         UserDefault::Batch batch;
         if (!UserDefault::getBoolCfgByKey(Keys::USER_KEY_FIRST, false)) {
-            seedFirstStart();
+            // Only a store with nothing intact in it is a first start; damage to the mark alone is not.
+            if (anyKeyIntact()) {
+                reseedDamaged(Keys::USER_KEY_FIRST);
+            } else {
+                seedFirstStart();
+            }
+        } else if (!UserDefault::getDataByKey(Keys::HERO_COUNT)) {
+            // A lost count is damage, not an older store: the hero flags on intact lines are kept.
+            reseedDamaged(Keys::HERO_COUNT);
         } else {
             int heroCount = UserDefault::getIntCfgByKey(Keys::HERO_COUNT, 0);
             if (heroCount < HeroRoster::kHeroCount) upgradeHeroes(heroCount);
@@ -110,31 +183,32 @@ void GameApplication::initSys() {
 }
 
 void GameApplication::seedFirstStart() {
+    for (const Seed& seed : firstStartSeeds()) {
+        UserDefault::saveDataByKeyValue(seed.key.c_str(), seed.value().c_str());
+    }
     // The mark of a seeded store comes last, so a start killed before it lands seeds again.
-    UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, true);
-    UserDefault::saveIntCf(Keys::USER_CURHERO, 1);
-    UserDefault::saveIntCf(Keys::KEY_HERO_LV, 1);
-    UserDefault::saveIntCf(Keys::KEY_HERO_EXP, 0);
-    UserDefault::saveIntCf(Keys::HERO_COUNT, HeroRoster::kHeroCount);
-    UserDefault::saveBoolCf(Keys::KEY_LOCKHERO_BYRESID, true);
-    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 0);
-    UserDefault::saveBoolCf(Keys::USER_KEY_HAS_EVALUTE, false);
-    for (const HeroRoster::Row& row : HeroRoster::rows()) {
-        UserDefault::saveBoolCf(Keys::heroLock(row.hero).c_str(), row.hero == 1);
-    }
-    UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 0);
-    std::string deviceId = HostServices::get().getUDID();
-    // Cut by characters, so a multi-byte id never ends in half a character.
-    std::string name(engine::Utf8::prefix(deviceId, kPlayerNameLength));
-    UserDefault::saveDataByKeyValue(Keys::KEY_NAME, name.c_str());
-    for (const HeroRoster::Row& row : HeroRoster::rows()) {
-        UserDefault::saveBoolCf(Keys::heroNew(row.hero).c_str(), false);
-    }
-    UserDefault::saveBoolCf(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
-    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 0);
-    UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 0);
-    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_NEED, 0);
     UserDefault::saveBoolCf(Keys::USER_KEY_FIRST, true);
+}
+
+void GameApplication::reseedDamaged(const char* damagedKey) {
+    // Each key that reads as absent takes its first-start value; every intact line stays as it is.
+    std::string reseeded;
+    std::vector<int> relockedHeroes;
+    for (const Seed& seed : firstStartSeeds()) {
+        if (UserDefault::getDataByKey(seed.key.c_str())) continue;
+        UserDefault::saveDataByKeyValue(seed.key.c_str(), seed.value().c_str());
+        reseeded += ' ' + seed.key;
+        if (seed.hero != 0 && seed.key == Keys::heroLock(seed.hero)) relockedHeroes.push_back(seed.hero);
+    }
+    // A hero the player's level or task progress unlocks is unlocked again; one bought is lost with its line.
+    int level = UserDefault::getIntCfgByKey(Keys::KEY_HERO_LV, 0);
+    int taskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
+    for (int hero : relockedHeroes) {
+        if (earned(hero, level, taskIndex)) UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), true);
+    }
+    UserDefault::saveBoolCf(Keys::USER_KEY_FIRST, true);
+    ENGINE_LOG("settings: %s was damaged in a store with intact lines; re-seeded only what was lost:%s",
+               damagedKey, reseeded.empty() ? " nothing else" : reseeded.c_str());
 }
 
 void GameApplication::upgradeHeroes(int oldHeroCount) {
@@ -166,10 +240,7 @@ void GameApplication::upgradeHeroes(int oldHeroCount) {
     for (int hero = oldHeroCount + 1; hero <= HeroRoster::kHeroCount; ++hero) {
         if (moved.count(hero)) continue;
         UserDefault::saveBoolCf(Keys::heroLock(hero).c_str(), hero == 1);
-        const HeroRoster::Row* row = HeroRoster::find(hero);
-        bool earned = row && ((row->type == HERO_TYPE_LEVEL && level >= row->need) ||
-                              (row->type == HERO_TYPE_TASK && taskIndex >= row->need));
-        if (earned) {
+        if (earned(hero, level, taskIndex)) {
             setHeroFlags(hero, true);
         } else {
             UserDefault::saveBoolCf(Keys::heroNew(hero).c_str(), false);

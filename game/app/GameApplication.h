@@ -48,6 +48,8 @@ public:
 private:
     void watchSaves();
     void seedFirstStart();
+    // A seeded store lost damagedKey: only the keys that read as absent are seeded again, and it is logged.
+    void reseedDamaged(const char* damagedKey);
     void upgradeHeroes(int oldHeroCount);
     void loadCurrentTask();
 

@@ -258,11 +258,12 @@ void PlayerInfoLayer::menuCallback(engine::Node* item) {
         // Disabling ends the editing, so the return rules have run on the text read here.
         pEditBox->setEnabled(false);
         const std::string text = pEditBox->getText();
-        if (!text.empty()) {
+        const std::string name = storedName();
+        // Nothing typed leaves the stored name in the box (the return rules put it there): nothing to send.
+        if (!text.empty() && text != name) {
             filterName(text.c_str());
             break;
         }
-        const std::string name = storedName();
         UserDefault::saveDataByKeyValue(Keys::KEY_NAME, name.c_str());
         showName(name);
         break;
@@ -300,10 +301,12 @@ std::string PlayerInfoLayer::cutName(const std::string& text) {
     while (end < text.size()) {
         const auto byte = static_cast<unsigned char>(text[end]);
         const bool narrow = byte >= 1 && byte <= 126;
-        const int step = narrow ? 1 : 3;
+        const std::size_t length = narrow ? 1 : engine::Utf8::sequenceLength(text, end);
+        // A whole character weighs its bytes, as the game server counts them; any other byte weighs 3.
+        const int step = narrow ? 1 : length > 1 ? static_cast<int>(length) : 3;
         if (weight + step > kNameWeight) break;
         weight += step;
-        end += narrow ? 1 : engine::Utf8::sequenceLength(text, end);
+        end += length;
     }
     return text.substr(0, end);
 }
@@ -318,6 +321,8 @@ void PlayerInfoLayer::filterName(const char* name) {
 
 void PlayerInfoLayer::onFilterNameCallback(const engine::HttpResponse& response) {
     ENGINE_LOG("----response");
+    // Closed meanwhile: the player left the change, so its answer stores and shows nothing.
+    if (!isRunning()) return;
     if (!ServerReplies::succeeded(response)) {
         ENGINE_LOG("----response 2");
         ENGINE_LOG("error buffer: %s", response.errorText.c_str());
@@ -327,7 +332,8 @@ void PlayerInfoLayer::onFilterNameCallback(const engine::HttpResponse& response)
     }
     ENGINE_LOG("----response suc");
     ENGINE_LOG("=== responsedata %s", response.body.c_str());
-    std::string name = ServerReplies::readFilteredName(response);
+    // A filter may answer more than a player could type; the stored name obeys the typing rule.
+    std::string name = cutName(ServerReplies::readFilteredName(response));
     ENGINE_LOG("======== name %s", name.c_str());
     if (!isKong(name.c_str())) name = storedName();
     UserDefault::saveDataByKeyValue(Keys::KEY_NAME, name.c_str());

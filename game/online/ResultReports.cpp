@@ -1,6 +1,7 @@
 #include "game/online/ResultReports.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 #include "game/app/AppState.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
@@ -30,6 +31,11 @@ std::string ResultReports::raceResult() {
 }
 
 std::thread ResultReports::start(Batch batch) {
+    if (!engine::Threads::available()) {
+        // The hand-over never waits (the client only queues), so the frame thread can do it itself.
+        handOver(batch);
+        return {};
+    }
     return std::thread([batch = std::move(batch)] { handOver(batch); });
 }
 

@@ -41,7 +41,8 @@ public:
     // The world race's result for the score just stored.
     static std::string raceResult();
 
-    // Starts the worker; the returned thread must be joined before the receiver may go.
+    // Starts the worker; the returned thread must be joined before the receiver may go. Where the platform
+    // has no threads the hand-over is done at once and the thread returned is not joinable.
     static std::thread start(Batch batch);
     // The worker's body: the report first, then the defence record in a duel, otherwise the revenge record
     // in a revenge match.

@@ -1,8 +1,5 @@
 #include "game/online/ShowLeiDaLayer.h"
 
-#include "engine/actions/CallFunc.h"
-#include "engine/actions/DelayTime.h"
-#include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/io/HttpClient.h"
@@ -103,7 +100,7 @@ void ShowLeiDaLayer::goRameGame() {
     iRemaining = kPolls;
     pSecondsLabel->setString(std::to_string(iRemaining));
     pSecondsLabel->setVisible(true);
-    pollLater();
+    schedule(&ShowLeiDaLayer::countDown, kPollDelay);
 }
 
 void ShowLeiDaLayer::showLeiDa() {
@@ -187,39 +184,49 @@ void ShowLeiDaLayer::doMenu(engine::Node* item) {
     removeFromParentAndCleanup(true);
 }
 
-void ShowLeiDaLayer::pollLater() {
-    engine::Action* next =
-        engine::Sequence::create(engine::DelayTime::create(kPollDelay),
-                                 engine::CallFunc::create(this, &ShowLeiDaLayer::raceTimeUpdate));
-    next->setTag(kPollActionTag);
-    runAction(next);
+void ShowLeiDaLayer::countDown(float) {
+    if (iRemaining > 0) {
+        --iRemaining;
+        pSecondsLabel->setString(std::to_string(iRemaining));
+    }
+    if (!bPolling) raceTimeUpdate();
 }
 
 void ShowLeiDaLayer::raceTimeUpdate() {
-    --iRemaining;
-    pSecondsLabel->setString(std::to_string(iRemaining));
-    const std::string url = ServerUrls::racePoll(iRemaining == kPolls - 1, iRemaining <= 0);
+    const bool last = iRemaining <= 0;
+    const std::string url = ServerUrls::racePoll(!bPolled, last);
     ENGINE_LOG("surl=====比赛==%s", url.c_str());
     ENGINE_LOG("iHeroSelectedIndex===%d", Hero::getInstance()->getIndex());
+    bPolling = bPolled = true;
+    if (last) {
+        bLastSent = true;
+        unschedule(&ShowLeiDaLayer::countDown);
+    }
     ServerRequest::send(url, this, [this](const engine::HttpResponse& r) { onRaceRequestCompleted(r); });
 }
 
 void ShowLeiDaLayer::onRaceRequestCompleted(const engine::HttpResponse& response) {
+    bPolling = false;
     // Closed meanwhile: the player gave the wait up, so a late match must not pull him into a race.
     if (!isRunning()) return;
     AppState& app = state();
+    ENGINE_LOG("response code: %d", response.statusCode);
     if (!ServerReplies::succeeded(response)) {
+        ENGINE_LOG("response failed");
+        ENGINE_LOG("error buffer: %s", response.errorText.c_str());
+        unschedule(&ShowLeiDaLayer::countDown);
         removeChildByTag(kWarningTag, true);
         addChild(RaceWarnLayer::crateRaceWarn(app.iLeiDaFrom), kWarningZ, kWarningTag);
         return;
     }
     const bool online = ServerReplies::readRaceReply(response, app);
-    if (!online && iRemaining > 0) {
-        pollLater();
+    if (!online && !bLastSent) {
+        // The clock ran out while this poll was out: the last one goes now, not a second later.
+        if (iRemaining <= 0) raceTimeUpdate();
         return;
     }
     if (!online) ServerReplies::readRaceOpponent(response, app);
-    stopActionByTag(kPollActionTag);
+    unschedule(&ShowLeiDaLayer::countDown);
     engine::RefPtr<ShowLeiDaLayer> keep(this);
     engine::NotificationCenter::getInstance()->postNotification(notify::kVsInitSuccess);
     app.bVSMatched = true;

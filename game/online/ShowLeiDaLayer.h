@@ -3,7 +3,7 @@
 #include "engine/scene/Layer.h"
 
 namespace engine {
-class HttpResponse;
+struct HttpResponse;
 class LabelBMFont;
 class Node;
 } // namespace engine
@@ -12,8 +12,9 @@ namespace game {
 
 // The world race's radar, laid over the main menu (tag 1022) or the result screen (tag 1006) at z 200: the
 // theme's field dimmed behind the race type's radar animation, a "matching" line, the seconds left, and a
-// back button. It asks the game server for an opponent once a second after each reply, at most 60 times;
-// the 60th poll is marked as the last and its reply always names the opponent. A match posts
+// back button. Its seconds run down on the clock, whether or not the server answers; on each second it
+// asks the game server for an opponent unless a poll is still out, so at most 60 times; the poll made at 0
+// seconds is marked as the last and its reply always names the opponent. A match posts
 // "tag_vs_initsuccess" and sets bVSMatched; a failed poll shows the matchmaking warning (child 2999) and
 // polling stops. A reply that arrives after the radar was closed starts nothing.
 //
@@ -28,7 +29,6 @@ public:
     static constexpr int kSecondsTag = 20202;
     static constexpr int kWarningTag = 2999;
     static constexpr int kWarningZ = 210;
-    static constexpr int kPollActionTag = 14000;
     static constexpr int kPolls = 60;
     static constexpr float kPollDelay = 1.0f;
     static constexpr int kMenuTouchPriority = -129;
@@ -36,12 +36,15 @@ public:
     static ShowLeiDaLayer* create();
     bool init() override;
     void initSprite();
-    // Host event 2000, the picture, 60 seconds, the first poll one second later.
+    // Host event 2000, the picture, 60 seconds, the clock's first second and poll one second later.
     void goRameGame();
     // The picture, once per layer.
     void showLeiDa();
     void initMenu();
     void doMenu(engine::Node* item);
+    // The clock's second: one second less, then a poll unless one is out.
+    void countDown(float dt);
+    // One poll: the first of this radar is marked so, and the one at 0 seconds as the last.
     void raceTimeUpdate();
     void onRaceRequestCompleted(const engine::HttpResponse& response);
     // Host event 2001.
@@ -53,9 +56,10 @@ protected:
     ShowLeiDaLayer() = default;
 
 private:
-    void pollLater();
-
     int iRemaining = kPolls;
+    bool bPolling = false; // a poll is out
+    bool bPolled = false;  // the first poll went
+    bool bLastSent = false;
     engine::LabelBMFont* pSecondsLabel = nullptr;
 };
 

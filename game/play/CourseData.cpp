@@ -7,7 +7,10 @@
 #include "game/app/CommFunc.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -23,6 +26,23 @@ template <typename T> bool parseField(const engine::Value* fields, std::size_t i
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+// Floats through strtof, which rounds correctly as from_chars does (not every standard library has
+// from_chars for floats); the program never leaves the "C" locale. What from_chars refuses and strtof
+// would take (leading space or '+', hexadecimal) is refused first.
+bool parseField(const engine::Value* fields, std::size_t index, float& out) {
+    const std::string& text = fields->at(index)->text();
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+    out = value;
+    return true;
 }
 
 // The split value under key n, or null (logged) when the key is missing or not a string.

@@ -6,6 +6,7 @@
 #include "desktop/MessagePage.h"
 #include "desktop/RacePage.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/Language.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Menu.h"
 #include "tests/game/ScreenTestFixture.h"
@@ -310,12 +311,50 @@ TEST_F(HostPagesTest, RankingPagesAreTheServersAndTheSharedPictureIsToasted) {
     game::HostServices::get().doOpenPKRank();
     game::HostServices::get().doOpenUrl();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("LOG host: ranking page " + server.url("/rank#duel") + "\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("LOG host: ranking page " + server.url("/rank") + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("LOG host: ranking page " + server.url("/rank?lang=en#duel") + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("LOG host: ranking page " + server.url("/rank?lang=en") + "\n"), std::string::npos)
+        << out;
     EXPECT_TRUE(server.requests().empty()) << "headless opens nothing";
 
     game::HostServices::get().showShare();
     EXPECT_TRUE(shows(scene, "Shared: " + deskHost->sharedPicturePath()));
+}
+
+TEST_F(HostPagesTest, PagesToastsAndTheRankingAddressAreInTheGamesLanguage) {
+    struct Row {
+        const char* language;
+        const char* raceTitle;
+        const char* cancel;
+        const char* empty;
+        const char* shared;
+    };
+    for (const Row& row : {Row{"zh", "世界竞速", "取消", "还没有人挑战过你的记录。", "已分享："},
+                           Row{"ja", "ワールドレース", "キャンセル",
+                               "まだ誰もあなたの記録に挑戦していません。", "共有しました："}}) {
+        tokens = {{"dev-A", kToken}};
+        useServer(server.url(""));
+        engine::Language::setOverride(row.language);
+        game::HostServices::get().doOpenMessageVS(3, 0);
+        EXPECT_TRUE(shows(HostPage::current(), row.raceTitle)) << row.language;
+        EXPECT_TRUE(shows(HostPage::current(), row.cancel)) << row.language;
+        EXPECT_FALSE(shows(HostPage::current(), "World race")) << row.language;
+        EXPECT_TRUE(pages->backKey());
+
+        game::HostServices::get().doOpenMessage(0);
+        replies(1);
+        EXPECT_TRUE(shows(HostPage::current(), row.empty)) << row.language;
+        EXPECT_TRUE(pages->backKey());
+
+        testing::internal::CaptureStdout();
+        game::HostServices::get().doOpenVSRank();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("/rank?lang=" + std::string(row.language) + "#"), std::string::npos) << out;
+
+        game::HostServices::get().showShare();
+        EXPECT_TRUE(shows(scene, row.shared + deskHost->sharedPicturePath())) << row.language;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/io/SettingsStore.h"
 #include "game/host/HostServices.h"
 #include "game/online/OnlineConfig.h"
+#include "tests/support/ProgramRun.h"
 
 #include <chrono>
 #include <csignal>
@@ -97,6 +98,30 @@ TEST(SkyLarkenGameTest, FirstStartKilledAnywhereIsSeededWholeOrNotAtAll) {
     RecordProperty("seeded", seeded);
     RecordProperty("unseeded", unseeded);
     EXPECT_GT(seeded, 0) << "no kill fell after the seeding: the kills proved little";
+}
+
+// A full disk at the end loses the last values: the program says so and does not exit as if all were well.
+TEST(SkyLarkenGameTest, AFinalSaveThatFailsEndsWithStatusFourAndItsLine) {
+    const fs::path dir = fs::temp_directory_path() / ("skylarken-save-fails-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.txt") << "wait 5\nstore userdata_biaonum 4321\nquit\n";
+    // The settings file outgrows a 2 KiB limit; config.json stays under it; the art is read loose.
+    const std::string program = std::string(SKYLARKEN_GAME_PROGRAM) + " --headless --data-dir " +
+                                (dir / "data").string() + " --assets " + SKYLARKEN_SOURCE_DIR +
+                                "/assets --device-id save-test --script " + (dir / "script.txt").string();
+    for (const char* limit : {"unlimited", "2"}) {
+        SCOPED_TRACE(limit);
+        const testsupport::ProgramRun run = testsupport::runCommand(
+            "bash -c 'ulimit -f " + std::string(limit) + "; exec " + program + " 2>&1'");
+        const bool lost = std::string(limit) != "unlimited";
+        EXPECT_EQ(run.status, lost ? 4 : 0) << run.output;
+        EXPECT_EQ(run.output.find("skylarken: the settings could not be saved to " + (dir / "data").string() +
+                                  "/settings.txt; the last changes are lost\n") != std::string::npos,
+                  lost)
+            << run.output;
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

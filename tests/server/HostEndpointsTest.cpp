@@ -125,6 +125,29 @@ TEST_P(HostEndpointsTest, ReportsFillTheRankingsAndTheRankPage) {
     EXPECT_EQ(page.text.find("<script"), std::string::npos);
 }
 
+TEST_P(HostEndpointsTest, TheRankPageIsInTheAskedLanguageElseTheBrowsersElseEnglish) {
+    struct Row {
+        const char* query;
+        const char* acceptLanguage;
+        const char* lang;
+        const char* heading;
+    };
+    for (const Row& row :
+         {Row{"/rank?lang=ja", "", "ja", "ベストスコア"}, Row{"/rank?lang=zh#duel", "ja", "zh", "最高分"},
+          Row{"/rank", "zh-CN,zh;q=0.9,en;q=0.8", "zh", "最高分"},
+          Row{"/rank", "fr-FR, ja;q=0.5, en;q=0.4", "ja", "ベストスコア"},
+          Row{"/rank?lang=fr", "ja", "en", "Best scores"}, Row{"/rank", "", "en", "Best scores"}}) {
+        httplib::Headers headers;
+        if (*row.acceptLanguage) headers.emplace("Accept-Language", row.acceptLanguage);
+        auto page = server_->get(row.query, headers);
+        EXPECT_EQ(page.status, 200) << row.query;
+        EXPECT_NE(page.text.find(std::string("<html lang=\"") + row.lang + "\""), std::string::npos)
+            << row.query << " " << row.acceptLanguage;
+        EXPECT_NE(page.text.find(std::string("<h2>") + row.heading + "</h2>"), std::string::npos)
+            << row.query << " " << row.acceptLanguage;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostEndpointsTest, ::testing::Values("sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, HostEndpointsTest, ::testing::Values("postgresql"));
 

@@ -39,4 +39,9 @@ TestServer::Reply TestServer::post(const std::string& pathAndQuery) {
     return read(client_->Post(pathAndQuery.c_str(), "", "application/x-www-form-urlencoded"));
 }
 
-TestServer::Reply TestServer::get(const std::string& pathAndQuery) { return read(client_->Get(pathAndQuery.c_str())); }
+TestServer::Reply TestServer::get(const std::string& pathAndQuery) {
+    return read(client_->Get(pathAndQuery.c_str()));
+}
+TestServer::Reply TestServer::get(const std::string& pathAndQuery, const httplib::Headers& headers) {
+    return read(client_->Get(pathAndQuery.c_str(), headers));
+}

@@ -31,6 +31,7 @@ public:
     // POST (or GET) of pathAndQuery with an empty body.
     Reply post(const std::string& pathAndQuery);
     Reply get(const std::string& pathAndQuery);
+    Reply get(const std::string& pathAndQuery, const httplib::Headers& headers);
     int port() const { return port_; }
     server::GameStore& store() { return *store_; }
 

@@ -1,6 +1,7 @@
 #include "engine/io/HttpClient.h"
 
 #include "engine/base/Ref.h"
+#include "engine/io/HttpTransport.h"
 #include "engine/runtime/Director.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -126,7 +128,8 @@ TEST_F(HttpClientTest, TransfersThatCannotCompleteFail) {
 TEST_F(HttpClientTest, ARequestsOwnTimeLimitAppliesToItAlone) {
     client_.setTimeout(5s); // /slow answers after 2 s, well within the client's limit
     HttpResponse quick;
-    client_.send(server_.url("/slow"), nullptr, [&](const HttpResponse& response) { quick = response; }, 100ms);
+    client_.send(
+        server_.url("/slow"), nullptr, [&](const HttpResponse& response) { quick = response; }, 100ms);
     HttpResponse patient;
     client_.send(server_.url("/slow"), nullptr, [&](const HttpResponse& response) { patient = response; });
     waitForReplies(2);
@@ -260,6 +263,90 @@ TEST(HttpClientShutdownTest, CancellingReleasesEverythingNowAndLaterRequestsAreS
     until([&] { return client.readyReplyCount() == 1; });
     EXPECT_TRUE(client.dispatchPendingReply());
     EXPECT_TRUE(after.succeeded);
+}
+
+// A transport that answers when the test says, on the test's thread, as the browser's fetch does.
+class ManualTransport final : public engine::HttpTransport {
+public:
+    struct Started {
+        std::string url;
+        Limits limits;
+        Done done;
+    };
+
+    explicit ManualTransport(std::vector<Started>* started, int* cancels)
+        : started_(started), cancels_(cancels) {}
+    bool blocks() const override { return false; }
+    void perform(const std::string& url, const Limits& limits, const std::atomic<bool>&, Done done) override {
+        started_->push_back({url, limits, std::move(done)});
+    }
+    void cancel() override { ++*cancels_; }
+
+private:
+    std::vector<Started>* started_;
+    int* cancels_;
+};
+
+HttpResponse answer(int status, std::string body) {
+    HttpResponse response;
+    response.statusCode = status;
+    response.succeeded = status == 200;
+    response.body = std::move(body);
+    return response;
+}
+
+TEST(HttpClientAsyncTransportTest, ExchangesStartOneAtATimeInOrderAndAnswerThroughTheFrame) {
+    std::vector<ManualTransport::Started> started;
+    int cancels = 0;
+    HttpClient client(std::make_unique<ManualTransport>(&started, &cancels));
+    client.setTimeout(900ms);
+    std::vector<std::string> delivered;
+    auto record = [&](const HttpResponse& response) { delivered.push_back(response.body); };
+    client.send("http://127.0.0.1:1/a", nullptr, record);
+    client.send("http://127.0.0.1:1/b", nullptr, record, 50ms);
+    ASSERT_EQ(started.size(), 1u); // the second waits for the first
+    EXPECT_EQ(started[0].limits.timeoutMs, 900);
+    EXPECT_EQ(client.outstandingCount(), 2u);
+
+    started[0].done(answer(200, "first"));
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].url, "http://127.0.0.1:1/b");
+    EXPECT_EQ(started[1].limits.timeoutMs, 50); // its own limit, the shorter one
+    EXPECT_TRUE(delivered.empty());             // handlers run only when the frame hands replies over
+    started[1].done(answer(404, "second"));
+    EXPECT_TRUE(client.dispatchPendingReply());
+    EXPECT_TRUE(client.dispatchPendingReply());
+    EXPECT_FALSE(client.dispatchPendingReply());
+    EXPECT_EQ(delivered, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(client.outstandingCount(), 0u);
+}
+
+TEST(HttpClientAsyncTransportTest, CancellingDropsTheExchangeUnderWayAndALateAnswerIsIgnored) {
+    std::vector<ManualTransport::Started> started;
+    int cancels = 0;
+    int deaths = 0;
+    bool handled = false;
+    HttpClient client(std::make_unique<ManualTransport>(&started, &cancels));
+    for (const char* path : {"/under-way", "/queued"}) {
+        auto* screen = new Screen(&deaths);
+        client.send(std::string("http://127.0.0.1:1") + path, screen,
+                    [&](const HttpResponse&) { handled = true; });
+        screen->release();
+    }
+    client.cancelAll();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(client.outstandingCount(), 0u);
+
+    started[0].done(answer(200, "late"));
+    EXPECT_FALSE(client.dispatchPendingReply());
+    EXPECT_FALSE(handled);
+
+    client.send("http://127.0.0.1:1/after", nullptr, [&](const HttpResponse&) { handled = true; });
+    ASSERT_EQ(started.size(), 2u);
+    started[1].done(answer(200, "after"));
+    EXPECT_TRUE(client.dispatchPendingReply());
+    EXPECT_TRUE(handled);
 }
 
 } // namespace

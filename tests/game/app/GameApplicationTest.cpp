@@ -13,12 +13,16 @@
 #include "game/app/WelcomScene.h"
 #include "game/host/HostServices.h"
 #include "game/resources/SoundManager.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/RecordingHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -172,16 +176,254 @@ TEST_F(GameApplicationTest, SecondStartDoesNotReseed) {
     EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), "0123456789ab");
 }
 
-TEST_F(GameApplicationTest, TamperedFirstStartFlagReseeds) {
+TEST_F(GameApplicationTest, AStoreWithNothingIntactIsSeededAgain) {
     {
         GameApplication app(analytics, "", "");
         app.initSys();
     }
     UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 340);
-    store().setStringForKey(Keys::USER_KEY_FIRST, "2");
+    // Every digest gone: nothing in the store can be trusted, so this is a first start.
+    for (const std::string& key : Keys::all())
+        store().remove(UserDefault::digestKey(key.c_str()));
+    host.udid = "another-device";
     GameApplication app(analytics, "", "");
     app.initSys();
     EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, -1), 0);
+    EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), "another-devi");
+}
+
+// A store played for a while: coins, a level, a bought hero, a name, the tutorial done, tasks under way.
+void playedStore(GameApplication& app) {
+    app.initSys();
+    UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 4321);
+    UserDefault::saveIntCf(Keys::KEY_HERO_LV, 12);
+    UserDefault::saveIntCf(Keys::KEY_HERO_EXP, 77);
+    UserDefault::saveBoolCf(Keys::heroLock(19).c_str(), true); // bought
+    UserDefault::saveBoolCf(Keys::heroLock(26).c_str(), true); // level 10 unlocks it
+    UserDefault::saveBoolCf(Keys::heroNew(26).c_str(), true);
+    UserDefault::saveIntCf(Keys::USER_CURHERO, 19);
+    UserDefault::saveDataByKeyValue(Keys::KEY_NAME, "Larken Fan");
+    UserDefault::saveBoolCf(Keys::TAG_NEED_HELP, false);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 7);
+    UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 3);
+    UserDefault::saveIntCf(Keys::USER_KEY_BEST, 131);
+    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 4);
+}
+
+// The store as its file would load after damage to the file's bytes.
+void loadDamaged(const std::string& content) {
+    engine::SettingsStore& s = engine::SettingsStore::getInstance();
+    while (!s.entries().empty())
+        s.remove(s.entries().begin()->first);
+    for (const auto& [key, value] : engine::SettingsStore::parse(content).entries)
+        s.setStringForKey(key, value);
+}
+
+struct KeyDamage {
+    const char* name;
+    std::function<void(std::string& file)> damage;
+    std::vector<std::string> lost; // keys expected at their first-start value afterwards
+};
+
+TEST_F(GameApplicationTest, DamageToTheMarkOrTheHeroCountReseedsOnlyTheDamagedKeys) {
+    auto removeLine = [](std::string& file, const std::string& start) {
+        std::size_t at = file.find("\n" + start);
+        ASSERT_NE(at, std::string::npos) << start;
+        file.erase(at + 1, file.find('\n', at + 1) - at);
+    };
+    auto digestLine = [](const char* key) { return UserDefault::digestKey(key) + "\t"; };
+    const KeyDamage cases[] = {
+        {"mark's digest line deleted",
+         [&](std::string& file) { removeLine(file, digestLine(Keys::USER_KEY_FIRST)); },
+         {}},
+        {"mark's value changed",
+         [](std::string& file) { file.replace(file.find("\nUSER_KEY_FIRST\t1"), 17, "\nUSER_KEY_FIRST\t2"); },
+         {}},
+        {"hero_count's value changed",
+         [](std::string& file) { file.replace(file.find("\nhero_count\t28"), 14, "\nhero_count\t82"); },
+         {}},
+        {"hero_count's digest line deleted",
+         [&](std::string& file) { removeLine(file, digestLine(Keys::HERO_COUNT)); },
+         {}},
+        {"mark and the coins' digest deleted",
+         [&](std::string& file) {
+             removeLine(file, digestLine(Keys::USER_KEY_FIRST));
+             removeLine(file, digestLine(Keys::USERDATA_BIAONUM));
+         },
+         {Keys::USERDATA_BIAONUM}},
+    };
+    for (const KeyDamage& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        std::string file;
+        {
+            GameApplication app(analytics, "", "");
+            playedStore(app);
+            file = engine::SettingsStore::serialized(store().entries());
+        }
+        c.damage(file);
+        loadDamaged(file);
+        testsupport::LogLines log;
+        GameApplication app(analytics, "", "");
+        app.initSys();
+
+        auto kept = [&](const char* key, const std::string& value) {
+            bool lost = std::find(c.lost.begin(), c.lost.end(), key) != c.lost.end();
+            if (!lost) {
+                EXPECT_EQ(UserDefault::getStrCfgByKey(key), value) << key;
+            }
+        };
+        kept(Keys::USERDATA_BIAONUM, "4321");
+        kept(Keys::KEY_HERO_LV, "12");
+        kept(Keys::KEY_HERO_EXP, "77");
+        kept(Keys::USER_CURHERO, "19");
+        kept(Keys::KEY_NAME, "Larken Fan");
+        kept(Keys::TAG_NEED_HELP, "0");
+        kept(Keys::USER_KEY_TASK_INDEX, "7");
+        kept(Keys::USER_KEY_TASK_CUR_COUNT, "3");
+        kept(Keys::USER_KEY_BEST, "131");
+        // Unlike an older store's upgrade, the hero flags on intact lines are kept.
+        for (int hero = 1; hero <= 28; ++hero) {
+            EXPECT_EQ(lock(hero), hero == 1 || hero == 19 || hero == 26) << hero;
+            EXPECT_EQ(isNew(hero), hero == 26) << hero;
+        }
+        for (const std::string& key : c.lost)
+            EXPECT_EQ(UserDefault::getStrCfgByKey(key.c_str()), "0") << key;
+        EXPECT_TRUE(UserDefault::getBoolCfgByKey(Keys::USER_KEY_FIRST, false));
+        EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::HERO_COUNT, 0), 28);
+        const std::vector<std::string> lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("settings: ", 0) == 0; }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
+}
+
+// A hero the player's level unlocks comes back with its lock line; a bought one cannot be told from the rest.
+TEST_F(GameApplicationTest, ALostHeroLockIsUnlockedAgainWhenTheLevelEarnsIt) {
+    {
+        GameApplication app(analytics, "", "");
+        playedStore(app);
+    }
+    for (const std::string& key : {std::string(Keys::USER_KEY_FIRST), Keys::heroLock(26), Keys::heroLock(19)})
+        store().remove(UserDefault::digestKey(key.c_str()));
+    testsupport::LogLines log;
+    GameApplication app(analytics, "", "");
+    app.initSys();
+    EXPECT_TRUE(lock(26));
+    EXPECT_FALSE(lock(19));
+    EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, 0), 4321);
+    EXPECT_EQ(
+        log.count("settings: USER_KEY_FIRST was damaged in a store with intact lines; re-seeded only what "
+                  "was lost: hero_lock_19 hero_lock_26"),
+        1)
+        << ::testing::PrintToString(log.lines());
+}
+
+// Damage to the file's bytes at random: cut, zeroed blocks, flipped bits, lines deleted and inserted.
+std::string damaged(const std::string& file, std::mt19937& random, std::string& what) {
+    std::string out = file;
+    auto at = [&](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+    };
+    auto lineStarts = [](const std::string& text) {
+        std::vector<std::size_t> starts{0};
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '\n') starts.push_back(i + 1);
+        return starts;
+    };
+    switch (random() % 5) {
+    case 0: {
+        std::size_t cut = at(out.size());
+        out.resize(cut);
+        what = "cut at " + std::to_string(cut);
+        break;
+    }
+    case 1: {
+        std::size_t start = at(out.size());
+        std::size_t length = 1 + at(4096);
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(start),
+                  out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), start + length)), '\0');
+        what = "zeroed " + std::to_string(length) + " bytes at " + std::to_string(start);
+        break;
+    }
+    case 2: {
+        int flips = 1 + static_cast<int>(random() % 4);
+        what = "bits flipped at";
+        for (int i = 0; i < flips; ++i) {
+            std::size_t byte = at(out.size());
+            out[byte] = static_cast<char>(out[byte] ^ (1 << (random() % 8)));
+            what += " " + std::to_string(byte);
+        }
+        break;
+    }
+    case 3: {
+        int lines = 1 + static_cast<int>(random() % 3);
+        what = "lines deleted at";
+        for (int i = 0; i < lines; ++i) {
+            std::vector<std::size_t> starts = lineStarts(out);
+            std::size_t start = starts[at(starts.size())];
+            std::size_t end = out.find('\n', start);
+            out.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+            what += " " + std::to_string(start);
+        }
+        break;
+    }
+    default: {
+        // A line of another key's name with a value of its own, or bytes of no key at all.
+        std::vector<std::size_t> starts = lineStarts(out);
+        std::size_t start = starts[at(starts.size())];
+        std::vector<std::string> keys = Keys::all();
+        std::string line = random() % 2 ? keys[at(keys.size())] + "\t" + std::to_string(random() % 10000)
+                                        : "garbage " + std::to_string(random());
+        out.insert(start, line + "\n");
+        what = "inserted '" + line + "' at " + std::to_string(start);
+        break;
+    }
+    }
+    return out;
+}
+
+// Whatever the damage, every key whose value and digest lines came through keeps its value.
+TEST_F(GameApplicationTest, RandomDamageCostsOnlyTheDamagedLines) {
+    std::string file;
+    {
+        GameApplication app(analytics, "", "");
+        playedStore(app);
+        file = engine::SettingsStore::serialized(store().entries());
+    }
+    const engine::SettingsStore::Entries original = engine::SettingsStore::parse(file).entries;
+    ASSERT_GT(file.size(), 4096u);
+    constexpr int kCases = 1000;
+    std::mt19937 random(34);
+    int failures = 0;
+    for (int index = 0; index < kCases && failures < 5; ++index) {
+        std::string what = "the first 4 KB zeroed";
+        const std::string content =
+            index == 0 ? std::string(4096, '\0') + file.substr(4096) : damaged(file, random, what);
+        const engine::SettingsStore::Entries read = engine::SettingsStore::parse(content).entries;
+        auto same = [&](const std::string& key) {
+            auto was = original.find(key);
+            auto is = read.find(key);
+            return was != original.end() && is != read.end() && was->second == is->second;
+        };
+        std::vector<std::string> intact;
+        for (const std::string& key : Keys::all()) {
+            if (same(key) && same(UserDefault::digestKey(key.c_str()))) intact.push_back(key);
+        }
+        loadDamaged(content);
+        {
+            GameApplication app(analytics, "", "");
+            app.initSys();
+        }
+        for (const std::string& key : intact) {
+            std::string value = UserDefault::getStrCfgByKey(key.c_str());
+            if (value == original.at(key)) continue;
+            ADD_FAILURE() << "case " << index << " (" << what << "): " << key << " was " << original.at(key)
+                          << ", now '" << value << "'";
+            ++failures;
+        }
+    }
 }
 
 TEST_F(GameApplicationTest, FullHeroCountSkipsTheUpgrade) {
@@ -369,8 +611,9 @@ TEST_F(GameApplicationTest, FailingSavesShowTheHostOneToastPerSession) {
         engine::Director::getInstance()->step(0); // the toast is shown on the frame thread
     }
     std::filesystem::remove(blocker);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{
-                              "doReactiveToast Progress cannot be saved: the device storage is full or not writable."}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{
+                  "doReactiveToast Progress cannot be saved: the device storage is full or not writable."}));
     EXPECT_EQ(UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, 0), 3);
     UserDefault::saveIntCf(Keys::USERDATA_BIAONUM, 4);
     EXPECT_TRUE(store().drain());

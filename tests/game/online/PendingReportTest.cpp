@@ -39,8 +39,13 @@ TEST_F(PendingReportTest, OnlyARevengeReportToTheConfiguredServerIsSent) {
         {"https://127.0.0.1:8680/quillnest/enemy.php?id=a", false},
         {"/quillnest/enemy.php?id=a", false},
         {"0", false},
+        // Our address later in the text, where another host's would take it along.
+        {"http://127.0.0.1:8681/?u=" + ours, false},
+        {"http://127.0.0.1:8681/" + ours, false},
+        {" " + ours, false},
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
         PendingReport::store(row.stored);
         testsupport::LogLines log;
         const std::optional<std::string> pending = PendingReport::pending();
@@ -49,11 +54,10 @@ TEST_F(PendingReportTest, OnlyARevengeReportToTheConfiguredServerIsSent) {
             EXPECT_EQ(stored(), row.stored);
             EXPECT_TRUE(log.lines().empty());
         } else {
-            EXPECT_EQ(pending, std::nullopt) << row.stored;
-            EXPECT_EQ(stored(), "-1") << row.stored;
+            EXPECT_EQ(pending, std::nullopt);
+            EXPECT_EQ(stored(), "-1");
             EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                                       "pending report dropped: not an address of the configured game server"}))
-                << row.stored;
+                                       "pending report dropped: not an address of the configured game server"}));
         }
     }
 }

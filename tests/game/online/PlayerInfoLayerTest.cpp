@@ -52,9 +52,10 @@ TEST(PlayerInfoLayerNameRules, CutKeepsAWeightOfTwelveAndWholeCharacters) {
         {"five three-byte characters keep four", times(kHan, 5), times(kHan, 4)},
         {"a letter and four keep the letter and three", "a" + times(kHan, 4), "a" + times(kHan, 3)},
         {"twelve bytes of two-byte characters are not cut", times(kAcute, 6), times(kAcute, 6)},
-        {"seven two-byte characters weigh 21: four stay, none split", times(kAcute, 7), times(kAcute, 4)},
-        {"four emoji weigh 12 and stay whole", times(kEmoji, 4), times(kEmoji, 4)},
-        {"a letter and four emoji drop the last emoji whole", "a" + times(kEmoji, 4), "a" + times(kEmoji, 3)},
+        {"seven two-byte characters: six stay, none split", times(kAcute, 7), times(kAcute, 6)},
+        // The game server keeps 12 bytes of a name: four emoji would be cut there to three.
+        {"four emoji weigh 16: three stay whole", times(kEmoji, 4), times(kEmoji, 3)},
+        {"a letter and four emoji keep two emoji whole", "a" + times(kEmoji, 4), "a" + times(kEmoji, 2)},
         {"letters up to eleven leave no room for a character", "abcdefghijk" + kHan + "x", "abcdefghijk"},
         {"spaces only are cut like letters", std::string(14, ' '), std::string(12, ' ')},
         {"a byte 127 weighs three", std::string(13, '\x7F'), std::string(4, '\x7F')},
@@ -331,36 +332,67 @@ TEST_F(PlayerInfoLayerTest, ConfirmEndsTheTypingSoTheReturnRulesApplyToWhatIsSen
 
 TEST_F(PlayerInfoLayerTest, AnUnreachableFilterKeepsTheOldName) {
     PlayerInfoLayer* layer = open();
-    pool.clear();
     press(layer, PlayerInfoLayer::kChangeTag);
     engine::TextInputDispatcher::getInstance().insertText("New");
     press(layer, PlayerInfoLayer::kConfirmTag);
-    // Closed before the reply: the reply still finds the screen.
-    layer->keyBackClicked();
-    for (int i = 0; i < 600 && !logged("----response"); ++i) {
-        frames(1);
-        usleep(1000);
-    }
+    awaitReplies();
     EXPECT_TRUE(logged("----response 2"));
     EXPECT_EQ(count("doReactiveToast The network is unavailable.\nTry again?"), 1);
     EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), "Old Name");
+    expectViewing(layer, "Old Name");
 }
 
-TEST_F(PlayerInfoLayerTest, ConfirmingAnEmptyBoxSendsNothing) {
-    // Without a stored name the return rule has nothing to put in the box.
-    for (const bool named : {false, true}) {
-        SCOPED_TRACE(named ? "stored name" : "no stored name");
+TEST_F(PlayerInfoLayerTest, AReplyToAClosedProfileChangesNothing) {
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "filtered" : "unreachable");
+        host.calls.clear();
+        clearLog();
+        const std::string base = reachable ? server.base() : filterBase();
+        game::OnlineConfig::set(base, base);
+        server.answer("/service/filtername.php", 200, R"({"data":{"name":"Late"}})");
+        PlayerInfoLayer* layer = open();
+        pool.clear();
+        press(layer, PlayerInfoLayer::kChangeTag);
+        engine::TextInputDispatcher::getInstance().insertText("New");
+        press(layer, PlayerInfoLayer::kConfirmTag);
+        layer->keyBackClicked();
+        awaitReplies();
+        EXPECT_TRUE(logged("----response"));
+        EXPECT_EQ(count("doReactiveToast The network is unavailable.\nTry again?"), 0);
+        EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), "Old Name");
+    }
+}
+
+TEST_F(PlayerInfoLayerTest, ConfirmingWithoutTypingSendsNothing) {
+    // The filter is unreachable here: sending would cost the player a network error for nothing.
+    const struct {
+        const char* what;
+        bool named;
+        bool returnKey;   // the keyboard closed by its return key before the confirm
+        bool changeTwice; // a second change after a first confirm
+    } cases[] = {
+        {"change, confirm", true, false, false},
+        {"change, return key, confirm", true, true, false},
+        {"no stored name", false, false, false},
+        {"change, confirm, change, confirm", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.calls.clear();
         clearLog();
         engine::SettingsStore::getInstance().remove(Keys::KEY_NAME);
-        if (named) UserDefault::saveDataByKeyValue(Keys::KEY_NAME, "Old Name");
+        if (c.named) UserDefault::saveDataByKeyValue(Keys::KEY_NAME, "Old Name");
         PlayerInfoLayer* layer = open();
-        press(layer, PlayerInfoLayer::kChangeTag);
-        layer->getEditBox()->closeKeyboard();
-        layer->getEditBox()->setText(""); // emptied after the return, as a platform keyboard may leave it
-        press(layer, PlayerInfoLayer::kConfirmTag);
+        for (int round = 0; round < (c.changeTwice ? 2 : 1); ++round) {
+            press(layer, PlayerInfoLayer::kChangeTag);
+            if (c.returnKey) engine::TextInputDispatcher::getInstance().returnPressed();
+            press(layer, PlayerInfoLayer::kConfirmTag);
+        }
+        awaitReplies();
         EXPECT_FALSE(logged("------ filterName"));
-        expectViewing(layer, named ? "Old Name" : "");
-        EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), named ? "Old Name" : "");
+        EXPECT_EQ(count("doReactiveToast The network is unavailable.\nTry again?"), 0);
+        expectViewing(layer, c.named ? "Old Name" : "");
+        EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), c.named ? "Old Name" : "");
         layer->removeFromParentAndCleanup(true);
     }
 }
@@ -377,6 +409,11 @@ TEST_F(PlayerInfoLayerTest, TheFilterAnswerDecidesWhatIsStored) {
         {"spaces only keep the old name", reply(true, 200, R"({"data":{"name":"   "}})"), "Old Name", false},
         {"no data keeps the old name", reply(true, 200, R"({"retcode":0})"), "Old Name", false},
         {"not JSON keeps the old name", reply(true, 200, "<html>"), "Old Name", false},
+        {"a long name is cut as a typed one", reply(true, 200, R"({"data":{"name":"abcdefghijklmnop"}})"),
+         "abcdefghijkl", false},
+        {"four emoji keep three",
+         reply(true, 200, R"({"data":{"name":"\ud83d\ude00\ud83d\ude00\ud83d\ude00\ud83d\ude00"}})"),
+         "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80", false},
         {"no connection", reply(false, 0, ""), "Old Name", true},
         {"status 500", reply(false, 500, R"({"data":{"name":"Bad"}})"), "Old Name", true},
     };

@@ -7,7 +7,10 @@
 #include "game/app/NotificationNames.h"
 #include "game/online/RaceDialogLayer.h"
 #include "tests/game/ScreenTestFixture.h"
+#include "tests/support/FaultProxy.h"
+#include "tests/support/LogLines.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,7 @@ protected:
 
 TEST_F(ShowLeiDaLayerTest, SixtyPollsAtMostTheFirstMarkedFirstTheLastMarkedLastAndItsReplyIsTheMatch) {
     server.answer(kPollPath, 200, R"({"online": 0, "name": "ghost"})");
+    testsupport::LogLines log;
     open();
     EXPECT_EQ(count("doReactive 2000"), 1);
     EXPECT_TRUE(
@@ -80,6 +84,8 @@ TEST_F(ShowLeiDaLayerTest, SixtyPollsAtMostTheFirstMarkedFirstTheLastMarkedLastA
     for (std::size_t i = 1; i + 1 < sent.size(); ++i)
         EXPECT_EQ(sent[i], pollOf(0, 0)) << i;
     EXPECT_EQ(sent.back(), pollOf(0, 1));
+    EXPECT_EQ(log.count("response code: 200"), 60);
+    EXPECT_EQ(log.count("response failed"), 0);
     // "online" 0 at the last poll is a match all the same, with what the reply names and the defaults.
     EXPECT_EQ(posted(game::notify::kVsInitSuccess), 1);
     EXPECT_TRUE(state->bVSMatched);
@@ -133,6 +139,7 @@ TEST_F(ShowLeiDaLayerTest, AFailedPollStopsPollingAndTheWarningOffersRetryOrCanc
                         {2, RaceDialogLayer::kOkTag, game::notify::kVsShowLeiDaResult, true},
                         {1, RaceDialogLayer::kCancelTag, nullptr, false}};
     server.answer(kPollPath, 500, "{}");
+    testsupport::LogLines log;
     for (const Row& row : rows) {
         recorder->posted.clear();
         state->iLeiDaFrom = row.from;
@@ -145,6 +152,10 @@ TEST_F(ShowLeiDaLayerTest, AFailedPollStopsPollingAndTheWarningOffersRetryOrCanc
                   ShowLeiDaLayer::kWarningZ);
         EXPECT_EQ(polls().size(), before + 1) << "polling stops at the failure";
         EXPECT_FALSE(state->bVSMatched);
+        EXPECT_EQ(log.count("response code: 500"), 1);
+        EXPECT_EQ(log.count("response failed"), 1);
+        EXPECT_EQ(log.count("error buffer: HTTP status 500"), 1);
+        log.clear();
         tap(warningButton(row.button));
         seconds(0.3f);
         EXPECT_EQ(radar() != nullptr, row.radarStays);
@@ -154,6 +165,41 @@ TEST_F(ShowLeiDaLayerTest, AFailedPollStopsPollingAndTheWarningOffersRetryOrCanc
         }
         scene->removeChildByTag(kRadarTag, true);
     }
+}
+
+// A server that takes the poll and never answers: the seconds run down all the same, no second poll goes
+// while the first is out, and its failure, once the client gives up, is logged and warned of.
+TEST_F(ShowLeiDaLayerTest, TheSecondsRunOnTheClockWhileAPollHangs) {
+    testsupport::FaultProxy proxy(server.base());
+    proxy.setFault(kPollPath, testsupport::FaultProxy::Fault::Hang);
+    game::OnlineConfig::set(proxy.base(), proxy.base());
+    engine::HttpClient& client = engine::HttpClient::getInstance();
+    client.setTimeout(std::chrono::seconds(3));
+    testsupport::LogLines log;
+    open();
+    seconds(5.0f);
+    EXPECT_EQ(radar()->remainingSeconds(), 55);
+    auto* label = dynamic_cast<engine::LabelBMFont*>(
+        radar()->getChildByTag(ShowLeiDaLayer::kBackdropTag)->getChildByTag(ShowLeiDaLayer::kSecondsTag));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getString(), "55");
+    settleRequests();
+    client.setTimeout(engine::HttpClient::kDefaultTimeout);
+    const auto polled = [&log] {
+        int n = 0;
+        for (const std::string& line : log.lines())
+            n += line.rfind("surl=====", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(polled(), 1);
+    EXPECT_NE(radar()->getChildByTag(ShowLeiDaLayer::kWarningTag), nullptr);
+    EXPECT_EQ(log.count("response code: 0"), 1);
+    EXPECT_EQ(log.count("response failed"), 1);
+    // The warning stops the clock and the polls.
+    const int left = radar()->remainingSeconds();
+    seconds(3.0f);
+    EXPECT_EQ(polled(), 1);
+    EXPECT_EQ(radar()->remainingSeconds(), left);
 }
 
 TEST_F(ShowLeiDaLayerTest, TheBackButtonClosesTheRadarAndALateMatchStartsNothing) {

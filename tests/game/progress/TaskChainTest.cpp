@@ -52,6 +52,7 @@ protected:
     // Scores and credits as the game scene does during a round, then runs the round-end check.
     bool play(const PlayedRound& round) {
         setMode(round.mode, round.enemy);
+        TaskChain::countScore(*state, 0); // the round's start shows 0, which is no point
         for (int count = 1; count <= round.score; ++count)
             TaskChain::countScore(*state, count);
         for (int coin = 0; coin < round.coins; ++coin)
@@ -136,7 +137,23 @@ TEST_F(TaskChainTest, EachKindCountsByItsOwnRules) {
           {Mode::Duel, 5, 5, 0, 0, false},
           {Mode::Duel, 6, 5, 0, 1, false},
           {Mode::Normal, 50, 0, 0, 1, false}}},
+        {"points reach the target exactly",
+         1,
+         30,
+         1,
+         0,
+         {{Mode::Normal, 29, 0, 0, 29, false}, {Mode::Normal, 1, 0, 0, 30, true}}},
+        {"one experience point short of the next level", 6, 5, 4, 8, {{Mode::Duel, 10, 9, 0, 4, false}}},
+        {"a margin equal to the target completes", 8, 5, 1, 0, {{Mode::Duel, 14, 9, 0, 5, true}}},
+        {"a margin one short of the target leaves 0", 8, 5, 1, 0, {{Mode::Duel, 13, 9, 0, 0, false}}},
+        {"a streak reaching the target completes",
+         9,
+         2,
+         1,
+         0,
+         {{Mode::Duel, 3, 2, 0, 1, false}, {Mode::Duel, 3, 2, 0, 2, true}}},
         {"a target of 0 completes at the next round end", 2, 0, 1, 0, {{Mode::Normal, 0, 0, 0, 0, true}}},
+        {"a target below 0 completes too", 7, -1, 1, 0, {{Mode::Normal, 3, 0, 0, 0, true}}},
         {"an unknown kind is never counted", 12, 1, 1, 0, {{Mode::Duel, 30, 1, 5, 0, false}}},
         {"an unknown kind with no target completes", 0, 0, 1, 0, {{Mode::Normal, 3, 0, 1, 0, true}}},
     };
@@ -154,6 +171,14 @@ TEST_F(TaskChainTest, EachKindCountsByItsOwnRules) {
         }
         EXPECT_EQ(state->iTaskIndex, 7) << "the check alone never advances";
     }
+}
+
+// The chain's last task is a task like any other; only the index past it ends the chain.
+TEST_F(TaskChainTest, TheLastTaskStillCountsAndCompletes) {
+    setTask(TaskChain::kTaskCount - 1, TaskChain::kPoints, 2);
+    EXPECT_FALSE(play({Mode::Normal, 1, 0, 0, 1, false}));
+    EXPECT_EQ(state->iTaskCurCount, 1);
+    EXPECT_TRUE(play({Mode::Normal, 1, 0, 0, 2, true}));
 }
 
 TEST_F(TaskChainTest, TheCheckLogsCountAndTargetBeforeTheRules) {
