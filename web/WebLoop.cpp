@@ -4,15 +4,15 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/web/StbImageCodec.h"
+#include "engine/platform/web/WebAudioEngine.h"
 #include "engine/platform/web/WebGlRenderer.h"
 #include "engine/platform/web/WebTextRasterizer.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TextInputDispatcher.h"
 #include "web/WebPage.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
+#include <emscripten.h>
 #include <fstream>
 #include <iostream>
 
@@ -44,6 +44,7 @@ WebLoop::~WebLoop() {
 bool WebLoop::start() {
     engine::StbImageCodec::install();
     engine::TextRasterizer::setInstance(std::make_unique<engine::WebTextRasterizer>());
+    engine::AudioEngine::setInstance(engine::WebAudioEngine::createOrSilent());
     // A script's screenshots read the frame back at any time.
     renderer_ = engine::WebGlRenderer::createForCanvas("#canvas", !options_.scriptFile.empty());
     if (!renderer_) {
@@ -56,7 +57,8 @@ bool WebLoop::start() {
     WebPage::canvasSize(width, height);
     renderer_->setCanvasSize(width, height);
     input_ = engine::WebInput::create("#canvas", *this);
-    engine::TextInputDispatcher::getInstance().setKeyboardListener([](bool open) { showKeyboard(open ? 1 : 0); });
+    engine::TextInputDispatcher::getInstance().setKeyboardListener(
+        [](bool open) { showKeyboard(open ? 1 : 0); });
     running = this;
 
     skylarken::Game::Options start;
