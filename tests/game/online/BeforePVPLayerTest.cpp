@@ -194,8 +194,9 @@ TEST_F(BeforePVPLayerTest, FromTheResultScreenAFreshRoundWaitsBehindTheIntro) {
     scene->removeChildByTag(GameScene::kMainLayerTag);
     startNormalRound();
     waitForRound();
-    while (game::Hero::getInstance()->getCount() < 2 && scene->isRoundRunning())
-        playFrame();
+    ASSERT_TRUE(
+        playWhile([this] { return game::Hero::getInstance()->getCount() < 2 && scene->isRoundRunning(); },
+                  "the second crossing"));
     scene->gameover();
     frames(121);
     ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
