@@ -153,6 +153,10 @@ struct HeroCase {
     int shown;
 };
 
+void PrintTo(const HeroCase& c, std::ostream* out) {
+    *out << "hero number " << c.heroId << " shows hero " << c.shown;
+}
+
 class EnemyHeroTest : public BeforePVPLayerTest, public ::testing::WithParamInterface<HeroCase> {};
 
 TEST_P(EnemyHeroTest, ShowsTheHeroNumberModulo28AndHeroOneBelowOne) {

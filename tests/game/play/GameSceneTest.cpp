@@ -297,6 +297,10 @@ struct DuelScoreCase {
     int knockOutAt;
 };
 
+void PrintTo(const DuelScoreCase& c, std::ostream* out) {
+    *out << "opponent's record " << c.enemyScore << ", knock-out at crossing " << c.knockOutAt;
+}
+
 class DuelScoreTest : public GameSceneTest, public ::testing::WithParamInterface<DuelScoreCase> {
 protected:
     void SetUp() override {
@@ -699,6 +703,10 @@ struct BackCase {
     const char* line;
     std::function<void(BackKeyTest&)> check;
 };
+
+void PrintTo(const BackCase& c, std::ostream* out) {
+    *out << c.name << (c.line ? std::string(", logs \"") + c.line + "\"" : std::string());
+}
 
 class BackKeyTest : public GameSceneTest, public ::testing::WithParamInterface<BackCase> {
 public:
