@@ -5,6 +5,7 @@
 #include "game/app/CommFunc.h"
 #include "game/online/ServerUrls.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace desktop {
@@ -120,6 +121,22 @@ bool HostServerLink::readMessages(const std::string& body, std::vector<Message>&
         message.avenged = intOf(entry, "avenged") != 0;
         out.push_back(std::move(message));
     }
+    // A server without revenge reports lists none.
+    if (auto reports = reply.find("reports"); reports != reply.end() && reports->is_array()) {
+        for (const nlohmann::json& entry : *reports) {
+            if (!entry.is_object()) continue;
+            Message report;
+            report.name = textOf(entry, "name");
+            report.course = intOf(entry, "course");
+            report.score = intOf(entry, "score");
+            if (auto time = entry.find("time"); time != entry.end() && time->is_number_integer())
+                report.time = time->get<long long>();
+            report.outcome = intOf(entry, "outcome");
+            out.push_back(std::move(report));
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Message& a, const Message& b) { return a.time > b.time; });
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace desktop {
 // until the last one has run. The token is never written to a log line.
 class HostServerLink : public engine::Ref {
 public:
-    // One revenge candidate of the message page, as the server lists it.
+    // One row of the message page, as the server lists it: a revenge candidate, or (record empty) a
+    // revenge someone took on the player's record, with how it went for them.
     struct Message {
         std::string record; // "id/name/level/hero/course/score/incrementId", what getEnemyInfos hands over
         std::string name;
@@ -28,6 +29,7 @@ public:
         int score = 0;
         long long time = 0; // unix seconds
         bool avenged = false;
+        int outcome = 0; // of a revenge taken: 1 they won, 2 a draw, 0 they lost
     };
     using Params = std::vector<std::pair<std::string, std::string>>;
     using Answer = std::function<void(bool reachable)>;
@@ -53,7 +55,8 @@ public:
     // page).
     std::string rankPageUrl(const std::string& fragment) const;
 
-    // The server's message list; false for anything that is not one.
+    // The server's message list, candidates and revenges taken merged newest first; false for anything
+    // that is not one.
     static bool readMessages(const std::string& body, std::vector<Message>& out);
     // path?name=value&... with every value percent-encoded.
     static std::string address(const std::string& base, const std::string& path, const Params& params);

@@ -23,6 +23,11 @@ public:
         MessageLine, // {1} course, {2} score
         Avenged,
         Revenge,
+        RevengeTaken, // {1} the avenger's name
+        ReportLine,   // {1} course, {2} the player's score
+        TheyWon,
+        TheyLost,
+        TheyDrew,
         Newer,
         Older,
         Close,

@@ -87,6 +87,23 @@ void MessagePage::showSheet(int sheet) {
             label->setColor(colour);
             rows_->addChild(label);
         };
+        if (message.record.empty()) {
+            // A revenge taken on the player's record: news, nothing to play.
+            text(HostTexts::get(HostTexts::Key::RevengeTaken, {message.name}), 46.0f, top - 45.0f,
+                 {255, 255, 255});
+            text(HostTexts::get(HostTexts::Key::ReportLine,
+                                {std::to_string(message.course), std::to_string(message.score)}),
+                 36.0f, top - 100.0f, {220, 226, 240});
+            text(when(message.time), 30.0f, top - 148.0f, kGrey);
+            const HostTexts::Key outcome = message.outcome == 1   ? HostTexts::Key::TheyWon
+                                           : message.outcome == 2 ? HostTexts::Key::TheyDrew
+                                                                  : HostTexts::Key::TheyLost;
+            engine::LabelTTF* told = engine::LabelTTF::create(HostTexts::get(outcome), "", 38.0f);
+            told->setPosition(kButtonX, top - 95.0f);
+            told->setColor(kGrey);
+            rows_->addChild(told);
+            continue;
+        }
         text(message.name, 46.0f, top - 45.0f, {255, 255, 255});
         text(HostTexts::get(HostTexts::Key::MessageLine,
                             {std::to_string(message.course), std::to_string(message.score)}),

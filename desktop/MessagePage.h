@@ -15,8 +15,9 @@ class Node;
 namespace desktop {
 
 // The host's message page: the players who played against this player's recorded results, the revenge
-// candidates, newest first, as the game server lists them (opponent, course, score, when), kRowsPerSheet
-// at a time with buttons to the newer and older ones. Each candidate not yet avenged has a revenge button: it
+// candidates, and the revenges others took on this player's records, newest first, as the game server
+// lists them (opponent, course, score, when, and for a revenge taken how it went), kRowsPerSheet at a
+// time with buttons to the newer and older ones. Each candidate not yet avenged has a revenge button: it
 // closes the page and hands its record to the game (choose). While the list loads the page says so; an
 // empty list and a server that cannot be asked say so too. Closing it otherwise (close button, back key)
 // tells the game to poll its message badge again, since the server counts an opened list as read.

@@ -292,6 +292,20 @@ std::vector<Message> GameStore::openMessages(const std::string& id) {
     return messages;
 }
 
+std::vector<RevengeReport> GameStore::revengeReports(const std::string& id) {
+    auto rows = database_.query("SELECT d.enemy, COALESCE(p.name, ''), d.course, d.score, "
+                                "COALESCE(d.outcome, 0), d.time FROM defences d "
+                                "LEFT JOIN players p ON p.id = d.enemy WHERE d.player = ? AND d.avenged = 1 "
+                                "ORDER BY d.id DESC LIMIT 100",
+                                {id});
+    std::vector<RevengeReport> reports;
+    for (const auto& row : rows) {
+        reports.push_back({text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
+                           integer(row[5]) / 1000});
+    }
+    return reports;
+}
+
 void GameStore::report(const char* board, const std::string& id, const std::string& name, int value) {
     std::int64_t now = now_();
     database_.transaction(true, [&](SqlConnection& sql) {

@@ -81,6 +81,16 @@ struct Message {
     bool avenged = false;
 };
 
+// A revenge taken on one of the player's defence records: who took it and how it went for them.
+struct RevengeReport {
+    std::string enemyId; // the avenger, whose recorded result the player had played
+    std::string name;    // the avenger's name
+    int course = 1;
+    int score = 0;         // the player's score in that defence record
+    int outcome = 0;       // the avenger's result: 1 won, 2 draw, 0 lost
+    std::int64_t time = 0; // of the defence record, unix seconds
+};
+
 struct RankEntry {
     std::string name;
     std::int64_t value = 0; // a score, a level or a count of wins
@@ -125,6 +135,9 @@ public:
     std::string tokenHash(const std::string& id);
     // The player's revenge candidates, newest first; marks every message of the player read.
     std::vector<Message> openMessages(const std::string& id);
+    // The revenges taken on the player's defence records, newest first (at most 100); they light the
+    // message badge until openMessages.
+    std::vector<RevengeReport> revengeReports(const std::string& id);
     void reportScore(const std::string& id, const std::string& name, int score);
     void reportLevel(const std::string& id, const std::string& name, int level);
     void rename(const std::string& id, const std::string& name);

@@ -72,8 +72,23 @@ nlohmann::json HostEndpoints::registerDevice(const RequestParams& params) const 
 }
 
 nlohmann::json HostEndpoints::messages(const RequestParams& params) const {
+    const std::string id = owner(params);
+    // What lights the message badge is on the page: the revenges taken on the player's records too.
+    nlohmann::json reports = nlohmann::json::array();
+    for (const auto& report : store_.revengeReports(id)) {
+        static const char* const kOutcomes[] = {"lost", "won", "drew"};
+        const char* outcome =
+            report.outcome >= 0 && report.outcome <= 2 ? kOutcomes[report.outcome] : kOutcomes[0];
+        reports.push_back({{"name", report.name},
+                           {"line", report.name + " took revenge on course " + std::to_string(report.course) +
+                                        " and " + outcome},
+                           {"course", report.course},
+                           {"score", report.score},
+                           {"outcome", report.outcome},
+                           {"time", report.time}});
+    }
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& message : store_.openMessages(owner(params))) {
+    for (const auto& message : store_.openMessages(id)) {
         std::string line = message.name + " (level " + std::to_string(message.level) + ") played your course " +
                            std::to_string(message.course) + " and scored " + std::to_string(message.score) +
                            (message.avenged ? "; avenged" : "");
@@ -89,7 +104,7 @@ nlohmann::json HostEndpoints::messages(const RequestParams& params) const {
                         {"time", message.time},
                         {"avenged", message.avenged ? 1 : 0}});
     }
-    return {{"messages", list}};
+    return {{"messages", list}, {"reports", reports}};
 }
 
 nlohmann::json HostEndpoints::ranking(const RequestParams& params) const {

@@ -156,6 +156,10 @@ struct CourseFiles {
     const char* courses;
 };
 
+void PrintTo(const CourseFiles& files, std::ostream* out) {
+    *out << files.courses << " over " << files.rows;
+}
+
 class FixedCourses : public ::testing::TestWithParam<CourseFiles> {};
 
 TEST_P(FixedCourses, TenCoursesOfThirtyValidEntries) {

@@ -65,6 +65,10 @@ struct Language {
     char32_t scriptFrom, scriptTo; // a block the language's texts use (0 for Latin only)
 };
 
+void PrintTo(const Language& language, std::ostream* out) {
+    *out << language.code << " (" << language.tasks << ")";
+}
+
 class TextTable : public ::testing::TestWithParam<Language> {};
 
 TEST_P(TextTable, TaskTextsAreFormatsWithOneNumber) {

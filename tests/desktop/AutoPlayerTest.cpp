@@ -22,7 +22,7 @@ TEST_F(AutoPlayerTest, PutsOffTheRatingPromptAndPlaysOn) {
     startNormalRound();
     waitForRound();
     ASSERT_TRUE(scene->isRoundRunning());
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     bool prompted = false;
     for (int frame = 0; frame < 60 * 30 && !scene->isRoundRunning(); ++frame) {
         playFrame();

@@ -270,6 +270,29 @@ TEST_F(HostPagesTest, MessagePageSaysWhenThereIsNothingOrNoServerAndClosingAsksF
     EXPECT_EQ(HostPage::current(), nullptr);
 }
 
+// What lights the message badge is on the page: a revenge taken on the player's record is a row of its own,
+// between the candidates by its time, told and not offered for revenge.
+TEST_F(HostPagesTest, MessagePageShowsTheRevengesTakenOnThePlayersRecords) {
+    setMessages(R"({"messages":[
+        {"record":"dev-C/Cy/2/1/1/9/41","name":"Cy","course":1,"score":9,"time":1766560000,"avenged":0}],
+        "reports":[{"name":"Bea","course":3,"score":17,"outcome":1,"time":1766570000},
+                   {"name":"Dan","course":5,"score":4,"outcome":0,"time":1766550000}]})");
+    game::HostServices::get().doOpenMessage(0);
+    replies(2);
+    EXPECT_FALSE(shows(HostPage::current(), "No one has played your records yet."));
+    EXPECT_TRUE(shows(HostPage::current(), "Bea took revenge"));
+    EXPECT_TRUE(shows(HostPage::current(), "course 3 \u00b7 your score 17"));
+    EXPECT_TRUE(shows(HostPage::current(), "they won"));
+    EXPECT_TRUE(shows(HostPage::current(), "Dan took revenge"));
+    EXPECT_TRUE(shows(HostPage::current(), "they lost"));
+    // Newest first: Bea's report, Cy's candidate with the only revenge button, Dan's report.
+    EXPECT_EQ(button(MessagePage::kFirstRevengeTag), nullptr);
+    EXPECT_NE(button(MessagePage::kFirstRevengeTag + 1), nullptr);
+    EXPECT_EQ(button(MessagePage::kFirstRevengeTag + 2), nullptr);
+    tap(button(MessagePage::kFirstRevengeTag + 1));
+    EXPECT_EQ(state->strEnemyInfos.get(), "dev-C/Cy/2/1/1/9/41");
+}
+
 TEST_F(HostPagesTest, MessagePageShowsFiveAtATimeNewestFirst) {
     std::string list = R"({"messages":[)";
     for (int i = 7; i >= 1; --i) {

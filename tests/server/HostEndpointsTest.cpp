@@ -94,6 +94,44 @@ TEST_P(HostEndpointsTest, MessagePageListsRevengeCandidatesNewestFirstAndMarksTh
     EXPECT_EQ(server_->post("/host/messages?id=bo&token=" + token).body["messages"][0]["avenged"], 1);
 }
 
+// Whatever lights the message badge is on the page: a revenge taken on the player's defence record too.
+TEST_P(HostEndpointsTest, ARevengeTakenOnTheRecordsOfAPlayerIsOnItsPage) {
+    std::string cy = registered("cy");
+    ASSERT_EQ(server_
+                  ->post("/quillnest/defend.php?id=cy&enemyId=bo&game=g&level=8&name=Cy&hero=4&tollgate=7"
+                         "&score=41")
+                  .status,
+              200);
+    ASSERT_EQ(server_
+                  ->post("/quillnest/defend.php?id=cy&enemyId=al&game=g&level=8&name=Cy&hero=4&tollgate=3"
+                         "&score=9")
+                  .status,
+              200);
+    server_->post("/quillnest/getpkinfo.php?game=g&id=bo&level=6");
+    ASSERT_EQ(server_
+                  ->post("/quillnest/setusernews.php?id=bo&game=g&name=Bo&level=6&hero=2&tollgate=7&score=50"
+                         "&isWin=1")
+                  .status,
+              200);
+    ASSERT_EQ(
+        server_->post("/quillnest/enemy.php?id=bo&game=g&level=8&name=Cy&isWin=1&enemyId=cy&incrementId=1")
+            .status,
+        200);
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=cy&game=g").body["notify"], 1);
+    auto page = server_->post("/host/messages?id=cy&token=" + cy).body;
+    EXPECT_TRUE(page["messages"].empty()) << "no one played cy's own records";
+    ASSERT_EQ(page["reports"].size(), 1u) << "al has not taken revenge";
+    EXPECT_EQ(page["reports"][0]["name"], "Bo");
+    EXPECT_EQ(page["reports"][0]["course"], 7);
+    EXPECT_EQ(page["reports"][0]["score"], 41);
+    EXPECT_EQ(page["reports"][0]["outcome"], 1);
+    EXPECT_EQ(page["reports"][0]["line"], "Bo took revenge on course 7 and won");
+    EXPECT_GT(page["reports"][0]["time"].get<long long>(), 1'600'000'000);
+    EXPECT_EQ(server_->post("/quillnest/notify.php?id=cy&game=g").body["notify"], 0);
+    EXPECT_EQ(server_->post("/host/messages?id=cy&token=" + cy).body["reports"].size(), 1u)
+        << "read, not gone";
+}
+
 TEST_P(HostEndpointsTest, ReportsFillTheRankingsAndTheRankPage) {
     std::string bo = registered("bo");
     std::string al = registered("al");

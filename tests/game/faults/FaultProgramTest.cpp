@@ -54,6 +54,10 @@ struct ProgramCell {
     void (*check)(const Output& out, std::size_t spoilt);
 };
 
+void PrintTo(const ProgramCell& cell, std::ostream* out) {
+    *out << cell.name << ": " << testsupport::FaultProxy::name(cell.fault) << " on " << cell.path;
+}
+
 bool holds(const std::string& line, const std::string& part) {
     return line.find(part) != std::string::npos;
 }

@@ -153,6 +153,10 @@ struct HeroCase {
     int shown;
 };
 
+void PrintTo(const HeroCase& c, std::ostream* out) {
+    *out << "hero number " << c.heroId << " shows hero " << c.shown;
+}
+
 class EnemyHeroTest : public BeforePVPLayerTest, public ::testing::WithParamInterface<HeroCase> {};
 
 TEST_P(EnemyHeroTest, ShowsTheHeroNumberModulo28AndHeroOneBelowOne) {
@@ -194,8 +198,9 @@ TEST_F(BeforePVPLayerTest, FromTheResultScreenAFreshRoundWaitsBehindTheIntro) {
     scene->removeChildByTag(GameScene::kMainLayerTag);
     startNormalRound();
     waitForRound();
-    while (game::Hero::getInstance()->getCount() < 2 && scene->isRoundRunning())
-        playFrame();
+    ASSERT_TRUE(
+        playWhile([this] { return game::Hero::getInstance()->getCount() < 2 && scene->isRoundRunning(); },
+                  "the second crossing"));
     scene->gameover();
     frames(121);
     ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);

@@ -106,7 +106,7 @@ TEST_F(RaceClockTest, TwoRacesUseCoursesOneAndTwoAfterTheirFirstThreeWalls) {
     EXPECT_EQ(scene->getVsCourse(), 1);
     expectRows(0, 1);
 
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     for (int i = 0; i < 60 * 5 && !scene->getChildByTag(GameScene::kResultLayerTag); ++i)
         director->step(kFrame);
     ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);

@@ -16,6 +16,10 @@ struct RecordCase {
     RevengeRecord expected;
 };
 
+void PrintTo(const RecordCase& c, std::ostream* out) {
+    *out << c.name << ": \"" << c.text << '"';
+}
+
 const RecordCase kRecords[] = {
     {"SevenFields", "a1b2/player9/7/3/4/15/99", true, {"a1b2", "player9", 7, 3, 4, 15, 99}},
     {"NineFieldsKeepTheLastSevenAndCourseTwelveIsFive",

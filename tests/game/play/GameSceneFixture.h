@@ -124,14 +124,25 @@ public:
         for (int i = 0; i < 60 && !scene->isRoundRunning(); ++i)
             director->step(kFrame);
     }
-    // Plays until the round ends or frames run out; the frames played.
-    int playUntilDeath(int limit = 60 * 600) {
-        int n = 0;
-        while (scene->isRoundRunning() && n < limit) {
+    // Frames a round by the automatic player is given: its rounds end within some 12,900, and 36,000 take
+    // a fraction of a second, so a round that never ends fails here instead of at the suite's time-out.
+    static constexpr int kRoundFrames = 60 * 600;
+    // Plays (with the automatic player's taps) while more() holds; false, with a failure naming what was
+    // awaited, when it still holds after limit frames.
+    template <class More>
+    [[nodiscard]] bool playWhile(More more, const char* awaited, int limit = kRoundFrames) {
+        for (int n = 0; more(); ++n) {
+            if (n == limit) {
+                ADD_FAILURE() << awaited << " has not come in " << limit << " frames";
+                return false;
+            }
             playFrame();
-            ++n;
         }
-        return n;
+        return true;
+    }
+    // Plays until the round ends; false, with a failure, when it is still running after limit frames.
+    [[nodiscard]] bool playUntilDeath(int limit = kRoundFrames) {
+        return playWhile([this] { return scene->isRoundRunning(); }, "the round's end", limit);
     }
 
     bool logged(const std::string& line) const {

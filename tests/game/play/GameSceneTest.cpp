@@ -122,7 +122,7 @@ TEST_F(GameSceneTest, RoundPlayedByTapsStoresScoreBestAndCoinsAndShowsTheResultT
     EXPECT_FLOAT_EQ(game::Hero::getInstance()->getPositionX(), 270.0f);
     EXPECT_TRUE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
 
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     game::Hero* hero = game::Hero::getInstance();
     ASSERT_FALSE(scene->isRoundRunning());
     const int score = hero->getCount();
@@ -149,7 +149,7 @@ TEST_F(GameSceneTest, ALowerScoreKeepsTheBest) {
     game::UserDefault::saveIntCf(game::SettingsKeys::USER_KEY_BEST, 10000);
     startNormalRound();
     waitForRound();
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     frames(121);
     EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_BEST), 10000);
     EXPECT_EQ(stored(game::SettingsKeys::USER_KEY_SCORE), game::Hero::getInstance()->getCount());
@@ -174,7 +174,7 @@ TEST_F(GameSceneTest, WithoutTapsTheWornOutSpringLetsTheHeroFallToTheFallLine) {
 TEST_F(GameSceneTest, ReplayStartsAtCoursePositionZeroWithThreeRowsQueued) {
     startNormalRound();
     waitForRound();
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     frames(121);
     ASSERT_NE(scene->getChildByTag(GameScene::kResultLayerTag), nullptr);
     post("game_replay");
@@ -188,8 +188,9 @@ TEST_F(GameSceneTest, ReplayStartsAtCoursePositionZeroWithThreeRowsQueued) {
     EXPECT_EQ(text(scene->getChildByTag(GameScene::kScorePanelTag)->getChildByTag(GameScene::kScoreLabelTag)),
               "0");
     // The first crossing draws the fourth wall for position 0 again.
-    while (!game::Hero::getInstance()->isCrossing() && scene->isRoundRunning())
-        playFrame();
+    ASSERT_TRUE(
+        playWhile([this] { return !game::Hero::getInstance()->isCrossing() && scene->isRoundRunning(); },
+                  "the first crossing"));
     EXPECT_EQ(app->arrWallInfos.size(), 1u);
     EXPECT_EQ(app->iCourseCursor, 1);
 }
@@ -197,7 +198,7 @@ TEST_F(GameSceneTest, ReplayStartsAtCoursePositionZeroWithThreeRowsQueued) {
 TEST_F(GameSceneTest, HomeFromTheResultScreenRestoresTheMenuPose) {
     startNormalRound();
     waitForRound();
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     frames(121);
     post("game_home");
     EXPECT_TRUE(logged("============ callhome start"));
@@ -284,7 +285,7 @@ TEST_F(GameSceneTest, ForcedTutorialCrossesByItselfIgnoresTouchesAndLeadsIntoThe
     EXPECT_TRUE(scene->getChildByTag(GameScene::kScorePanelTag)->isVisible());
     EXPECT_EQ(app->arrWallInfos.size(), 3u);
     EXPECT_EQ(hero->getCount(), 0);
-    playUntilDeath();
+    ASSERT_TRUE(playUntilDeath());
     EXPECT_GT(hero->getCount(), 0);
 }
 
@@ -295,6 +296,10 @@ struct DuelScoreCase {
     std::vector<std::string> shown; // on the opponent's panel after crossings 1, 2, ...
     int knockOutAt;
 };
+
+void PrintTo(const DuelScoreCase& c, std::ostream* out) {
+    *out << "opponent's record " << c.enemyScore << ", knock-out at crossing " << c.knockOutAt;
+}
 
 class DuelScoreTest : public GameSceneTest, public ::testing::WithParamInterface<DuelScoreCase> {
 protected:
@@ -346,7 +351,9 @@ TEST_P(DuelScoreTest, ShowsTheOpponentScoreUpToItsRecordAndTheKnockOutOnce) {
     const std::size_t crossings = c.shown.size();
     std::vector<std::string> shown;
     int counted = 0, koShown = -1, koPlayed = -1;
-    while (hero->getCount() < static_cast<int>(crossings) + 1 && scene->isRoundRunning()) {
+    for (int frame = 0; hero->getCount() < static_cast<int>(crossings) + 1 && scene->isRoundRunning();
+         ++frame) {
+        ASSERT_LT(frame, kRoundFrames) << "the duel's crossings have not come";
         playFrame();
         if (hero->getCount() != counted && !hero->isCrossing()) {
             counted = hero->getCount();
@@ -697,6 +704,10 @@ struct BackCase {
     std::function<void(BackKeyTest&)> check;
 };
 
+void PrintTo(const BackCase& c, std::ostream* out) {
+    *out << c.name << (c.line ? std::string(", logs \"") + c.line + "\"" : std::string());
+}
+
 class BackKeyTest : public GameSceneTest, public ::testing::WithParamInterface<BackCase> {
 public:
     game::GameApplication& state() { return *app; }
@@ -709,7 +720,7 @@ public:
     void endRound() {
         startNormalRound();
         waitForRound();
-        playUntilDeath();
+        ASSERT_TRUE(playUntilDeath());
         frames(121);
     }
 };
@@ -900,7 +911,7 @@ TEST_F(GameSceneTaskTest, CrossingsAndCoinsCountForTheirTasks) {
         const int coinsBefore = stored(game::SettingsKeys::USERDATA_BIAONUM);
         startNormalRound();
         waitForRound();
-        playUntilDeath();
+        ASSERT_TRUE(playUntilDeath());
         const int score = game::Hero::getInstance()->getCount();
         const int coins = stored(game::SettingsKeys::USERDATA_BIAONUM) - coinsBefore;
         ASSERT_GT(score, 0);

@@ -179,10 +179,11 @@ TEST_F(SpringTest, ShippedSheetsHoldEveryFrameTheSpringsName) {
         Spring::initAnim();
         Spring* spring = addSpring(3);
         ASSERT_NE(spring, nullptr);
-        while (spring->isTouchable()) {
+        for (int bounce = 0; bounce < 3 && spring->isTouchable(); ++bounce) {
             spring->touch();
             framesToSettle(spring);
         }
+        EXPECT_FALSE(spring->isTouchable()) << "three bounces wear a spring of three out";
         EXPECT_FALSE(spring->isVisible());
         app->bInHelp = true;
         Spring::initAnim();

@@ -27,13 +27,15 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     game::Hero* hero = game::Hero::getInstance();
     // A few crossings first, so walls and springs have scrolled and been recycled; then no more taps:
     // the hero bounces on its spring until it wears out and falls.
-    while (scene->isRoundRunning() && (hero->getCount() < 3 || hero->isCrossing()))
-        playFrame();
+    ASSERT_TRUE(
+        playWhile([&] { return scene->isRoundRunning() && (hero->getCount() < 3 || hero->isCrossing()); },
+                  "the third crossing"));
     ASSERT_TRUE(scene->isRoundRunning());
     long steadyFrames = 0, steadyAllocations = 0;
     long quiet = 0; // frames since the last event
     float lastVec = hero->getVec();
-    while (scene->isRoundRunning()) {
+    for (int frame = 0; scene->isRoundRunning(); ++frame) {
+        ASSERT_LT(frame, kRoundFrames) << "the worn-out spring has not let the hero fall";
         // The settings writer may still be at a write an earlier frame handed over; what it allocates on
         // its own thread is not the frame's.
         engine::SettingsStore::getInstance().drain();
@@ -65,7 +67,8 @@ TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
     waitForRound();
     game::Hero* hero = game::Hero::getInstance();
     long sinceTap = 0, checked = 0, bounceFrames = 0;
-    while (scene->isRoundRunning() && hero->getCount() < 12) {
+    for (int frame = 0; scene->isRoundRunning() && hero->getCount() < 12; ++frame) {
+        ASSERT_LT(frame, kRoundFrames) << "twelve crossings have not come";
         engine::SettingsStore::getInstance().drain();
         const auto at = player.decide();
         const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
