@@ -22,6 +22,7 @@ const engine::LabelProtocol* toastLabel(engine::Scene* scene) {
 
 class DesktopToastTest : public ::testing::Test {
 protected:
+    engine::Node* toastBox() { return director->getRunningScene()->getChildByTag(DesktopToast::kTag); }
     void SetUp() override {
         director = engine::Director::getInstance();
         director->runWithScene(engine::Scene::create());
@@ -69,24 +70,17 @@ TEST_F(DesktopToastTest, ATextWiderThanTheWindowBreaksIntoLinesThatFit) {
         "网络连接失败，请检查网络后再参加世界竞速比赛，网络连接失败，请检查网络后再参加世界竞速比赛",
         "short",
     };
+    DesktopToast::show("short");
+    const float oneLine = toastBox()->getContentSize().height;
     for (const std::string& text : texts) {
         DesktopToast::show(text);
         engine::Node* box = director->getRunningScene()->getChildByTag(DesktopToast::kTag);
         ASSERT_NE(box, nullptr);
         EXPECT_LE(box->getContentSize().width, window) << text;
-        std::string shown = toastLabel(director->getRunningScene())->getString();
-        EXPECT_EQ(shown.find('\n') == std::string::npos, text == "short") << shown;
-        // Nothing is lost: the breaks stand where a space stood or between two characters.
-        std::string joined;
-        for (char c : shown)
-            if (c != '\n') joined += c;
-        std::string spaceless;
-        for (char c : text)
-            if (c != ' ') spaceless += c;
-        std::string joinedSpaceless;
-        for (char c : joined)
-            if (c != ' ') joinedSpaceless += c;
-        EXPECT_EQ(joinedSpaceless, spaceless);
+        EXPECT_EQ(toastLabel(director->getRunningScene())->getString(), text)
+            << "the label keeps the text; it breaks it when drawn";
+        const float lines = toastBox()->getContentSize().height / oneLine;
+        EXPECT_EQ(lines > 1.5f, text != "short") << text << ": " << lines << " lines";
     }
     engine::TextRasterizer::setInstance(nullptr);
 }
