@@ -18,8 +18,9 @@ namespace engine {
 // With a positive line width a line breaks at the last place the line breaker (LineBreaker: the Unicode
 // rules, strict for Chinese and Japanese) allows before the text would cross it; without
 // breakWithoutSpaces only at spaces. The spaces at a break are dropped; a run with no allowed break that
-// is longer than the line is cut where it reaches the edge. Characters the font lacks are skipped. The laid-out size is the widest line by the number of lines times lineHeight; each line is
-// aligned within that width. Empty text lays out to size (0, 0).
+// is longer than the line is cut where it reaches the edge. Characters the font lacks are skipped. The
+// laid-out size is the widest line by the number of lines times lineHeight; each line is aligned within that
+// width. Empty text lays out to size (0, 0).
 class BMFontLayout {
 public:
     struct Options {

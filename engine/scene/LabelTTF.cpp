@@ -56,7 +56,8 @@ std::string LabelTTF::wrapped() const {
     TextRasterizer* rasterizer = TextRasterizer::getInstance();
     if (width_ <= 0.0f || !rasterizer) return text_;
     auto measure = [&](std::u32string_view line) {
-        return static_cast<float>(rasterizer->rasterize({Utf8::encode(line), fontName_, fontSize_, alignment_}).width);
+        return static_cast<float>(
+            rasterizer->rasterize({Utf8::encode(line), fontName_, fontSize_, alignment_}).width);
     };
     std::string out;
     const std::u32string text = Utf8::decode(text_);

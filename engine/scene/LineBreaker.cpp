@@ -2,10 +2,9 @@
 
 #include "engine/io/Language.h"
 
+#include <algorithm>
 #include <linebreak.h>
 #include <linebreakdef.h>
-
-#include <algorithm>
 #include <mutex>
 
 namespace engine {

@@ -4,7 +4,6 @@
 #include "engine/io/Language.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -55,7 +54,9 @@ TEST_F(LineBreakerTest, SentencesBreakAsATypesetterWouldInEachLanguage) {
         {"ja", "壁に「タッチ」する。", 6, {"壁に", "「タッ", "チ」す", "る。"}},
         {"ja", "レースを選んでください。", 8, {"レースを", "選んでく", "ださい。"}},
         {"zh", "你好，世界。（测试）欢迎", 4, {"你", "好，", "世", "界。", "（测", "试）", "欢迎"}},
-        {"zh", "选择一场比赛。参赛费在比赛开始时支付。", 12,
+        {"zh",
+         "选择一场比赛。参赛费在比赛开始时支付。",
+         12,
          {"选择一场比", "赛。参赛费在", "比赛开始时支", "付。"}},
         // English keeps whole words; a word longer than the line is cut at the edge.
         {"en", "Touch to cross the next wall", 10, {"Touch to", "cross the", "next wall"}},
@@ -66,8 +67,8 @@ TEST_F(LineBreakerTest, SentencesBreakAsATypesetterWouldInEachLanguage) {
     };
     for (const Row& row : rows) {
         engine::Language::setOverride(row.language);
-        EXPECT_EQ(wrap(row.text, row.width), row.lines) << row.language << " \"" << row.text << "\" at "
-                                                         << row.width;
+        EXPECT_EQ(wrap(row.text, row.width), row.lines)
+            << row.language << " \"" << row.text << "\" at " << row.width;
     }
 }
 
