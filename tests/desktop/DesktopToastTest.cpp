@@ -6,6 +6,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/LabelTTF.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,33 @@ TEST_F(DesktopToastTest, ShowsTheTextForTwoSeconds) {
     EXPECT_NE(scene->getChildByTag(DesktopToast::kTag), nullptr);
     run(0.2f);
     EXPECT_EQ(scene->getChildByTag(DesktopToast::kTag), nullptr);
+}
+
+TEST_F(DesktopToastTest, TheToastMovesUpUntilItCoversNoVisibleButton) {
+    engine::Scene* scene = director->getRunningScene();
+    const engine::Size win = director->getWinSize();
+    auto addButton = [scene](float bottom, float height, bool visible) {
+        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
+            engine::LayerColor::create({255, 255, 255, 255}, 300, height), nullptr, nullptr, nullptr);
+        engine::Menu* menu = engine::Menu::create();
+        menu->addChild(item);
+        menu->setPosition(0, 0);
+        item->setAnchorPoint({0, 0});
+        item->setPosition(390, bottom);
+        menu->setVisible(visible);
+        scene->addChild(menu);
+        return item;
+    };
+    // Where a toast usually stands, and a hidden one just above, which does not count.
+    engine::Node* low = addButton(win.height * 0.2f - 20, 160, true);
+    addButton(win.height * 0.2f + 150, 200, false);
+    DesktopToast::show("Shared: tmpshare.png");
+    engine::Node* box = toastBox();
+    ASSERT_NE(box, nullptr);
+    const engine::Rect toast = box->boundingBox();
+    EXPECT_FALSE(toast.intersectsRect(low->boundingBox()));
+    EXPECT_GE(toast.getMinY(), low->boundingBox().getMaxY());
+    EXPECT_LT(toast.getMinY(), low->boundingBox().getMaxY() + 20) << "as low as it can stand";
 }
 
 TEST_F(DesktopToastTest, ANewToastReplacesTheOneShowing) {
