@@ -60,7 +60,10 @@ std::string DesktopHost::getEnemyInfos() {
 
 void DesktopHost::doReactive(int code) {
     print("doReactive " + std::to_string(code));
-    if (pages_ && (code == kEventAskMenuPage || code == kEventAskResultPage)) pages_->askPage(code);
+    if (!pages_) return;
+    if (code == kEventAskMenuPage || code == kEventAskResultPage) pages_->askPage(code);
+    if (code == kEventRate) pages_->openRatingPage();
+    if (code == kEventMenuButton) pages_->openAboutPage();
 }
 
 void DesktopHost::doReactiveToast(const std::string& text) {

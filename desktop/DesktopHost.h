@@ -15,8 +15,8 @@ class HostPages;
 // output (the test driver reads them); the questions are answered from the replies the driver set, else
 // from what the desktop knows: the device id (the --device-id value, else the configuration's), the app key
 // of the configuration, the opponent record last chosen on the message page. With pages set, the calls
-// that a phone's host acts on go on to them (events 251 and 250, the pages, rankings, share); those come
-// on the frame thread. Otherwise callable from any thread.
+// that a phone's host acts on go on to them (events 251, 250, 1300 and 2300, the pages, rankings, share);
+// those come on the frame thread. Otherwise callable from any thread.
 class DesktopHost final : public game::HostServices {
 public:
     using ToastSink = std::function<void(const std::string& text)>;

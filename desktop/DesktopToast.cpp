@@ -6,9 +6,10 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/MenuItem.h"
 #include "engine/scene/Scene.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace desktop {
 
@@ -18,50 +19,38 @@ constexpr float kPadding = 28.0f;
 constexpr float kHeightFraction = 0.2f;
 constexpr std::uint8_t kBoxAlpha = 190;
 constexpr float kWindowMargin = 40.0f;
+constexpr float kStep = 10.0f; // how far a toast moves up from a button it would cover
 
-float widthOf(const std::string& text) {
-    return engine::LabelTTF::create(text, "", kFontSize)->getContentSize().width;
+bool shown(const engine::Node* node) {
+    for (; node; node = node->getParent())
+        if (!node->isVisible()) return false;
+    return true;
 }
 
-// The text with line breaks added so no line is wider than width: at spaces, and between characters
-// inside a word (or a run of CJK text) that is wider on its own.
-std::string wrapped(const std::string& text, float width) {
-    std::string out;
-    std::string line;
-    auto add = [&](const std::string& piece, const std::string& joint) {
-        const std::string longer = line.empty() ? piece : line + joint + piece;
-        if (line.empty() || widthOf(longer) <= width) {
-            line = longer;
-            return;
-        }
-        out += line + "\n";
-        line = piece;
-    };
-    auto addWord = [&](const std::string& word) {
-        if (widthOf(word) <= width) {
-            add(word, " ");
-            return;
-        }
-        for (std::size_t i = 0; i < word.size();) {
-            std::size_t next = i + 1;
-            while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80)
-                ++next;
-            add(word.substr(i, next - i), i == 0 ? " " : "");
-            i = next;
-        }
-    };
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
-        if (end > start) addWord(text.substr(start, end - start));
-        if (end < text.size() && text[end] == '\n') {
-            out += line + "\n";
-            line.clear();
-        }
-        start = end + 1;
+// The window rectangles of the buttons a player sees on the scene.
+void collectButtons(const engine::Node* node, std::vector<engine::Rect>& out) {
+    if (!node->isVisible()) return;
+    if (dynamic_cast<const engine::MenuItem*>(node) && shown(node))
+        out.push_back(node->nodeToWorldTransform().apply(engine::Rect({}, node->getContentSize())));
+    for (const engine::Node* child : node->getChildren())
+        collectButtons(child, out);
+}
+
+// The lowest place from the usual one up where the box covers no button; the usual place when none is free.
+float freeBottom(const engine::Scene* scene, engine::Size box, engine::Size win) {
+    std::vector<engine::Rect> buttons;
+    collectButtons(scene, buttons);
+    const float left = (win.width - box.width) / 2;
+    for (float bottom = win.height * kHeightFraction; bottom + box.height <= win.height; bottom += kStep) {
+        const engine::Rect place(left, bottom, box.width, box.height);
+        bool covers = false;
+        for (const engine::Rect& button : buttons)
+            covers = covers || place.intersectsRect(button);
+        if (!covers) return bottom;
     }
-    return out + line;
+    return win.height * kHeightFraction;
 }
+
 } // namespace
 
 void DesktopToast::show(const std::string& text) {
@@ -71,12 +60,13 @@ void DesktopToast::show(const std::string& text) {
     if (engine::Node* old = scene->getChildByTag(kTag)) old->removeFromParent();
 
     engine::Size win = director->getWinSize();
-    engine::LabelTTF* label =
-        engine::LabelTTF::create(wrapped(text, win.width - 2 * (kPadding + kWindowMargin)), "", kFontSize);
+    engine::LabelTTF* label = engine::LabelTTF::create(text, "", kFontSize);
+    label->setWidth(win.width - 2 * (kPadding + kWindowMargin));
     engine::Size textSize = label->getContentSize();
     engine::LayerColor* box = engine::LayerColor::create({0, 0, 0, kBoxAlpha}, textSize.width + 2 * kPadding,
                                                          textSize.height + 2 * kPadding);
-    box->setPosition((win.width - box->getContentSize().width) / 2, win.height * kHeightFraction);
+    box->setPosition((win.width - box->getContentSize().width) / 2,
+                     freeBottom(scene, box->getContentSize(), win));
     label->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2);
     box->addChild(label);
     scene->addChild(box, kZOrder, kTag);

@@ -18,6 +18,7 @@ constexpr engine::Color4B kPanelColour{28, 36, 56, 245};
 constexpr float kTitleSize = 64.0f;
 constexpr float kTitleInset = 90.0f;
 constexpr float kButtonTextSize = 44.0f;
+constexpr float kTextInset = 40.0f; // a text breaks into lines this far from the panel's sides
 
 engine::Color4B lighter(engine::Color3B fill) {
     auto up = [](std::uint8_t c) { return static_cast<std::uint8_t>(std::min(255, c + 60)); };
@@ -79,6 +80,7 @@ bool HostPage::initPage(const std::string& title, float panelHeight) {
 engine::LabelTTF* HostPage::addText(const std::string& text, float size, float x, float y, float anchorX,
                                     engine::Color3B color) {
     engine::LabelTTF* label = engine::LabelTTF::create(text, "", size);
+    label->setWidth(kPanelWidth - 2 * kTextInset);
     label->setAnchorPoint({anchorX, 0.5f});
     label->setPosition(x, y);
     label->setColor(color);

@@ -51,6 +51,7 @@ protected:
     engine::LayerColor* panel() const { return panel_; }
     engine::Menu* menu() const { return menu_; }
     // A text on the panel, its anchor at (x, y) of the panel; anchorX 0 left-aligns it, 0.5 centres it.
+    // It breaks into lines that fit the panel.
     engine::LabelTTF* addText(const std::string& text, float size, float x, float y, float anchorX = 0.5f,
                               engine::Color3B color = {255, 255, 255});
     // A button on the panel, centred at (x, y), with its text; the action runs when it is released on it.

@@ -4,6 +4,7 @@
 #include "desktop/DesktopToast.h"
 #include "desktop/HostPage.h"
 #include "desktop/HostTexts.h"
+#include "desktop/InfoPage.h"
 #include "desktop/MessagePage.h"
 #include "desktop/RacePage.h"
 #include "engine/base/Log.h"
@@ -60,6 +61,14 @@ void HostPages::openRankPage(const std::string& fragment) {
 
 void HostPages::showShare(const std::string& picture) {
     DesktopToast::show(HostTexts::get(HostTexts::Key::Shared, {picture}));
+}
+
+void HostPages::openRatingPage() {
+    if (!HostPage::show(InfoPage::createRating())) ENGINE_LOG("host: no scene for the rating page");
+}
+
+void HostPages::openAboutPage() {
+    if (!HostPage::show(InfoPage::createAbout())) ENGINE_LOG("host: no scene for the about page");
 }
 
 bool HostPages::backKey() {

@@ -18,7 +18,9 @@ class DesktopHost;
 // - the ranking values and the name, to the server's own endpoints;
 // - the ranking pages: the log line with the address, then the opener (the system browser in a window
 //   session, a new tab in the browser's page);
-// - the shared picture: its path in a toast.
+// - the shared picture: its path in a toast;
+// - the rating star (event 1300) and the main menu's extra button (event 2300): a page of their own
+//   (InfoPage).
 // Main thread only: the game makes these calls from its screens.
 class HostPages {
 public:
@@ -36,6 +38,8 @@ public:
     // fragment: the part of the ranking page ("" for all of it).
     void openRankPage(const std::string& fragment);
     void showShare(const std::string& picture);
+    void openRatingPage();
+    void openAboutPage();
     // The back key: closes the page that is up; false when none is.
     bool backKey();
 

@@ -1,6 +1,7 @@
 #include "engine/scene/BMFontLayout.h"
 
 #include "engine/base/Utf8.h"
+#include "engine/scene/LineBreaker.h"
 
 #include <algorithm>
 
@@ -36,79 +37,12 @@ float measure(const BMFontConfiguration& font, std::u32string_view line) {
     return m.width();
 }
 
-std::u32string_view trimSpaces(std::u32string_view s) {
-    while (!s.empty() && s.front() == U' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == U' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-// Never the first character of a line.
-bool isClosing(char32_t c) {
-    static constexpr std::u32string_view kClosing =
-        U"\u3002\uFF0C\u3001\uFF0E\uFF01\uFF1F\uFF1A\uFF1B\u300D\u300F\uFF09\u3011\u3015\u3009\u300B\uFF5D"
-        U"\uFF3D\u2026\u2025\u30FB\u30FC\u3005,.!?:;)]}";
-    return kClosing.find(c) != std::u32string_view::npos;
-}
-
-// Never the last character of a line.
-bool isOpening(char32_t c) {
-    static constexpr std::u32string_view kOpening = U"\u300C\u300E\uFF08\u3010\u3014\u3008\u300A\uFF5B\uFF3B([{";
-    return kOpening.find(c) != std::u32string_view::npos;
-}
-
-// Letters, digits and signs of scripts that separate words by spaces; CJK ideographs, kana and full-width
-// forms (from U+2E80 on) each stand alone.
-bool isWordCharacter(char32_t c) {
-    return c != U' ' && c < 0x2E80;
-}
-
-// Whether a line may end before s[i]: after spaces; with betweenCharacters also between two characters
-// that are not both part of one word, unless that would start a line with closing punctuation or end one
-// with opening punctuation.
-bool canBreakBefore(std::u32string_view s, std::size_t i, bool betweenCharacters) {
-    const char32_t previous = s[i - 1];
-    const char32_t c = s[i];
-    if (c == U' ') return false;
-    if (previous == U' ') return true;
-    if (!betweenCharacters || (isWordCharacter(previous) && isWordCharacter(c))) return false;
-    return !isClosing(c) && !isOpening(previous);
-}
-
-// Greedy wrapping at the last allowed break that keeps the line within width; a run with no allowed break
-// that is longer than the line (a long word) is cut where it reaches the edge.
+// Wrapping through the one line breaker, measured in this font.
 void wrap(const BMFontConfiguration& font, std::u32string_view line, float width, bool betweenCharacters,
           BMFontLayout::Lines& out) {
-    std::size_t start = 0;
-    while (true) {
-        while (start < line.size() && line[start] == U' ')
-            ++start;
-        std::size_t cut = std::u32string_view::npos;
-        std::size_t lastBreak = std::u32string_view::npos;
-        LineMeasure m{&font};
-        for (std::size_t i = start; i < line.size(); ++i) {
-            if (i > start && canBreakBefore(line, i, betweenCharacters)) lastBreak = i;
-            LineMeasure next = m;
-            next.add(line[i]);
-            if (next.width() > width && i > start && line[i] != U' ') {
-                if (lastBreak != std::u32string_view::npos) {
-                    cut = lastBreak;
-                } else {
-                    // A closing mark pulls the character before it onto the next line.
-                    cut = isClosing(line[i]) && i - 1 > start ? i - 1 : i;
-                }
-                break;
-            }
-            m = next;
-        }
-        if (cut == std::u32string_view::npos) {
-            out.add(trimSpaces(start < line.size() ? line.substr(start) : std::u32string_view()));
-            return;
-        }
-        out.add(trimSpaces(line.substr(start, cut - start)));
-        start = cut;
-    }
+    LineBreaker::wrap(
+        line, width, !betweenCharacters, [&font](std::u32string_view part) { return measure(font, part); },
+        [&out](std::u32string_view part) { out.add(part); });
 }
 
 } // namespace

@@ -15,13 +15,12 @@ namespace engine {
 // so that it can be tested and measured on its own.
 //
 // Lines are lineHeight apart; "\n" starts a new line (a literal backslash-n is the caller's to replace).
-// With a positive line width a line breaks before the word that would cross it (words are separated by
-// spaces; the spaces at a break are dropped); with breakWithoutSpaces it may also break between any two
-// CJK characters, but never so that closing punctuation ("。", "，", "」", ...) starts a line or opening
-// punctuation ends one. Text with spaces thus wraps at its spaces in both modes; a word longer than the
-// line is cut where it reaches the edge. Characters the font lacks are
-// skipped. The laid-out size is the widest line by the number of lines times lineHeight; each line is
-// aligned within that width. Empty text lays out to size (0, 0).
+// With a positive line width a line breaks at the last place the line breaker (LineBreaker: the Unicode
+// rules, strict for Chinese and Japanese) allows before the text would cross it; without
+// breakWithoutSpaces only at spaces. The spaces at a break are dropped; a run with no allowed break that
+// is longer than the line is cut where it reaches the edge. Characters the font lacks are skipped. The
+// laid-out size is the widest line by the number of lines times lineHeight; each line is aligned within that
+// width. Empty text lays out to size (0, 0).
 class BMFontLayout {
 public:
     struct Options {

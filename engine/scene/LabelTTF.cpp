@@ -1,8 +1,10 @@
 #include "engine/scene/LabelTTF.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/LineBreaker.h"
 
 namespace engine {
 
@@ -44,11 +46,41 @@ void LabelTTF::setHorizontalAlignment(TextAlignment alignment) {
     updateTexture();
 }
 
+void LabelTTF::setWidth(float width) {
+    if (width == width_) return;
+    width_ = width;
+    updateTexture();
+}
+
+std::string LabelTTF::wrapped() const {
+    TextRasterizer* rasterizer = TextRasterizer::getInstance();
+    if (width_ <= 0.0f || !rasterizer) return text_;
+    auto measure = [&](std::u32string_view line) {
+        return static_cast<float>(
+            rasterizer->rasterize({Utf8::encode(line), fontName_, fontSize_, alignment_}).width);
+    };
+    std::string out;
+    const std::u32string text = Utf8::decode(text_);
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t newline = text.find(U'\n', start);
+        const std::u32string_view line = std::u32string_view(text).substr(
+            start, newline == std::u32string::npos ? std::u32string::npos : newline - start);
+        LineBreaker::wrap(line, width_, false, measure, [&out](std::u32string_view part) {
+            if (!out.empty()) out += '\n';
+            out += Utf8::encode(part);
+        });
+        if (newline == std::u32string::npos) break;
+        start = newline + 1;
+    }
+    return out;
+}
+
 void LabelTTF::updateTexture() {
     TextRasterizer* rasterizer = TextRasterizer::getInstance();
     TextRasterizer::Bitmap bitmap;
     if (rasterizer && !text_.empty())
-        bitmap = rasterizer->rasterize({text_, fontName_, fontSize_, alignment_});
+        bitmap = rasterizer->rasterize({wrapped(), fontName_, fontSize_, alignment_});
     Image image;
     if (bitmap.width > 0 && bitmap.height > 0 &&
         bitmap.rgba.size() ==

@@ -11,7 +11,8 @@ namespace engine {
 // Text in a system font, drawn by the installed TextRasterizer (a Latin and a CJK face on the desktop, so
 // names in any language show). Sizes are in points and may be fractional (42.75). The content size is
 // the rendered text's; with no rasterizer installed, or for empty text, it is (0, 0) and nothing draws.
-// Lines break at "\n" only and are aligned as asked (centred by default).
+// Lines break at "\n" and, with a width set, where the line breaker allows before a line would be wider;
+// they are aligned as asked (centred by default).
 class LabelTTF : public Sprite, public LabelProtocol {
 public:
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
@@ -25,17 +26,22 @@ public:
     float getFontSize() const { return fontSize_; }
     void setHorizontalAlignment(TextAlignment alignment);
     TextAlignment getHorizontalAlignment() const { return alignment_; }
+    // Design points a line may take; 0 (the default) wraps at "\n" only.
+    void setWidth(float width);
+    float getWidth() const { return width_; }
 
 protected:
     LabelTTF() = default;
 
 private:
     void updateTexture();
+    std::string wrapped() const;
 
     std::string text_;
     std::string fontName_;
     float fontSize_ = 12.0f;
     TextAlignment alignment_ = TextAlignment::Center;
+    float width_ = 0.0f;
 };
 
 } // namespace engine

@@ -6,6 +6,9 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LabelProtocol.h"
 #include "engine/scene/LabelTTF.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Menu.h"
+#include "engine/scene/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@ const engine::LabelProtocol* toastLabel(engine::Scene* scene) {
 
 class DesktopToastTest : public ::testing::Test {
 protected:
+    engine::Node* toastBox() { return director->getRunningScene()->getChildByTag(DesktopToast::kTag); }
     void SetUp() override {
         director = engine::Director::getInstance();
         director->runWithScene(engine::Scene::create());
@@ -48,6 +52,33 @@ TEST_F(DesktopToastTest, ShowsTheTextForTwoSeconds) {
     EXPECT_EQ(scene->getChildByTag(DesktopToast::kTag), nullptr);
 }
 
+TEST_F(DesktopToastTest, TheToastMovesUpUntilItCoversNoVisibleButton) {
+    engine::Scene* scene = director->getRunningScene();
+    const engine::Size win = director->getWinSize();
+    auto addButton = [scene](float bottom, float height, bool visible) {
+        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
+            engine::LayerColor::create({255, 255, 255, 255}, 300, height), nullptr, nullptr, nullptr);
+        engine::Menu* menu = engine::Menu::create();
+        menu->addChild(item);
+        menu->setPosition(0, 0);
+        item->setAnchorPoint({0, 0});
+        item->setPosition(390, bottom);
+        menu->setVisible(visible);
+        scene->addChild(menu);
+        return item;
+    };
+    // Where a toast usually stands, and a hidden one just above, which does not count.
+    engine::Node* low = addButton(win.height * 0.2f - 20, 160, true);
+    addButton(win.height * 0.2f + 150, 200, false);
+    DesktopToast::show("Shared: tmpshare.png");
+    engine::Node* box = toastBox();
+    ASSERT_NE(box, nullptr);
+    const engine::Rect toast = box->boundingBox();
+    EXPECT_FALSE(toast.intersectsRect(low->boundingBox()));
+    EXPECT_GE(toast.getMinY(), low->boundingBox().getMaxY());
+    EXPECT_LT(toast.getMinY(), low->boundingBox().getMaxY() + 20) << "as low as it can stand";
+}
+
 TEST_F(DesktopToastTest, ANewToastReplacesTheOneShowing) {
     DesktopToast::show("first");
     run(1.5f);
@@ -69,24 +100,17 @@ TEST_F(DesktopToastTest, ATextWiderThanTheWindowBreaksIntoLinesThatFit) {
         "网络连接失败，请检查网络后再参加世界竞速比赛，网络连接失败，请检查网络后再参加世界竞速比赛",
         "short",
     };
+    DesktopToast::show("short");
+    const float oneLine = toastBox()->getContentSize().height;
     for (const std::string& text : texts) {
         DesktopToast::show(text);
         engine::Node* box = director->getRunningScene()->getChildByTag(DesktopToast::kTag);
         ASSERT_NE(box, nullptr);
         EXPECT_LE(box->getContentSize().width, window) << text;
-        std::string shown = toastLabel(director->getRunningScene())->getString();
-        EXPECT_EQ(shown.find('\n') == std::string::npos, text == "short") << shown;
-        // Nothing is lost: the breaks stand where a space stood or between two characters.
-        std::string joined;
-        for (char c : shown)
-            if (c != '\n') joined += c;
-        std::string spaceless;
-        for (char c : text)
-            if (c != ' ') spaceless += c;
-        std::string joinedSpaceless;
-        for (char c : joined)
-            if (c != ' ') joinedSpaceless += c;
-        EXPECT_EQ(joinedSpaceless, spaceless);
+        EXPECT_EQ(toastLabel(director->getRunningScene())->getString(), text)
+            << "the label keeps the text; it breaks it when drawn";
+        const float lines = toastBox()->getContentSize().height / oneLine;
+        EXPECT_EQ(lines > 1.5f, text != "short") << text << ": " << lines << " lines";
     }
     engine::TextRasterizer::setInstance(nullptr);
 }

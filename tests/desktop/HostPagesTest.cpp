@@ -3,10 +3,12 @@
 #include "desktop/DesktopConfig.h"
 #include "desktop/DesktopHost.h"
 #include "desktop/HostPage.h"
+#include "desktop/InfoPage.h"
 #include "desktop/MessagePage.h"
 #include "desktop/RacePage.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/Language.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Menu.h"
 #include "tests/game/ScreenTestFixture.h"
@@ -378,6 +380,50 @@ TEST_F(HostPagesTest, PagesToastsAndTheRankingAddressAreInTheGamesLanguage) {
         game::HostServices::get().showShare();
         EXPECT_TRUE(shows(scene, row.shared + deskHost->sharedPicturePath())) << row.language;
     }
+}
+
+TEST_F(HostPagesTest, TheRatingStarAndTheExtraButtonOpenAPageOfTheirOwnThatClosesByButtonOrBack) {
+    // Real text sizes, so that the texts' places on the panel are the drawn ones.
+    auto before = engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+    struct Row {
+        int event;
+        const char* language;
+        const char* title;
+        const char* text;
+        bool byBack;
+    };
+    for (const Row& row :
+         {Row{1300, "en", "Rate Sky Larken", "Thank you for playing!", false},
+          Row{1300, "ja", "Sky Larkenを評価", "遊んでくれてありがとう！", true},
+          Row{2300, "zh", "关于Sky Larken", "一触即玩的街机游戏：触摸屏幕，越过下一道墙。", false},
+          Row{2300, "en", "About Sky Larken", "Art and sound are made by the project's own generator.",
+              true}}) {
+        engine::Language::setOverride(row.language);
+        game::HostServices::get().doReactive(row.event);
+        ASSERT_NE(dynamic_cast<desktop::InfoPage*>(HostPage::current()), nullptr) << row.event;
+        EXPECT_TRUE(shows(HostPage::current(), row.title)) << row.event << " " << row.language;
+        EXPECT_TRUE(shows(HostPage::current(), row.text)) << row.event << " " << row.language;
+        // Every paragraph lies on the panel, above the close button.
+        engine::Node* panel = HostPage::current()->getChildByTag(HostPage::kPanelTag);
+        const engine::Node* close = button(desktop::InfoPage::kCloseTag);
+        ASSERT_NE(close, nullptr);
+        for (const engine::Node* child : panel->getChildren()) {
+            const auto* label = dynamic_cast<const engine::LabelTTF*>(child);
+            if (!label) continue;
+            EXPECT_GE(label->getPositionX() - label->getContentSize().width / 2, 0.0f) << label->getString();
+            EXPECT_LE(label->getPositionX() + label->getContentSize().width / 2, HostPage::kPanelWidth)
+                << label->getString();
+            EXPECT_GT(label->getPositionY() - label->getContentSize().height * label->getAnchorPoint().y,
+                      close->getPositionY() + HostPage::kButtonHeight / 2)
+                << label->getString();
+        }
+        if (row.byBack)
+            EXPECT_TRUE(pages->backKey());
+        else
+            tap(button(desktop::InfoPage::kCloseTag));
+        EXPECT_EQ(HostPage::current(), nullptr) << row.event;
+    }
+    engine::TextRasterizer::setInstance(std::move(before));
 }
 
 } // namespace
