@@ -2,14 +2,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/data/PlistReader.h"
+#include "engine/io/PosixAssetProvider.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace engine {
 
@@ -40,33 +38,6 @@ std::string defaultWritablePath() {
 bool isRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::optional<std::string> readRegularFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        std::string content;
-        content.reserve(static_cast<std::size_t>(info.st_size));
-        char buffer[65536];
-        bool failed = false;
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                content.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                failed = true;
-                break;
-            }
-        }
-        if (!failed) bytes = std::move(content);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 } // namespace
@@ -125,10 +96,36 @@ std::vector<std::string> FileUtils::candidatePaths(std::string_view name) const 
     return candidates;
 }
 
+void FileUtils::setAssetProvider(std::shared_ptr<AssetProvider> provider) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    provider_ = std::move(provider);
+    lookupGeneration_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::unique_ptr<AssetProvider::File> FileUtils::openPath(const std::string& path) const {
+    std::shared_ptr<AssetProvider> provider;
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        provider = provider_;
+        root = assetsRoot_;
+    }
+    if (provider && path.starts_with(root)) return provider->open(path.substr(root.size()));
+    return PosixAssetProvider::openPath(path);
+}
+
+std::unique_ptr<AssetProvider::File> FileUtils::openFile(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (const std::string& candidate : candidatePaths(name)) {
+        if (auto file = openPath(candidate)) return file;
+    }
+    return nullptr;
+}
+
 std::string FileUtils::fullPathForFilename(std::string_view name) const {
     if (name.empty() || name.front() == '/') return std::string(name);
     for (const std::string& candidate : candidatePaths(name)) {
-        if (isRegularFile(candidate)) return candidate;
+        if (openPath(candidate)) return candidate;
     }
     return std::string(name);
 }
@@ -157,7 +154,7 @@ std::string FileUtils::findCaseVariant(std::string_view name) const {
 bool FileUtils::isFileExist(std::string_view name) const {
     if (name.empty()) return false;
     if (auto reader = hook(); reader && reader->contains(name)) return true;
-    return isRegularFile(fullPathForFilename(name));
+    return openPath(fullPathForFilename(name)) != nullptr;
 }
 
 void FileUtils::setWritablePath(std::string directory) {
@@ -196,7 +193,9 @@ std::optional<std::string> FileUtils::readThroughHook(std::string_view name, boo
     std::string path;
     if (!name.empty()) {
         path = fullPathForFilename(name);
-        bytes = readRegularFile(path);
+        std::string content;
+        if (auto file = openPath(path); file && AssetProvider::readAll(*file, content))
+            bytes = std::move(content);
     }
     if (!bytes) {
         int length = static_cast<int>(name.size());

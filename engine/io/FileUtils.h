@@ -2,6 +2,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/data/Value.h"
+#include "engine/io/AssetProvider.h"
 
 #include <atomic>
 #include <memory>
@@ -15,8 +16,10 @@ namespace engine {
 
 // The one way the engine and the game read files: asset names are looked up along the search paths
 // below the assets root, and every read passes through one hook point where a resource pack can answer
-// first. Byte buffers are std::string. Configure it at start-up; reads may then come from any thread as
-// long as the installed hook allows that.
+// first. Every path below the assets root is read through the asset provider (the files of that folder
+// unless the host installs another, such as the app package's); paths elsewhere (the writable
+// directory, an absolute search path) are files. Byte buffers are std::string. Configure it at
+// start-up; reads may then come from any thread as long as the installed hook allows that.
 class FileUtils {
 public:
     // Answers reads before the disk does. Calls may re-enter FileUtils (the hook's own reads pass
@@ -41,9 +44,12 @@ public:
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
-    // Folder that relative search paths start from; default: the current directory.
+    // Folder that relative search paths start from; default: the current directory. With a provider
+    // installed it only names the provider's assets: "ROOT/Data/x.plist" is its "Data/x.plist".
     void setAssetsRoot(std::string directory);
     std::string getAssetsRoot() const;
+    // Serves the paths below the assets root (shared with the caller); null: the root's own files.
+    void setAssetProvider(std::shared_ptr<AssetProvider> provider);
     // Tried in order; relative ones are taken below the assets root, "" is the root itself.
     // Default: just the root.
     void setSearchPaths(std::vector<std::string> paths);
@@ -69,6 +75,10 @@ public:
     void setWritablePath(std::string directory);
     std::string getWritablePath() const;
 
+    // The asset found for the name (along the search paths; an absolute name as it is), opened for reads
+    // at any offset without reading it whole; the hook is not asked. Null when there is none.
+    std::unique_ptr<AssetProvider::File> openFile(std::string_view name) const;
+
     // The whole file: the hook first, then the disk through fullPathForFilename. A missing or unreadable
     // file gives nullopt and the log line "1 Get data from file(<name>) failed!". An empty file gives
     // an empty buffer.
@@ -89,6 +99,8 @@ public:
 
 private:
     std::shared_ptr<ReadHook> hook() const;
+    // The file at a full path: through the provider below the assets root, else from disk.
+    std::unique_ptr<AssetProvider::File> openPath(const std::string& path) const;
     // Where a name is looked for, in search-path order (just the name itself when it is absolute).
     std::vector<std::string> candidatePaths(std::string_view name) const;
     // The shared body of both reads.
@@ -99,6 +111,7 @@ private:
     std::vector<std::string> searchPaths_;
     mutable std::string writablePath_; // chosen on first use when never set
     std::shared_ptr<ReadHook> hook_;
+    std::shared_ptr<AssetProvider> provider_;
     std::atomic<unsigned> lookupGeneration_{0};
 };
 

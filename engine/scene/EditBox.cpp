@@ -5,6 +5,7 @@
 #include "engine/runtime/Touch.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/LabelTTF.h"
+#include "engine/scene/LayerColor.h"
 
 namespace engine {
 
@@ -28,7 +29,29 @@ bool EditBox::initWithSize(const Size& size, Node* background) {
     label_->setHorizontalAlignment(TextAlignment::Left);
     label_->setPosition(kTextPadding, size.height / 2.0f);
     addChild(label_, 1);
+    caret_ = LayerColor::create({255, 255, 255, 255}, kCaretWidth, fontSize_);
+    caret_->setVisible(false);
+    addChild(caret_, 2, kCaretTag);
     return true;
+}
+
+void EditBox::placeCaret() {
+    const bool atStart = text_.empty();
+    const float height = atStart ? placeholderFontSize_ : fontSize_;
+    caret_->setContentSize({kCaretWidth, height});
+    const float right = atStart ? 0.0f : label_->getContentSize().width;
+    caret_->setPosition(kTextPadding + right + 1.0f, (getContentSize().height - height) / 2.0f);
+    caret_->setColor(fontColor_);
+    caretTime_ = 0.0f;
+    caret_->setVisible(editing_);
+}
+
+void EditBox::update(float dt) {
+    if (!editing_) return;
+    caretTime_ += dt;
+    while (caretTime_ >= kCaretBlink)
+        caretTime_ -= kCaretBlink;
+    caret_->setVisible(caretTime_ < kCaretBlink / 2.0f);
 }
 
 void EditBox::setText(const std::string& text) {
@@ -79,6 +102,7 @@ void EditBox::refreshLabel() {
     label_->setFontSize(showPlaceholder ? placeholderFontSize_ : fontSize_);
     label_->setColor(showPlaceholder ? placeholderColor_ : fontColor_);
     label_->setString(shown);
+    placeCaret();
 }
 
 void EditBox::setTouchPriority(int priority) {
@@ -128,6 +152,8 @@ void EditBox::ccTouchEnded(Touch* touch, Event*) {
 void EditBox::openKeyboard() {
     if (!enabled_ || editing_) return;
     editing_ = true;
+    placeCaret();
+    scheduleUpdate();
     TextInputDispatcher::getInstance().attach(this);
     if (delegate_) delegate_->editBoxEditingDidBegin(this);
 }
@@ -140,6 +166,8 @@ void EditBox::closeKeyboard() {
 
 void EditBox::finishEditing() {
     editing_ = false;
+    unscheduleUpdate();
+    caret_->setVisible(false);
     // The delegate may remove the box.
     RefPtr<EditBox> keep(this);
     if (delegate_) delegate_->editBoxEditingDidEnd(this);

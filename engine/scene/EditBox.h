@@ -28,7 +28,10 @@ public:
 // keyboard focus of the TextInputDispatcher and receives typed text, at most getMaxLength() characters
 // (code points; 0 means no limit; line breaks are dropped). The return key ends editing. The box shows
 // its text, or the placeholder in the placeholder colour while the text is empty; a password box shows
-// one "*" per character. The background, if any, is a child drawn at its own size at the box's centre.
+// one "*" per character. While editing, a caret (a bar of the font's height in the text colour, tag
+// kCaretTag) blinks at the end of the text, shown for the first half of every kCaretBlink seconds and again
+// from the start after each change. The background, if any, is a child drawn at its own size at the box's
+// centre.
 //
 // Touch: a targeted delegate at the box's touch priority while it is running, claiming and swallowing
 // touches that begin on it. Disabling a box that is being edited ends the editing.
@@ -45,6 +48,9 @@ public:
     enum class ReturnType { Default, Done, Send, Search, Go };
 
     static constexpr float kTextPadding = 10.0f;
+    static constexpr int kCaretTag = 0xCA7;
+    static constexpr float kCaretBlink = 1.0f; // seconds: on for the first half, off for the second
+    static constexpr float kCaretWidth = 3.0f;
 
     // background: any node (a sprite), kept as a child; may be null.
     static EditBox* create(const Size& size, Node* background);
@@ -88,6 +94,7 @@ public:
     void deleteBackward() override;
     void returnPressed() override;
     void focusLost() override;
+    void update(float dt) override;
 
 protected:
     EditBox() = default;
@@ -96,8 +103,11 @@ private:
     bool containsWorldPoint(const Point& p) const;
     void finishEditing();
     void refreshLabel();
+    void placeCaret();
 
     LabelTTF* label_ = nullptr; // child
+    Node* caret_ = nullptr;     // child
+    float caretTime_ = 0.0f;
     Node* background_ = nullptr;
     std::string text_;
     std::string placeholder_;

@@ -32,11 +32,9 @@ constexpr const char* kLaunchRefused = "the application did not start";
 // The pack's folder goes first on the search path, so its files are found there while loose assets still
 // answer for names the pack lacks. False when the folder holds no pack.
 bool usePack(const std::string& folder) {
-    std::error_code error;
-    if (folder.empty() ||
-        !std::filesystem::is_regular_file(std::filesystem::path(folder) / "RES_INFO", error))
-        return false;
     engine::FileUtils& files = engine::FileUtils::getInstance();
+    if (folder.empty() || !files.openFile((std::filesystem::path(folder) / "RES_INFO").string()))
+        return false;
     std::vector<std::string> paths = files.getSearchPaths();
     paths.insert(paths.begin(), folder);
     files.setSearchPaths(std::move(paths));
@@ -89,6 +87,7 @@ std::unique_ptr<Game> Game::start(const Options& options, StartFailure* failure)
     if (options.seed) engine::Random::seed(*options.seed);
     engine::FileUtils& files = engine::FileUtils::getInstance();
     if (!options.assetsDir.empty()) files.setAssetsRoot(options.assetsDir);
+    files.setAssetProvider(options.assetProvider);
     if (!options.dataDir.empty()) files.setWritablePath(options.dataDir);
     if (!options.language.empty()) engine::Language::setOverride(options.language);
 
@@ -202,6 +201,7 @@ bool Game::stop() {
     analytics_.reset();
     if (installedHost_) game::HostServices::install(nullptr);
     engine::FileUtils::getInstance().setReadHook(nullptr);
+    engine::FileUtils::getInstance().setAssetProvider(nullptr);
     game::ResPackMgr::purgeSharedMgr();
     return written;
 }

@@ -17,6 +17,7 @@
 #include "engine/runtime/Touch.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppState.h"
@@ -141,6 +142,7 @@ void HeroSprite::initSprite() {
         pHero->setPosition(card.width / 2.0f, card.height / 2.0f + kFigureLift * hs);
     }
     startIdle();
+    showChosenMark(!bLocked && UserDefault::getIntCfgByKey(Keys::USER_CURHERO, 0) == hero);
 
     if (UserDefault::getBoolCfgByKey(Keys::heroNew(hero).c_str(), false)) {
         pNewBadge = engine::Sprite::create(kNewBadgePicture);
@@ -150,6 +152,28 @@ void HeroSprite::initSprite() {
             addChild(pNewBadge);
         }
     }
+}
+
+void HeroSprite::showChosenMark(bool chosen) {
+    engine::Node* mark = getChildByTag(kChosenMarkTag);
+    if (!chosen) {
+        if (mark != nullptr) mark->removeFromParent();
+        return;
+    }
+    if (mark != nullptr) return;
+    constexpr engine::Color4B kGold{255, 196, 36, 255};
+    const engine::Size card = getContentSize();
+    const float w = kChosenMarkWidth;
+    mark = engine::Node::create();
+    mark->setContentSize(card);
+    for (const engine::Rect& bar :
+         {engine::Rect(0, 0, card.width, w), engine::Rect(0, card.height - w, card.width, w),
+          engine::Rect(0, 0, w, card.height), engine::Rect(card.width - w, 0, w, card.height)}) {
+        engine::LayerColor* side = engine::LayerColor::create(kGold, bar.size.width, bar.size.height);
+        side->setPosition(bar.origin);
+        mark->addChild(side);
+    }
+    addChild(mark, 2, kChosenMarkTag);
 }
 
 void HeroSprite::addCaption(engine::Node* node, const engine::Point& position) {
@@ -254,6 +278,10 @@ void HeroSprite::tanAnimBack() {
         engine::NotificationCenter::getInstance()->postNotification(notify::kUpdateBiao);
         UserDefault::saveIntCf(Keys::USER_CURHERO, hero);
         unlockHero();
+        if (getParent() != nullptr) {
+            for (engine::Node* sibling : getParent()->getChildren())
+                if (auto* other = dynamic_cast<HeroSprite*>(sibling)) other->showChosenMark(other == this);
+        }
         break;
     }
     }

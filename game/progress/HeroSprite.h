@@ -13,12 +13,12 @@ class Touch;
 namespace game {
 
 // One card of the hero roster: the hero's idle figure on the card picture, drawn as a black silhouette
-// with its unlock condition beside it while the hero is locked, and the "new" mark when the store asks
-// for it. A tap (a touch that begins inside the enclosing scroll view's visible rectangle, moves less
-// than the scroll threshold vertically and ends on the card) shows the pressed card for 0.1 s, the normal
-// one for 0.1 s, and then decides: select an unlocked hero and close the roster, buy a coin hero the
-// player can afford, open the task screen for a task hero not yet reached, or explain with a toast and a
-// spin why the hero stays locked.
+// with its unlock condition beside it while the hero is locked, the "new" mark when the store asks
+// for it, and a gold frame round the card of the chosen hero (the stored current hero, when unlocked). A tap
+// (a touch that begins inside the enclosing scroll view's visible rectangle, moves less than the scroll
+// threshold vertically and ends on the card) shows the pressed card for 0.1 s, the normal one for 0.1 s, and
+// then decides: select an unlocked hero and close the roster, buy a coin hero the player can afford, open the
+// task screen for a task hero not yet reached, or explain with a toast and a spin why the hero stays locked.
 //
 // Lives in the roster's scroll view; takes touches (priority -128, not swallowing) while on stage. A card
 // outside any scroll view takes every touch that begins anywhere.
@@ -33,6 +33,8 @@ public:
     static constexpr const char* kCoinPicture = "common/sp_biao.png";
     static constexpr int kPriceTag = 3600;
     static constexpr int kCoinIconTag = 3500;
+    static constexpr int kChosenMarkTag = 3700;
+    static constexpr float kChosenMarkWidth = 10.0f; // design points, inside the card's edge
     static constexpr int kTouchPriority = -128;
     static constexpr float kPressSeconds = 0.1f; // pressed frame, then normal frame, each this long
     static constexpr float kSpinSeconds = 0.36f;
@@ -55,6 +57,8 @@ public:
     // The locked hero turns once on the spot, then idles again.
     void showCircleAnim();
     void showNormalAnim();
+    // Frames the card as the chosen hero's, or takes the frame away.
+    void showChosenMark(bool chosen);
     // The normal card picture of the current lock state.
     void changeBg();
     // Press feedback, then the decision; ignored while the card runs an action (a press under way).

@@ -8,16 +8,13 @@
 #include "game/resources/ResPackDictionaryMaker.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace game {
 
@@ -39,15 +36,9 @@ std::uint64_t fileLength(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // A loose file of that asset name on the search path (no hook asked).
 bool looseFileExists(const std::string& name) {
-    std::string path = engine::FileUtils::getInstance().fullPathForFilename(name);
-    return (path != name || name.starts_with('/')) && isRegularFile(path);
+    return engine::FileUtils::getInstance().openFile(name) != nullptr;
 }
 
 std::string modificationTime(const std::string& path) {
@@ -56,8 +47,10 @@ std::string modificationTime(const std::string& path) {
     return std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
 }
 
-std::string recordText(const std::string& indexDigest, std::uint64_t blobLength, const std::string& copyTime) {
-    return "index " + indexDigest + "\nlength " + std::to_string(blobLength) + "\ncopy written " + copyTime + "\n";
+std::string recordText(const std::string& indexDigest, std::uint64_t blobLength,
+                       const std::string& copyTime) {
+    return "index " + indexDigest + "\nlength " + std::to_string(blobLength) + "\ncopy written " + copyTime +
+           "\n";
 }
 
 std::optional<std::string> readSmallFile(const std::string& path) {
@@ -66,31 +59,23 @@ std::optional<std::string> readSmallFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::optional<std::string> readAt(int fd, std::uint64_t offset, std::uint64_t length) {
+std::optional<std::string> readAt(engine::AssetProvider::File& file, std::uint64_t offset,
+                                  std::uint64_t length) {
     std::string bytes(length, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
+    if (file.read(offset, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
     return bytes;
 }
 
 // Blocks spread evenly over both files, the first and the last included, hold the same bytes.
-bool sampledBlocksEqual(const std::string& a, const std::string& b, std::uint64_t length) {
-    int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-    int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-    bool equal = fa >= 0 && fb >= 0;
+bool sampledBlocksEqual(engine::AssetProvider::File& a, const std::string& b, std::uint64_t length) {
+    std::unique_ptr<engine::AssetProvider::File> copy = engine::FileUtils::getInstance().openFile(b);
+    bool equal = copy != nullptr;
     const std::uint64_t block = std::min(kSampleBlockSize, length);
     for (std::uint64_t i = 0; equal && i < kSampleBlocks; ++i) {
         std::uint64_t offset = (length - block) * i / (kSampleBlocks - 1);
-        std::optional<std::string> left = readAt(fa, offset, block);
-        equal = left && left == readAt(fb, offset, block);
+        std::optional<std::string> left = readAt(a, offset, block);
+        equal = left && left == readAt(*copy, offset, block);
     }
-    if (fa >= 0) ::close(fa);
-    if (fb >= 0) ::close(fb);
     return equal;
 }
 
@@ -140,10 +125,10 @@ void ResPackMgr::init() {
     bool namesKnown = m_pResInfo != nullptr;
     std::vector<std::string> dropped; // names the pack holds and cannot serve
     if (m_pResInfo) {
-        const std::string packaged = files.fullPathForFilename(kDataName);
-        const bool present = isRegularFile(packaged);
-        // The length from the file system: the blob is read whole only when it has to be copied.
-        const std::uint64_t blobLength = present ? fileLength(packaged) : 0;
+        // The packaged blob is read whole only when it has to be copied.
+        const std::unique_ptr<engine::AssetProvider::File> packaged = files.openFile(kDataName);
+        const bool present = packaged != nullptr;
+        const std::uint64_t blobLength = present ? packaged->size() : 0;
         const std::size_t count = m_pResInfo->size();
         dropped = dropEntriesOutside(blobLength);
         if (!present) {
@@ -152,7 +137,8 @@ void ResPackMgr::init() {
             problem_ = std::string(kDataName) + " is empty";
         } else if (!dropped.empty()) {
             problem_ = std::to_string(dropped.size()) + " of " + std::to_string(count) + " entries of " +
-                       kIndexName + " lie outside the " + std::to_string(blobLength) + " bytes of " + kDataName;
+                       kIndexName + " lie outside the " + std::to_string(blobLength) + " bytes of " +
+                       kDataName;
         }
         if (m_pResInfo->size() > 0) {
             if (std::string failed = copyData(kDataName, blobLength, indexDigest); !failed.empty()) {
@@ -172,25 +158,28 @@ void ResPackMgr::init() {
     if (!problem_.empty()) {
         ENGINE_LOG("res : the resource pack cannot be used whole: %s; %s", problem_.c_str(),
                    lost_.empty() ? "the loose assets stand in for it"
-                                 : (std::to_string(lost_.size()) + " assets are found nowhere, " + lost_.front() +
-                                    " the first")
+                                 : (std::to_string(lost_.size()) + " assets are found nowhere, " +
+                                    lost_.front() + " the first")
                                        .c_str());
     }
     if (m_pResInfo) ENGINE_LOG("res : %zu assets in the pack", m_pResInfo->size());
 }
 
-std::string ResPackMgr::copyData(std::string_view name, std::uint64_t blobLength, const std::string& indexDigest) {
+std::string ResPackMgr::copyData(std::string_view name, std::uint64_t blobLength,
+                                 const std::string& indexDigest) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    const std::string packaged = files.fullPathForFilename(name);
     const std::string destination = files.getWritablePath() + std::string(name);
     const std::string record = destination + kRecordSuffix;
+    const std::unique_ptr<engine::AssetProvider::File> packaged = files.openFile(name);
+    if (!packaged) return std::string(name) + " cannot be read whole";
     if (readSmallFile(record) == recordText(indexDigest, blobLength, modificationTime(destination)) &&
-        fileLength(destination) == blobLength && sampledBlocksEqual(packaged, destination, blobLength)) {
+        fileLength(destination) == blobLength && sampledBlocksEqual(*packaged, destination, blobLength)) {
         return {};
     }
-    std::optional<std::string> data = files.getFileData(packaged);
-    if (!data || data->size() != blobLength) return std::string(name) + " cannot be read whole";
-    engine::AtomicFile::Result copied = engine::AtomicFile::write(destination, *data);
+    std::string data;
+    if (packaged->size() != blobLength || !engine::AssetProvider::readAll(*packaged, data))
+        return std::string(name) + " cannot be read whole";
+    engine::AtomicFile::Result copied = engine::AtomicFile::write(destination, data);
     if (!copied.ok) return "cannot write " + copied.failedFile + ": " + copied.reason;
     // Without its record the copy is made again at the next start: never trusted, never lost.
     engine::AtomicFile::write(record, recordText(indexDigest, blobLength, modificationTime(destination)));
@@ -231,21 +220,14 @@ std::optional<std::string> ResPackMgr::getFileDataByFileName(std::string_view na
     std::optional<Entry> entry = lookup(name);
     if (!entry) return std::nullopt;
 
-    int fd = ::open(m_strDataPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const std::unique_ptr<engine::AssetProvider::File> copy =
+        engine::FileUtils::getInstance().openFile(m_strDataPath);
+    if (!copy) {
         ENGINE_LOG("res : %s", ("Get data from file(" + std::string(name) + ") failed!").c_str());
         return std::nullopt;
     }
     std::string bytes(entry->length, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n =
-            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(entry->offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    const std::size_t done = copy->read(entry->offset, bytes.data(), bytes.size());
     if (done != bytes.size()) {
         // The copy shrank since start-up; what is left of the entry is not the asset.
         ENGINE_LOG("res : %s", ("Get data from file(" + std::string(name) + ") failed!").c_str());

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Application;
+class AssetProvider;
 class Renderer;
 } // namespace engine
 
@@ -40,10 +41,16 @@ public:
         // Writable folder for the settings and the copies made at run time; empty: the engine's default
         // (the user's data folder on the desktop). Created when missing.
         std::string dataDir;
-        // Folder the assets are read from as loose files; empty: the current directory.
+        // Folder the assets are read from; empty: the current directory. With an asset provider it only
+        // names the provider's assets (any path below it, such as "/android_asset").
         std::string assetsDir;
-        // Folder holding the built resource pack (RES_INFO, RES_DATA); its files are found there first,
-        // loose assets still answer for names the pack lacks. Empty: loose assets only.
+        // Serves the assets (names relative to assetsDir, "Data/wallinfo.plist"): the app package's, the
+        // page's; see <engine/io/AssetProvider.h>. Null: the files of assetsDir.
+        std::shared_ptr<engine::AssetProvider> assetProvider;
+        // Folder holding the built resource pack (RES_INFO, RES_DATA), assetsDir itself when the pack
+        // ships among the assets; its files are found there first, loose assets still answer for names
+        // the pack lacks. The pack's blob is copied into dataDir once (again when it changes) and read
+        // from the copy. Empty: loose assets only.
         std::string packDir;
         // Answers the game's calls into the app (device id, pages, sharing, quitting). Not owned; must
         // outlive the game, which installs it until stop(). Null: the host installed already (the JNI

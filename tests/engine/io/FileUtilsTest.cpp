@@ -1,6 +1,7 @@
 #include "engine/io/FileUtils.h"
 
 #include "engine/base/Log.h"
+#include "tests/support/FakeAssetStreams.h"
 
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,41 @@ public:
     }
     std::map<std::string, std::string> entries;
 };
+
+// An app package behind an asset provider: the assets root only names it, and what lies elsewhere is
+// still read from disk.
+TEST_F(FileUtilsTest, PathsBelowTheRootAreTheProvidersAndTheRestTheDisks) {
+    auto package = std::make_shared<testsupport::FakeAssetStreams>();
+    package->assets = {
+        {"Data/a.plist", "package a"}, {"hd/Data/b.png", "package hd b"}, {"c.txt", "package c"}};
+    const std::string root = "/nonexistent-package-root/";
+    files_.setAssetsRoot(root);
+    write("outside/d.txt", "disk d");
+    files_.setSearchPaths({"hd", "", path("outside")});
+    files_.setAssetProvider(package);
+
+    EXPECT_EQ(files_.fullPathForFilename("Data/b.png"), root + "hd/Data/b.png");
+    EXPECT_EQ(files_.getFileData("Data/b.png"), std::optional<std::string>("package hd b"));
+    EXPECT_EQ(files_.getFileData(root + "hd/Data/b.png"), std::optional<std::string>("package hd b"));
+    EXPECT_EQ(files_.getFileData("Data/a.plist"), std::optional<std::string>("package a"));
+    EXPECT_EQ(files_.getFileDataFromPackage("c.txt"), std::optional<std::string>("package c"));
+    EXPECT_EQ(files_.getFileData("d.txt"), std::optional<std::string>("disk d"));
+    EXPECT_TRUE(files_.isFileExist("c.txt"));
+    EXPECT_FALSE(files_.isFileExist("Data"));
+    EXPECT_FALSE(files_.getFileData("e.txt"));
+    EXPECT_EQ(log_.back(), "1 Get data from file(e.txt) failed!");
+    auto opened = files_.openFile("Data/b.png");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->size(), 12u);
+    char middle[2];
+    EXPECT_EQ(opened->read(3, middle, 2), 2u);
+    EXPECT_EQ(std::string(middle, 2), "ka");
+
+    // Without the provider the root is a folder again, here an empty one.
+    files_.setAssetProvider(nullptr);
+    EXPECT_FALSE(files_.isFileExist("c.txt"));
+    EXPECT_EQ(files_.getFileData("d.txt"), std::optional<std::string>("disk d"));
+}
 
 TEST_F(FileUtilsTest, FullPathFollowsTheSearchPathsInOrder) {
     write("hd/both.txt", "hd");

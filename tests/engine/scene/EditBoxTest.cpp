@@ -1,6 +1,7 @@
 #include "engine/scene/EditBox.h"
 
 #include "../EngineTest.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/runtime/TextInputDispatcher.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/LabelTTF.h"
@@ -56,6 +57,52 @@ TEST_F(EditBoxTest, TapTypeAndReturn) {
                                                         "changed ab", "end", "return ab"}));
     keyboard.insertText("ignored");
     EXPECT_EQ(box->getText(), "ab");
+}
+
+// Ten points a byte, twenty high: enough to see where a text ends.
+class BlockRasterizer : public TextRasterizer {
+public:
+    Bitmap rasterize(const Request& request) override {
+        Bitmap bitmap;
+        bitmap.width = 10 * static_cast<int>(request.text.size());
+        bitmap.height = 20;
+        bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width * bitmap.height * 4), 255);
+        return bitmap;
+    }
+};
+
+TEST_F(EditBoxTest, ACaretBlinksAtTheEndOfTheTextWhileEditing) {
+    auto before = TextRasterizer::setInstance(std::make_unique<BlockRasterizer>());
+    box->setText("ab");
+    const Node* caret = box->getChildByTag(EditBox::kCaretTag);
+    ASSERT_NE(caret, nullptr);
+    EXPECT_FALSE(caret->isVisible()) << "not editing";
+    tap({540, 960});
+    ASSERT_TRUE(box->isEditing());
+    EXPECT_TRUE(caret->isVisible());
+    const float textEnd = EditBox::kTextPadding + 20.0f;
+    EXPECT_NEAR(caret->getPositionX(), textEnd, 2.0f);
+    keyboard.insertText("cd");
+    EXPECT_NEAR(caret->getPositionX(), textEnd + 20.0f, 2.0f) << "it follows the text";
+
+    struct Step {
+        float seconds;
+        bool shown;
+    };
+    for (const Step step : {Step{0.3f, true}, Step{0.3f, false}, Step{0.3f, false}, Step{0.2f, true}}) {
+        frames(static_cast<int>(step.seconds * 60.0f + 0.5f));
+        EXPECT_EQ(caret->isVisible(), step.shown);
+    }
+    frames(30);
+    EXPECT_FALSE(caret->isVisible());
+    keyboard.deleteBackward();
+    EXPECT_TRUE(caret->isVisible()) << "a change shows it again at once";
+    EXPECT_NEAR(caret->getPositionX(), textEnd + 10.0f, 2.0f);
+    keyboard.returnPressed();
+    EXPECT_FALSE(caret->isVisible());
+    frames(60);
+    EXPECT_FALSE(caret->isVisible()) << "no blinking after editing";
+    TextRasterizer::setInstance(std::move(before));
 }
 
 TEST_F(EditBoxTest, MaximumLengthCountsCharacters) {

@@ -202,6 +202,26 @@ TEST_F(RosterTest, BuyingHeroNineteenWithExactlyItsPrice) {
     EXPECT_EQ(storedInt(Keys::USERDATA_BIAONUM), 0);
 }
 
+TEST_F(RosterTest, TheChosenHerosCardAloneIsFramedAndABoughtHeroTakesTheFrame) {
+    storeInt(Keys::USERDATA_BIAONUM, 25);
+    storeInt(Keys::USER_CURHERO, 2);
+    UserDefault::saveBoolCf(Keys::heroLock(2).c_str(), true);
+    HeroFamily* roster = open();
+    auto framed = [roster](int row) {
+        return roster->getCard(row)->getChildByTag(HeroSprite::kChosenMarkTag) != nullptr;
+    };
+    EXPECT_TRUE(framed(kHero2));
+    EXPECT_FALSE(framed(kHero1)) << "unlocked, not chosen";
+    EXPECT_FALSE(framed(kHero19)) << "locked";
+    const engine::Node* mark = roster->getCard(kHero2)->getChildByTag(HeroSprite::kChosenMarkTag);
+    EXPECT_EQ(mark->getContentSize(), roster->getCard(kHero2)->getContentSize()) << "round the whole card";
+
+    press(roster->getCard(kHero19));
+    EXPECT_EQ(storedInt(Keys::USER_CURHERO), 19);
+    EXPECT_TRUE(framed(kHero19));
+    EXPECT_FALSE(framed(kHero2));
+}
+
 TEST_F(RosterTest, TooFewCoinsOrTooLowALevelOnlyExplains) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 #include "../ScreenTestFixture.h"
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/Image.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
@@ -443,6 +444,46 @@ TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) 
     tapShare();
     seconds(0.5f);
     EXPECT_EQ(count("showShare"), 1) << "and the screen works again meanwhile";
+}
+
+// Everything under the prompt is dimmed alike, the screen's buttons too, so none of them looks pressable
+// while the prompt is up: read from the screen's own pictures before and under the prompt.
+TEST_F(ResultLayerTest, TheRatingPromptDimsTheButtonsAsMuchAsTheRestOfTheScreen) {
+    engine::SdlOffscreenRenderer::install();
+    round(Mode::Normal, 10, 0);
+    UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 19);
+    ResultLayer* layer = open();
+    auto picture = [&](const char* name) {
+        std::filesystem::remove(host.picturePath);
+        state->bSavePic = true;
+        frames(1);
+        engine::Image image;
+        EXPECT_TRUE(image.initWithImageFile(host.picturePath)) << name;
+        return image;
+    };
+    seconds(0.3f);
+    const engine::Image before = picture("before.png");
+    seconds(1.0f); // the prompt opens after 0.4 s and its dimming fades in for 0.5 s
+    ASSERT_NE(layer->getChildByTag(ResultLayer::kPromptTag), nullptr);
+    const engine::Image under = picture("under.png");
+    ASSERT_EQ(before.getWidth(), under.getWidth());
+    auto light = [](const engine::Image& image, engine::Point at) {
+        const engine::Color4B c =
+            image.getPixel(static_cast<int>(at.x), image.getHeight() - 1 - static_cast<int>(at.y));
+        return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    };
+    const engine::Rect panel = worldBox(
+        layer->getChildByTag(ResultLayer::kPromptTag)->getChildByTag(game::EvaluateLayer::kPanelTag));
+    for (int tag : {ResultLayer::kHomeTag, ResultLayer::kRankTag, ResultLayer::kRateTag,
+                    ResultLayer::kReplayTag, ResultLayer::kShareTag}) {
+        const engine::Rect box = worldBox(button(layer, tag));
+        const engine::Point centre{box.getMidX(), box.getMidY()};
+        if (panel.containsPoint(centre)) continue;
+        const float was = light(before, centre);
+        ASSERT_GT(was, 40.0f) << "button " << tag << " is drawn before the prompt";
+        EXPECT_LT(light(under, centre), 0.7f * was) << "button " << tag << " under the prompt";
+    }
+    engine::OffscreenRenderer::setFactory(nullptr);
 }
 
 // The prompt leaves the round's banner and its title in sight: in the middle of the screen where that

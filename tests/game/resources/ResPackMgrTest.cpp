@@ -7,6 +7,7 @@
 #include "engine/io/FileUtils.h"
 #include "game/resources/ResPackKey.h"
 #include "game/resources/ResPackReadHook.h"
+#include "tests/support/FakeAssetStreams.h"
 #include "tools/respack/ResPackBuilder.h"
 
 #include <fcntl.h>
@@ -60,6 +61,7 @@ protected:
     void TearDown() override {
         engine::Log::setSink(previousSink_);
         FileUtils::getInstance().setReadHook(nullptr);
+        FileUtils::getInstance().setAssetProvider(nullptr);
         ResPackMgr::purgeSharedMgr();
         fs::remove_all(root_);
     }
@@ -98,6 +100,38 @@ TEST_F(ResPackMgrTest, EntryIsTheBytesAtItsOffset) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), 20u);
     EXPECT_EQ(*bytes, blob.substr(100, 20));
+}
+
+// On a phone the pack ships inside the app package, which is no folder: it is read through the asset
+// provider, copied out once, and served from the copy.
+TEST_F(ResPackMgrTest, APackInsideAnAppPackageIsCopiedOutAndServedFromTheCopy) {
+    auto pack = respack::ResPackBuilder::build(
+        {{"b.bin", pattern(70000)}, {"Data/wallinfo.plist", "<plist/>"}}, nullptr);
+    ASSERT_TRUE(pack);
+    auto package = std::make_shared<testsupport::FakeAssetStreams>();
+    package->chunk = 4093;
+    package->assets = {{"RES_INFO", pack->info}, {"RES_DATA", pack->data}};
+    FileUtils& files = FileUtils::getInstance();
+    files.setAssetsRoot("/nonexistent-app-package/");
+    files.setAssetProvider(package);
+
+    EXPECT_EQ(files.getFileData("b.bin"), std::optional<std::string>(pattern(70000)));
+    EXPECT_TRUE(ResPackMgr::sharedMgr()->problem().empty()) << ResPackMgr::sharedMgr()->problem();
+    std::ifstream copy(writable_ / "RES_DATA", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), pack->data);
+    const auto written = fs::last_write_time(writable_ / "RES_DATA");
+
+    // The next start finds its copy sound (sampled against the package) and does not copy again.
+    ResPackMgr::purgeSharedMgr();
+    EXPECT_EQ(files.getFileData("Data/wallinfo.plist"), std::optional<std::string>("<plist/>"));
+    EXPECT_EQ(fs::last_write_time(writable_ / "RES_DATA"), written);
+
+    // A package whose blob cannot be read whole leaves the pack unused, and says so.
+    ResPackMgr::purgeSharedMgr();
+    fs::remove(writable_ / "RES_DATA");
+    package->readsBeforeFailure = 3;
+    EXPECT_FALSE(files.getFileData("b.bin"));
+    EXPECT_EQ(ResPackMgr::sharedMgr()->problem(), "RES_DATA cannot be read whole");
 }
 
 TEST_F(ResPackMgrTest, NameOutsideTheIndexReadsAsWithoutPack) {
@@ -170,7 +204,8 @@ TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
     const Case cases[] = {
         {"a new pack of the same length",
          [](const fs::path& package, const fs::path&) {
-             auto pack = respack::ResPackBuilder::build({{"b", pattern(100)}, {"a", pattern(64 * 1024)}}, nullptr);
+             auto pack =
+                 respack::ResPackBuilder::build({{"b", pattern(100)}, {"a", pattern(64 * 1024)}}, nullptr);
              writeFile(package / "RES_INFO", pack->info);
              writeFile(package / "RES_DATA", pack->data);
          }},
@@ -186,14 +221,18 @@ TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
              const timespec times[2] = {before.st_atim, before.st_mtim};
              ::utimensat(AT_FDCWD, blob.c_str(), times, 0);
          }},
-        {"the copy written to", [](const fs::path&, const fs::path& writable) {
+        {"the copy written to",
+         [](const fs::path&, const fs::path& writable) {
              std::fstream file(writable / "RES_DATA", std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(30000);
              file.put('#');
          }},
-        {"the copy cut short", [](const fs::path&, const fs::path& writable) { fs::resize_file(writable / "RES_DATA", 10); }},
-        {"the record lost", [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA.record"); }},
-        {"the copy lost", [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA"); }},
+        {"the copy cut short",
+         [](const fs::path&, const fs::path& writable) { fs::resize_file(writable / "RES_DATA", 10); }},
+        {"the record lost",
+         [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA.record"); }},
+        {"the copy lost",
+         [](const fs::path&, const fs::path& writable) { fs::remove(writable / "RES_DATA"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,10 +282,11 @@ TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
         EXPECT_FALSE(ResPackMgr::sharedMgr()->hasEntry(name)) << cases[i].value;
     }
     EXPECT_EQ(FileUtils::getInstance().getFileData("good"), std::optional<std::string>(pattern(10)));
-    EXPECT_EQ(log_, (std::vector<std::string>{"res : the resource pack cannot be used whole: 14 of 15 entries of "
-                                              "RES_INFO lie outside the 200 bytes of RES_DATA; the loose assets "
-                                              "stand in for it",
-                                              "res : 1 assets in the pack"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"res : the resource pack cannot be used whole: 14 of 15 entries of "
+                                        "RES_INFO lie outside the 200 bytes of RES_DATA; the loose assets "
+                                        "stand in for it",
+                                        "res : 1 assets in the pack"}));
     EXPECT_TRUE(ResPackMgr::sharedMgr()->lostAssets().empty());
 }
 
@@ -268,20 +308,35 @@ struct UnusablePack {
 // A pack that cannot serve what it should is said once; its assets come from the loose files, and the
 // ones found nowhere are named.
 TEST_F(ResPackMgrTest, UnusablePackIsSaidOnceAndTheLooseFilesStandIn) {
-    auto pack = respack::ResPackBuilder::build({{"a", pattern(30)}, {"Data/wallinfo.plist", pattern(30)}}, nullptr);
+    auto pack =
+        respack::ResPackBuilder::build({{"a", pattern(30)}, {"Data/wallinfo.plist", pattern(30)}}, nullptr);
     ASSERT_TRUE(pack);
     const UnusablePack cases[] = {
-        {"index garbage", std::string("not base64 at all!"), pack->data, "RES_INFO is not Base64", {"RES_INFO"}},
-        {"index not a dictionary", engine::Base64::encode("<plist><array/></plist>"), pack->data,
-         "RES_INFO holds no entries", {"RES_INFO"}},
-        {"index cut short", pack->info.substr(0, pack->info.size() / 2), pack->data, "RES_INFO holds no entries",
+        {"index garbage",
+         std::string("not base64 at all!"),
+         pack->data,
+         "RES_INFO is not Base64",
+         {"RES_INFO"}},
+        {"index not a dictionary",
+         engine::Base64::encode("<plist><array/></plist>"),
+         pack->data,
+         "RES_INFO holds no entries",
+         {"RES_INFO"}},
+        {"index cut short",
+         pack->info.substr(0, pack->info.size() / 2),
+         pack->data,
+         "RES_INFO holds no entries",
          {"RES_INFO"}},
         {"index empty", std::string(), pack->data, "RES_INFO holds no entries", {"RES_INFO"}},
         {"index missing", std::nullopt, pack->data, "RES_INFO is missing", {"RES_INFO"}},
         {"blob missing", pack->info, std::nullopt, "RES_DATA is missing", {"Data/wallinfo.plist", "a"}},
         {"blob empty", pack->info, std::string(), "RES_DATA is empty", {"Data/wallinfo.plist", "a"}},
-        {"blob cut short", pack->info, pack->data.substr(0, 45),
-         "1 of 2 entries of RES_INFO lie outside the 45 bytes of RES_DATA", {"Data/wallinfo.plist"}, true},
+        {"blob cut short",
+         pack->info,
+         pack->data.substr(0, 45),
+         "1 of 2 entries of RES_INFO lie outside the 45 bytes of RES_DATA",
+         {"Data/wallinfo.plist"},
+         true},
     };
     for (const bool looseFiles : {true, false}) {
         for (const UnusablePack& c : cases) {
@@ -298,11 +353,11 @@ TEST_F(ResPackMgrTest, UnusablePackIsSaidOnceAndTheLooseFilesStandIn) {
             log_.clear();
             ResPackMgr* mgr = ResPackMgr::sharedMgr();
             EXPECT_EQ(mgr->problem(), c.problem);
-            EXPECT_TRUE(logged(std::string("res : the resource pack cannot be used whole: ") + c.problem + "; " +
-                               (looseFiles ? "the loose assets stand in for it"
-                                           : std::to_string(c.lostWithoutLooseFiles.size()) +
-                                                 " assets are found nowhere, " + c.lostWithoutLooseFiles[0] +
-                                                 " the first")));
+            EXPECT_TRUE(logged(
+                std::string("res : the resource pack cannot be used whole: ") + c.problem + "; " +
+                (looseFiles ? "the loose assets stand in for it"
+                            : std::to_string(c.lostWithoutLooseFiles.size()) + " assets are found nowhere, " +
+                                  c.lostWithoutLooseFiles[0] + " the first")));
             EXPECT_EQ(mgr->lostAssets(), looseFiles ? std::vector<std::string>() : c.lostWithoutLooseFiles);
             const char* a = c.aStaysInThePack ? nullptr : looseFiles ? "loose a" : "none";
             EXPECT_EQ(FileUtils::getInstance().getFileData("a").value_or("none"), a ? a : pattern(30));
