@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-namespace httplib {
-struct Request;
-}
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace server {
 
@@ -25,12 +24,18 @@ private:
 class RequestParams {
 public:
     static constexpr std::size_t kMaxText = 64; // bytes
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-    explicit RequestParams(const httplib::Request& request) : request_(request) {}
+    // Decoded parameters, and the request's headers (names in any case).
+    explicit RequestParams(Pairs params, Pairs headers = {});
+    // The parameters of query (the part of the target after "?", percent-encoded, "+" for a space);
+    // throws RequestError (400) when it is not a valid query.
+    static RequestParams parse(std::string_view query, Pairs headers = {});
 
     // A device id: 1 to kMaxText bytes of UTF-8.
     std::string id(const char* key) const;
-    // A name or other text: at most kMaxText bytes of UTF-8, possibly empty.
+    // A name or other text: at most kMaxText bytes of UTF-8 without NUL, possibly empty. SQLite would
+    // keep a NUL and PostgreSQL refuse it, so it is refused here for both.
     std::string text(const char* key) const;
     // Like text, but any bytes (the name filter repairs them).
     std::string bytes(const char* key) const;
@@ -44,9 +49,11 @@ public:
     void checkGame(const std::string& appKey) const;
 
 private:
+    const std::string* find(const char* key) const;
     const std::string& raw(const char* key) const;
 
-    const httplib::Request& request_;
+    Pairs params_;
+    Pairs headers_;
 };
 
 } // namespace server

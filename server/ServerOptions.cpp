@@ -5,18 +5,19 @@
 namespace server {
 
 const char* ServerOptions::usage() {
-    return "usage: skylarken-server [--help] [--listen HOST:PORT] [--data-dir DIR] [--db URL] [--app-key KEY]\n"
-           "                        [--npcs FILE] [--words FILE]\n"
+    return "usage: skylarken-server [--help] [--listen HOST:PORT] [--data-dir DIR] [--db URL]\n"
+           "                        [--app-key KEY] [--npcs FILE] [--words FILE] [--web-root DIR]\n"
            "  --listen HOST:PORT  address to serve (default 127.0.0.1:8680; port 0 picks a free one)\n"
            "  --data-dir DIR      where the SQLite store lives (default .)\n"
            "  --db URL            sqlite:PATH or postgresql://... instead of DIR/skylarken-server.db\n"
            "  --app-key KEY       refuse requests whose \"game\" is not KEY\n"
            "  --npcs FILE         computer opponents (JSON)\n"
-           "  --words FILE        words the name filter stars out\n";
+           "  --words FILE        words the name filter stars out\n"
+           "  --web-root DIR      serve DIR's files (the web build) at /play/\n";
 }
 
-bool ServerOptions::parse(int argc, const char* const* argv, const std::string& dataFolder, ServerOptions& out,
-                          std::string& error) {
+bool ServerOptions::parse(int argc, const char* const* argv, const std::string& dataFolder,
+                          ServerOptions& out, std::string& error) {
     out = ServerOptions();
     out.npcsFile = dataFolder + "/npcs.json";
     out.wordsFile = dataFolder + "/words.txt";
@@ -58,6 +59,8 @@ bool ServerOptions::parse(int argc, const char* const* argv, const std::string& 
             out.npcsFile = value;
         } else if (flag == "--words") {
             out.wordsFile = value;
+        } else if (flag == "--web-root") {
+            out.webRoot = value;
         } else {
             error = "unknown flag " + flag;
             return false;

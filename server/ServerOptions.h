@@ -13,7 +13,8 @@ struct ServerOptions {
     std::string appKey; // empty: any "game" is accepted
     std::string npcsFile;
     std::string wordsFile;
-    bool help = false; // --help: print the usage and stop
+    std::string webRoot; // empty: no files at /play/
+    bool help = false;   // --help: print the usage and stop
 
     // Parses argv; false with a message in error on an unknown flag, a missing or bad value. dataFolder is
     // where the NPC table and word list are found unless --npcs or --words name others.

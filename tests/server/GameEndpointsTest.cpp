@@ -244,6 +244,41 @@ TEST_P(GameEndpointsTest, EveryParameterIsAcceptedOnItsLimitsAndRefusedOneStepPa
     }
 }
 
+// SQLite would store a NUL and PostgreSQL refuse it: both stores must see the same, so no store sees it.
+TEST_P(GameEndpointsTest, NulInAnyTextParameterIsRefusedAndNothingIsStored) {
+    auto token = server_->post("/host/register?id=cy").body.value("token", "");
+    const std::string nul = "a%00b";
+    const std::string rows[] = {
+        "/quillnest/notify.php?game=g&id=" + nul,
+        "/quillnest/getpkinfo.php?game=g&level=5&id=" + nul,
+        "/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=1&heroId=3&isOnline=0&lv=5&name=" + nul,
+        "/quillnest/worldrace/getpkinfo.php?game=g&region=1&from=1&heroId=3&isOnline=0&lv=5&name=Al&id=" + nul,
+        "/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al&score=12&vsScore=8"
+        "&heroId=3&vsHeroId=4&isWin=1&vsName=" + nul,
+        "/quillnest/worldrace/setpkinfo.php?game=g&id=al&region=1&level=5&name=Al&vsName=Bo&score=12&vsScore=8"
+        "&heroId=3&vsHeroId=4&isWin=1&vsId=" + nul,
+        "/quillnest/setusernews.php?id=al&game=g&level=5&hero=3&tollgate=2&score=17&isWin=1&name=" + nul,
+        "/quillnest/defend.php?id=al&game=g&level=5&name=Al&hero=3&tollgate=2&score=20&enemyId=" + nul,
+        "/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&hero=3&tollgate=2&score=20&name=" + nul,
+        "/quillnest/enemy.php?id=bo&game=g&level=5&isWin=1&enemyId=al&incrementId=1&name=" + nul,
+        "/host/register?id=" + nul,
+        "/host/ranking?id=cy&token=" + token + "&score=5&name=" + nul,
+        "/host/pkranking?id=cy&token=" + token + "&level=5&name=" + nul,
+        "/host/name?id=cy&token=" + token + "&name=" + nul,
+    };
+    for (const auto& request : rows) {
+        auto reply = server_->post(request);
+        EXPECT_EQ(reply.status, 400) << request << " " << reply.text;
+    }
+    auto& store = server_->store();
+    EXPECT_FALSE(store.messageBadge("bo"));
+    EXPECT_FALSE(store.raceBadge("bo"));
+    EXPECT_TRUE(store.duelCandidates("someone", 5, 10).empty());
+    EXPECT_FALSE(store.racePoll({"other", "O", 1, 3, 5, true, false}));
+    auto lists = store.rankings();
+    EXPECT_TRUE(lists.normal.empty() && lists.duel.empty() && lists.race[0].empty());
+}
+
 TEST_P(GameEndpointsTest, WrongGameIsRefusedWhenAnAppKeyIsSet) {
     server_.reset();
     server_ = std::make_unique<TestServer>(url_, "sky-key");

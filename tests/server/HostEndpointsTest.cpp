@@ -220,6 +220,29 @@ TEST_P(HostEndpointsTest, ReportsAreAcceptedOnTheirLimitsAndRefusedOneStepPast) 
     }
 }
 
+TEST_P(HostEndpointsTest, PrivateRepliesAreNeverCachedAndPagesShowOnlyTheirOwnContent) {
+    std::string bo = registered("cy");
+    const std::string privateOnes[] = {"/host/register?id=bo", "/host/messages?id=cy&token=" + bo,
+                                       "/host/ranking?id=cy&token=" + bo + "&score=5&name=Cy",
+                                       "/host/name?id=cy&token=" + bo + "&name=Cy", "/host/rankings"};
+    for (const auto& request : privateOnes) {
+        auto reply = server_->post(request);
+        EXPECT_EQ(reply.status, 200) << request;
+        auto found = reply.headers.find("Cache-Control");
+        EXPECT_TRUE(found != reply.headers.end() && found->second == "no-store") << request;
+    }
+    auto page = server_->get("/rank");
+    ASSERT_EQ(page.status, 200);
+    auto header = [&](const char* name) {
+        auto found = page.headers.find(name);
+        return found == page.headers.end() ? std::string() : found->second;
+    };
+    EXPECT_EQ(header("X-Content-Type-Options"), "nosniff");
+    const std::string policy = header("Content-Security-Policy");
+    EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("script-src"), std::string::npos) << policy; // so no script at all
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostEndpointsTest, ::testing::Values("sqlite"));
 INSTANTIATE_TEST_SUITE_P(Postgres, HostEndpointsTest, ::testing::Values("postgresql"));
 

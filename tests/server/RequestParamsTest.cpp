@@ -1,7 +1,6 @@
 #include "RequestParams.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -61,6 +60,9 @@ const ParamCase kCases[] = {
     {"TextOneUtf8ByteTooLong", Check::Text, kLongestUtf8 + "b", 400},
     {"TextCutInsideACharacter", Check::Text, "\xe3\x81", 400},
     {"MissingText", Check::Text, std::nullopt, 400},
+    {"TextWithANul", Check::Text, std::string("a\0b", 3), 400},
+    {"IdWithANul", Check::Id, std::string("\0", 1), 400},
+    {"BytesWithANul", Check::Bytes, std::string("a\0b", 3), 0}, // the name filter takes it out
     {"BytesOfTheLongestLength", Check::Bytes, std::string(RequestParams::kMaxText, '\xff'), 0},
     {"BytesOneTooLong", Check::Bytes, std::string(RequestParams::kMaxText + 1, '\xff'), 400},
     {"IntegerAtTheLowEnd", Check::Integer, "0", 0, 0, 999},
@@ -91,9 +93,9 @@ class RequestParamsTest : public ::testing::TestWithParam<ParamCase> {};
 
 TEST_P(RequestParamsTest, AcceptsUpToItsLimitAndRefusesPastIt) {
     const ParamCase& c = GetParam();
-    httplib::Request request;
-    if (c.value) request.params.emplace(c.check == Check::Game ? "game" : "p", *c.value);
-    const RequestParams params(request);
+    RequestParams::Pairs pairs;
+    if (c.value) pairs.emplace_back(c.check == Check::Game ? "game" : "p", *c.value);
+    const RequestParams params(pairs);
     int status = 0;
     std::string read;
     try {

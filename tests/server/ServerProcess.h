@@ -5,8 +5,9 @@
 #include <vector>
 
 // skylarken-server as a child process: started with args, its "LISTENING" line read, its standard error
-// kept in a file. Killed on destruction if still running. A fileSizeLimit above 0 caps every file it writes
-// at that many bytes (RLIMIT_FSIZE, SIGXFSZ ignored), as a full disk would: writes past it fail.
+// kept in a file (logFile empty: a pipe nobody reads). Killed on destruction if still running. A
+// fileSizeLimit above 0 caps every file it writes at that many bytes (RLIMIT_FSIZE, SIGXFSZ ignored), as a
+// full disk would: writes past it fail.
 class ServerProcess {
 public:
     explicit ServerProcess(const std::vector<std::string>& args, const std::string& logFile,
@@ -20,6 +21,8 @@ public:
     const std::string& firstLine() const { return line_; }
     // Sends signal and waits; the exit status as waitpid gives it.
     int stop(int signal);
+    // Sends signal without waiting (SIGSTOP, SIGCONT); 0 when it was sent.
+    int signal(int signal);
     std::string log() const;
 
 private:
@@ -27,4 +30,5 @@ private:
     int port_ = -1;
     std::string line_;
     std::string logFile_;
+    int unreadLog_ = -1;
 };

@@ -31,6 +31,7 @@ TestServer::Reply TestServer::read(const httplib::Result& result) {
     }
     reply.status = result->status;
     reply.text = result->body;
+    reply.headers = result->headers;
     reply.body = nlohmann::json::parse(result->body, nullptr, false);
     return reply;
 }

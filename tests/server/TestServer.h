@@ -9,9 +9,8 @@
 #include "NpcTable.h"
 
 #include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -23,6 +22,7 @@ public:
         int status = 0; // 0: no reply
         nlohmann::json body;
         std::string text;
+        httplib::Headers headers;
     };
 
     explicit TestServer(const std::string& url, const std::string& appKey = "");
