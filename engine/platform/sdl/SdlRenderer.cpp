@@ -267,13 +267,13 @@ bool isWhite(const SDL_Color& color) {
 }
 
 // One row of blendPicture: count channels of 32-bit pixels with alpha in their fourth byte, a picture's
-// over the output's, with the arithmetic of SDL's blit for per-pixel alpha (its MMX one, SDL 2.26): each
-// channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and 255 for
-// alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
+// over the output's, with the arithmetic of SDL's x86 blit for per-pixel alpha (its MMX one, SDL 2.26):
+// each channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and
+// 255 for alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void blendPictureRow(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+void blendPictureRowQuotients(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
     using Bytes = std::uint8_t __attribute__((vector_size(16)));
     using Wide = std::uint16_t __attribute__((vector_size(32)));
     const Wide alphaLanes = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
@@ -316,6 +316,91 @@ void blendPictureRow(std::uint8_t* out, const std::uint8_t* in, std::size_t coun
                 static_cast<std::uint8_t>(((in[i + c] * factor) >> 8) + ((out[i + c] * (255 - a)) >> 8));
         }
     }
+}
+
+// The same with the arithmetic of SDL's portable blit (the one arm64 gets, SDL 2.26), for ARGB8888 words:
+// d + (s - d) * a / 256 on red and blue together in one word and on green alone, truncated and masked,
+// wrap-around included; alpha a + da * (255 - a) / 256.
+void blendPictureRowDifference(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    auto blend = [](auto s, auto d) {
+        const auto a = s >> 24;
+        const auto redBlue = ((d & 0xff00ff) + (((s & 0xff00ff) - (d & 0xff00ff)) * a >> 8)) & 0xff00ff;
+        const auto green = ((d & 0xff00) + (((s & 0xff00) - (d & 0xff00)) * a >> 8)) & 0xff00;
+        return redBlue | green | ((a + ((d >> 24) * (a ^ 0xff) >> 8)) << 24);
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const unsigned every = in[i + 3] & in[i + 7] & in[i + 11] & in[i + 15];
+        const unsigned some = in[i + 3] | in[i + 7] | in[i + 11] | in[i + 15];
+        if (some == 0) continue;
+        if (every == 255) {
+            std::memcpy(out + i, in + i, 16);
+            continue;
+        }
+        Words source;
+        Words output;
+        std::memcpy(&source, in + i, sizeof source);
+        std::memcpy(&output, out + i, sizeof output);
+        const Words a = source >> 24;
+        const auto opaque = std::bit_cast<Words>(a == 255);
+        const auto clear = std::bit_cast<Words>(a == 0);
+        const Words result =
+            (opaque & source) | (clear & output) | (~(opaque | clear) & blend(source, output));
+        std::memcpy(out + i, &result, sizeof result);
+    }
+    for (; i < count; i += 4) {
+        std::uint32_t source = 0;
+        std::uint32_t output = 0;
+        std::memcpy(&source, in + i, 4);
+        std::memcpy(&output, out + i, 4);
+        const std::uint32_t a = source >> 24;
+        if (a == 0) continue;
+        const std::uint32_t result = a == 255 ? source : blend(source, output);
+        std::memcpy(out + i, &result, 4);
+    }
+}
+
+using PictureRowBlend = void (*)(std::uint8_t* out, const std::uint8_t* in, std::size_t count);
+
+// The row blend that gives the bytes this SDL gives (its blitters differ by processor), found once by
+// letting SDL blend a row of probe pixels; null when neither does, and SDL then blends every picture.
+PictureRowBlend sdlPictureRowBlend() {
+    static const PictureRowBlend found = [] {
+        constexpr int kProbe = 64;
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kProbe, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* output = SDL_CreateRGBSurfaceWithFormat(0, kProbe, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+        PictureRowBlend chosen = nullptr;
+        if (picture != nullptr && output != nullptr) {
+            std::array<std::uint32_t, kProbe> in{};
+            std::array<std::uint32_t, kProbe> before{};
+            std::uint32_t state = 0x9e3779b9u;
+            for (int i = 0; i < kProbe; ++i) {
+                // Below-the-output colours and partial alphas are where the blitters part.
+                state = state * 1664525u + 1013904223u;
+                in[i] = (state & 0x00ffffffu) | ((1u + (state >> 24) % 254u) << 24);
+                state = state * 1664525u + 1013904223u;
+                before[i] = state;
+            }
+            std::memcpy(picture->pixels, in.data(), sizeof in);
+            std::memcpy(output->pixels, before.data(), sizeof before);
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+            if (SDL_BlitSurface(picture, nullptr, output, nullptr) == 0) {
+                for (PictureRowBlend candidate : {&blendPictureRowQuotients, &blendPictureRowDifference}) {
+                    std::array<std::uint32_t, kProbe> mine = before;
+                    candidate(reinterpret_cast<std::uint8_t*>(mine.data()),
+                              reinterpret_cast<const std::uint8_t*>(in.data()), sizeof in);
+                    if (std::memcmp(mine.data(), output->pixels, sizeof mine) == 0) chosen = candidate;
+                }
+            }
+        }
+        SDL_FreeSurface(picture);
+        SDL_FreeSurface(output);
+        if (chosen == nullptr)
+            ENGINE_LOG("Renderer: SDL blends pictures its own way here; it blends them all");
+        return chosen;
+    }();
+    return found;
 }
 
 } // namespace
@@ -687,6 +772,8 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
 
 bool SdlRenderer::blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination) {
     if (source.w != destination.w || source.h != destination.h) return false; // SDL scales those
+    const PictureRowBlend rowBlend = sdlPictureRowBlend();
+    if (rowBlend == nullptr) return false;
     flush();
     SDL_RenderFlush(context_->renderer);
     int width = 0;
@@ -719,7 +806,7 @@ bool SdlRenderer::blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, 
     auto* out = static_cast<std::uint8_t*>(surface_->pixels) +
                 static_cast<std::ptrdiff_t>(shown.y) * surface_->pitch + shown.x * 4;
     for (int y = 0; y < shown.h; ++y, in += pitch, out += surface_->pitch)
-        blendPictureRow(out, in, static_cast<std::size_t>(shown.w) * 4);
+        rowBlend(out, in, static_cast<std::size_t>(shown.w) * 4);
     SDL_UnlockTexture(sdlTexture);
     return true;
 }
