@@ -40,6 +40,9 @@ class Screen:
         self.menu = None
         self.rows = {}  # tag -> (label, rules)
 
+# A cross-built program runs through its emulator (qemu-user), as the other scenarios do.
+EMULATOR = os.environ.get("SKYLARKEN_EMULATOR", "").split()
+
 
 def read_table(path):
     screens = []
@@ -123,7 +126,7 @@ def play(program, assets, work, screen, tag, corner):
     shutil.rmtree(data, ignore_errors=True)
     data.mkdir(parents=True)
     process = subprocess.Popen(
-        [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets), "--lang",
+        EMULATOR + [str(program), "--headless", "--seed", "1", "--data-dir", str(data), "--assets", str(assets), "--lang",
          "en", "--device-id", DEVICE_ID, "--script", "-"],
         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, encoding="utf-8",
         errors="replace")
