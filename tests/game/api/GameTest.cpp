@@ -1,5 +1,6 @@
 #include "skylarken/Game.h"
 
+#include "engine/io/SettingsStore.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/KeypadDelegate.h"
@@ -187,7 +188,8 @@ TEST_F(GameStartTest, TheGameRunsOnItsHostAndStopWritesTheSettings) {
     EXPECT_EQ(host.count("doReactive 2200"), 1);
     EXPECT_EQ(game::AppState::iMusicEnable.load(), 0);
     EXPECT_TRUE(game->stop());
-    EXPECT_GT(fs::file_size(data / "settings.txt"), 0u);
+    // The store is the process's one, kept where the first game of this process put it.
+    EXPECT_GT(fs::file_size(engine::SettingsStore::getInstance().filePath()), 0u);
     // The host is the app's again once the game is gone.
     EXPECT_NE(&game::HostServices::get(), &host);
 }
