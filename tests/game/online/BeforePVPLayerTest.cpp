@@ -1,11 +1,20 @@
 #include "game/online/BeforePVPLayer.h"
 
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
+#include "engine/render/Image.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/TextRasterizer.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Menu.h"
+#include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
 #include "tests/game/play/GameSceneFixture.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace scenetest {
 namespace {
@@ -118,6 +127,69 @@ TEST_F(BeforePVPLayerTest, FromTheMenuTheIntroSlidesInWithBothCardsAndWaitsForTh
     EXPECT_FLOAT_EQ(figure->getPositionX(), 810.0f);
     EXPECT_GT(figure->getPositionY(), spring->getPositionY());
     EXPECT_EQ(figure->getFrameName().rfind("hero_d_2_", 0), 0u) << figure->getFrameName();
+}
+
+// WCAG's relative luminance and contrast ratio.
+float luminance(engine::Color3B c) {
+    auto linear = [](std::uint8_t v) {
+        const float s = static_cast<float>(v) / 255.0f;
+        return s <= 0.04045f ? s / 12.92f : std::pow((s + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+float contrast(engine::Color3B a, engine::Color3B b) {
+    const float la = luminance(a);
+    const float lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Twelve wide letters fit each card beside the emblem, and each name's colour stands at 4.5:1 or more
+// against every pixel of the art behind it, read from a picture of the screen drawn without the names.
+TEST_F(BeforePVPLayerTest, TheLongestNamesFitTheirCardsAndStandOutFromTheArt) {
+    auto rasterizer = engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+    engine::SdlOffscreenRenderer::install();
+    game::UserDefault::saveDataByKeyValue(game::SettingsKeys::KEY_NAME, "WWWWWWWWWWWW");
+    app->strEnemyName = "MMMMMMMMMMMM";
+    post("tag_pvp_play");
+    frames(20);
+    ASSERT_TRUE(app->bInBeforePK);
+    const engine::Rect emblem = intro()->getChildByTag(BeforePVPLayer::kVersusTag)->boundingBox();
+    std::vector<engine::Node*> names;
+    for (int tag : {BeforePVPLayer::kPlayerCardTag, BeforePVPLayer::kEnemyCardTag}) {
+        engine::Node* card = intro()->getChildByTag(tag);
+        engine::Node* name = card->getChildByTag(BeforePVPLayer::kNameTag);
+        const engine::Rect box = card->nodeToWorldTransform().apply(name->boundingBox());
+        const engine::Rect cardBox = card->boundingBox();
+        EXPECT_GE(box.getMinX(), cardBox.getMinX()) << tag;
+        EXPECT_LE(box.getMaxX(), cardBox.getMaxX()) << tag;
+        EXPECT_TRUE(box.getMaxX() <= emblem.getMinX() || box.getMinX() >= emblem.getMaxX()) << tag;
+        EXPECT_GT(name->getScale(), 0.3f) << tag << " still readable";
+        names.push_back(name);
+    }
+
+    // The art behind the names: the same frame with the names hidden.
+    for (engine::Node* name : names)
+        name->setVisible(false);
+    engine::RenderTexture* picture = engine::RenderTexture::create(1080, 1920);
+    picture->begin();
+    picture->render(scene);
+    picture->end();
+    const engine::Image art = picture->newImage(false);
+    for (engine::Node* name : names) {
+        const engine::Color3B colour = name->getColor();
+        const engine::Rect box = name->getParent()->nodeToWorldTransform().apply(name->boundingBox());
+        float worst = 21.0f;
+        for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y) {
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x) {
+                const engine::Color4B p = art.getPixel(x, art.getHeight() - 1 - y);
+                worst = std::min(worst, contrast(colour, {p.r, p.g, p.b}));
+            }
+        }
+        EXPECT_GE(worst, 4.5f) << "name in (" << int(colour.r) << "," << int(colour.g) << "," << int(colour.b)
+                               << ")";
+    }
+    engine::OffscreenRenderer::setFactory(nullptr);
+    engine::TextRasterizer::setInstance(std::move(rasterizer));
 }
 
 TEST_F(BeforePVPLayerTest, StartPressedTwiceSlidesOutAndStartsOneDuelRound) {

@@ -262,9 +262,11 @@ def cover(w, h):
 
 
 def info_panel(w, h, col):
+    """A rim in the card's colour round a dark body, so that a name or score drawn anywhere on the body in
+    the card's own colour (orange-red on red, cyan on blue) stands at 4.5:1 or more against it."""
     c = Canvas(w, h)
     c.fill(c.rrect((4, 4, w - 4, h - 4), 28), ("v", shade(col, 0.3), shade(col, -0.15)), OUTLINE, 4)
-    c.fill(c.rrect((20, h * 0.5, w * 0.4, h - 16), 18), (0, 0, 0), alpha=70)  # score plate
+    c.fill(c.rrect((18, 18, w - 18, h - 18), 18), ("v", shade(col, -0.78), shade(col, -0.86)), OUTLINE, 3)
     return c.final()
 
 
