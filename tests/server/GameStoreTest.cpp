@@ -125,6 +125,19 @@ TEST_P(GameStoreTest, DuelCandidatesReachExactlyTheNearLevelsEitherWay) {
               (std::set<std::string>{"news-" + near, "news" + near, "defence-" + near, "defence" + near}));
 }
 
+TEST_P(GameStoreTest, DuelCandidatesAreAsManyAsTheLimitAndNoMore) {
+    for (int level : {10, 11, 12})
+        store_->scoreNews(duel("at" + std::to_string(level), "", level));
+    for (int limit : {2, 3, 4}) {
+        std::vector<std::string> ids;
+        for (const auto& candidate : store_->duelCandidates("me", 10, limit))
+            ids.push_back(candidate.id);
+        const std::vector<std::string> nearest = {"at10", "at11", "at12"};
+        EXPECT_EQ(ids, std::vector<std::string>(nearest.begin(), nearest.begin() + std::min(limit, 3)))
+            << "limit " << limit;
+    }
+}
+
 TEST_P(GameStoreTest, TwoWaitingPlayersArePairedAndKeepTheirMatch) {
     EXPECT_FALSE(store_->racePoll(poll("a", 1, true)));
     EXPECT_FALSE(store_->racePoll(poll("other-region", 2, true)));
@@ -275,6 +288,42 @@ TEST_P(GameStoreTest, RankingsKeepTheBestAndTheLatestName) {
     EXPECT_EQ(rankings.normal[1].value, 50);
     ASSERT_EQ(rankings.duel.size(), 1u);
     EXPECT_EQ(rankings.duel[0].value, 9);
+}
+
+// A hundred of each, the newest: the oldest of a hundred and one is left out.
+TEST_P(GameStoreTest, TheMessagePageHoldsTheNewestHundredCandidatesAndReports) {
+    std::vector<std::int64_t> records;
+    for (int i = 0; i < 101; ++i) {
+        records.push_back(store_->defence(duel("al", "bo", 4)));
+        ASSERT_EQ(store_->revenge("bo", "al", records.back(), 1), GameStore::Revenge::Recorded);
+    }
+    const auto candidates = store_->openMessages("bo");
+    ASSERT_EQ(candidates.size(), 100u);
+    EXPECT_EQ(candidates.front().incrementId, records.back());
+    EXPECT_EQ(candidates.back().incrementId, records[1]);
+    EXPECT_EQ(store_->revengeReports("al").size(), 100u);
+}
+
+// One player more than a ranking holds, on every board: the weakest is the one left out.
+TEST_P(GameStoreTest, EachRankingHoldsExactlyItsSizeOfTheBest) {
+    const int players = GameStore::kRankingSize + 1;
+    for (int i = 1; i <= players; ++i) {
+        const std::string id = (i < 10 ? "p0" : "p") + std::to_string(i);
+        store_->reportScore(id, id, i);
+        store_->reportLevel(id, id, i);
+        // One race won each: equal wins rank by player.
+        store_->raceResult({id, "npc-01", 1, 7, id, "Cloudlet", 10, 5, 3, 1, 1});
+    }
+    const auto rankings = store_->rankings();
+    const std::size_t size = GameStore::kRankingSize;
+    ASSERT_EQ(rankings.normal.size(), size);
+    EXPECT_EQ(rankings.normal.front().value, players);
+    EXPECT_EQ(rankings.normal.back().value, 2);
+    ASSERT_EQ(rankings.duel.size(), size);
+    EXPECT_EQ(rankings.duel.back().value, 2);
+    ASSERT_EQ(rankings.race[0].size(), size);
+    EXPECT_EQ(rankings.race[0].front().name, "p01");
+    EXPECT_EQ(rankings.race[0].back().name, "p" + std::to_string(players - 1));
 }
 
 TEST_P(GameStoreTest, ReopenedStoreKeepsEverythingAndTextStaysText) {
