@@ -10,10 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <queue>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -146,13 +150,24 @@ void CourseData::checkNormalRows(const char* file, const std::vector<engine::Ref
     }
     std::sort(changes.begin(), changes.end());
     changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+    // One sweep over the positions in order, as a draw counts: the rows above the first that starts
+    // beyond the position, those not ended before it. The rows counted grow as the position does
+    // (the first row starting beyond it lies further down), and each counted row leaves once, at its end.
+    using Expiry = std::pair<std::int64_t, std::int64_t>; // first position past the row's end, its weight
+    std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> ending;
+    std::size_t counted = 0;
+    int highestStart = std::numeric_limits<int>::min();
+    std::int64_t total = 0;
     for (std::int64_t position : changes) {
-        std::int64_t total = 0;
-        for (const auto& row : rows) {
-            if (row->iStartIndex > position) break;
-            if (row->iEndIndex != -1 && row->iEndIndex < position) continue;
-            total += row->iWeight / 10;
+        while (counted < rows.size() && std::max(highestStart, rows[counted]->iStartIndex) <= position) {
+            const WallInfo& row = *rows[counted++];
+            highestStart = std::max(highestStart, row.iStartIndex);
+            if (row.iEndIndex != -1 && row.iEndIndex < position) continue;
+            total += row.iWeight / 10;
+            if (row.iEndIndex != -1) ending.emplace(std::int64_t{row.iEndIndex} + 1, row.iWeight / 10);
         }
+        for (; !ending.empty() && ending.top().first <= position; ending.pop())
+            total -= ending.top().second;
         if (total <= 0) {
             ENGINE_LOG("%s: no row with weight at position %lld, safe row used there", file,
                        static_cast<long long>(position));

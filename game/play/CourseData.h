@@ -53,6 +53,8 @@ public:
 
     // The row that stands in for a broken one; weight 10, valid at every position.
     static WallInfo* safeRow();
+    // Logs every normal position that offers no weighted row, as nextNormal counts them; n log n in the rows.
+    static void checkNormalRows(const char* file, const std::vector<engine::RefPtr<WallInfo>>& rows);
 
     std::vector<engine::RefPtr<WallInfo>> arrNorInfos;
     std::vector<engine::RefPtr<WallInfo>> arrNorCandidates;
@@ -63,8 +65,6 @@ public:
     std::vector<std::vector<int>> vecVsIndexs;
 
 private:
-    // Logs every normal position that offers no weighted row.
-    static void checkNormalRows(const char* file, const std::vector<engine::RefPtr<WallInfo>>& rows);
     static WallInfo* courseRow(const std::vector<std::vector<int>>& courses,
                                const std::vector<engine::RefPtr<WallInfo>>& rows, int course, int& cursor);
 };

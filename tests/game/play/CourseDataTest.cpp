@@ -6,12 +6,14 @@
 #include "engine/io/FileUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
-#include <string>
 #include <limits>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace game {
@@ -268,25 +270,99 @@ TEST_F(CourseDataTest, NormalPositionWithoutWeightIsLoggedAndDrawsTheSafeRow) {
     EXPECT_EQ(data.nextNormal(cursor), data.arrNorInfos[1].get());
 }
 
+// The positions a draw finds no weight at, counted the slow way: every row at every position that matters.
+std::vector<std::string> positionsWithoutWeight(const std::vector<engine::RefPtr<WallInfo>>& rows) {
+    std::vector<std::int64_t> positions = {0};
+    for (const auto& row : rows) {
+        if (row->iStartIndex > 0) positions.push_back(row->iStartIndex);
+        if (row->iEndIndex >= 0) positions.push_back(std::int64_t{row->iEndIndex} + 1);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::vector<std::string> lines;
+    for (std::int64_t position : positions) {
+        std::int64_t total = 0;
+        for (const auto& row : rows) {
+            if (row->iStartIndex > position) break;
+            if (row->iEndIndex != -1 && row->iEndIndex < position) continue;
+            total += row->iWeight / 10;
+        }
+        if (total <= 0)
+            lines.push_back("t: no row with weight at position " + std::to_string(position) +
+                            ", safe row used there");
+    }
+    return lines;
+}
+
+std::vector<std::string> weightLines(const std::vector<std::string>& log) {
+    std::vector<std::string> lines;
+    for (const std::string& line : log)
+        if (line.find("no row with weight") != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+// Rows out of order, ended early, without end, of negative and zero weight: the check finds what a draw
+// finds.
+TEST_F(CourseDataTest, TheWeightCheckFindsThePositionsADrawFindsEmpty) {
+    std::mt19937 random(23);
+    for (int table = 0; table < 300; ++table) {
+        std::vector<engine::RefPtr<WallInfo>> rows;
+        const int count = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            const int start = static_cast<int>(random() % 60) - 5;
+            const int end = random() % 4 == 0 ? -1 : start + static_cast<int>(random() % 20) - 3;
+            const int weight = static_cast<int>(random() % 50) - 12;
+            rows.emplace_back(WallInfo::create(0.3f, 0.2f, 1, start, end, weight, 0, 3));
+        }
+        log.clear();
+        CourseData::checkNormalRows("t", rows);
+        ASSERT_EQ(weightLines(log), positionsWithoutWeight(rows)) << "table " << table;
+    }
+}
+
+// A table of 200,000 rows, each valid at one position of its own; two positions have nothing to draw.
+TEST_F(CourseDataTest, TheWeightCheckOfALargeTableFindsItsTwoEmptyPositions) {
+    constexpr int kRows = 200000;
+    constexpr int kWeightless = 123456;
+    std::vector<engine::RefPtr<WallInfo>> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i)
+        rows.emplace_back(WallInfo::create(0.3f, 0.2f, 1, i, i, i == kWeightless ? 9 : 10, 0, 3));
+    CourseData::checkNormalRows("t", rows);
+    EXPECT_EQ(weightLines(log),
+              (std::vector<std::string>{"t: no row with weight at position 123456, safe row used there",
+                                        "t: no row with weight at position 200000, safe row used there"}));
+}
+
 struct ExtremeRows {
     const char* what;
     std::vector<std::string> rows;
-    int cursor;           // a position to draw at
-    int drawn;            // the 0-based row drawn there, -1 for the safe row
-    const char* logLine;  // part of a line the check writes, or ""
+    int cursor;          // a position to draw at
+    int drawn;           // the 0-based row drawn there, -1 for the safe row
+    const char* logLine; // part of a line the check writes, or ""
 };
 
 // Numbers from the data bound nothing the load or a draw loops over or adds up.
 TEST_F(CourseDataTest, ExtremeIndicesAndWeightsNeitherFreezeNorOverflow) {
     const ExtremeRows cases[] = {
-        {"a start far out", {"0.3|0.2|1|0|5|10|0|3", "0.3|0.2|1|2000000000|-1|10|0|3"}, 2000000000, 1,
+        {"a start far out",
+         {"0.3|0.2|1|0|5|10|0|3", "0.3|0.2|1|2000000000|-1|10|0|3"},
+         2000000000,
+         1,
          "no row with weight at position 6,"},
         {"the largest end", {"0.3|0.2|1|0|2147483647|10|0|3"}, 2147483646, 0, ""},
         {"the largest start", {"0.3|0.2|1|0|-1|10|0|3", "0.3|0.2|1|2147483647|-1|0|0|3"}, 5, 0, ""},
-        {"the smallest start and end", {"0.3|0.2|1|-2147483648|-2147483648|10|0|3"}, 0, -1,
+        {"the smallest start and end",
+         {"0.3|0.2|1|-2147483648|-2147483648|10|0|3"},
+         0,
+         -1,
          "no row with weight at position 0,"},
-        {"weights that overflow a sum", std::vector<std::string>(90, "0.3|0.2|1|0|-1|2147483647|0|3"), 7, -2, ""},
-        {"infinite and undefined numbers", {"inf|0.2|1|0|-1|10|0|3", "0.3|nan|1|0|-1|10|0|3"}, 0, -1,
+        {"weights that overflow a sum", std::vector<std::string>(90, "0.3|0.2|1|0|-1|2147483647|0|3"), 7, -2,
+         ""},
+        {"infinite and undefined numbers",
+         {"inf|0.2|1|0|-1|10|0|3", "0.3|nan|1|0|-1|10|0|3"},
+         0,
+         -1,
          "row 1: a field is not a number"},
     };
     for (const ExtremeRows& c : cases) {
