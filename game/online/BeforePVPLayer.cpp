@@ -39,7 +39,8 @@ constexpr float kCardDrop = 1.8f;   // card heights below the window's top
 constexpr float kVersusDrop = 1.5f; // card heights below the window's top, for the emblem
 constexpr float kLevelScale = 0.6f;
 constexpr float kNameSize = 56.25f;
-constexpr float kNameClearance = 12.0f; // between a name and the emblem or its card's edge
+constexpr float kNameClearance = 12.0f; // between a name and the emblem or its card's rim
+constexpr float kCardRim = 24.0f;       // the card picture's coloured edge, around its dark body
 constexpr float kStartLift = 96.0f;
 constexpr float kHeroScale = 0.72f;
 constexpr float kSpringScale = 0.8f;
@@ -107,7 +108,7 @@ int BeforePVPLayer::enemyHero(int heroId) {
 
 engine::Sprite* BeforePVPLayer::addCard(const char* file, int tag, float x, float y, int level, float levelX,
                                         const std::string& name, const engine::Color3B& colour,
-                                        float emblemHalfWidth) {
+                                        const engine::Size& emblem) {
     engine::Sprite* card = ScreenParts::picture(file);
     card->setPosition(x, y);
     addChild(card, 0, tag);
@@ -127,12 +128,18 @@ engine::Sprite* BeforePVPLayer::addCard(const char* file, int tag, float x, floa
     engine::LabelTTF* label = engine::LabelTTF::create(name, "", kNameSize);
     label->setColor(colour);
     label->setPosition(box.width * 0.5f, box.height * 0.3f);
-    // A long name (twelve characters are allowed) shrinks to the room between its card's edges and the
-    // emblem, which overlaps the card's inner end once the card has slid in (to one window width from x).
-    const float win = window().width;
-    const float shownCentre = x < 0.0f ? x + win : x - win;
-    const float toEmblem = std::abs(win / 2 - shownCentre) - emblemHalfWidth;
-    const float room = std::min(box.width / 2, toEmblem) - kNameClearance;
+    // A long name (twelve characters are allowed) shrinks to the room between its card's edges and, where
+    // the emblem reaches down to the name's line, the emblem, which overlaps the card's inner end once the
+    // card has slid in (to one window width from x, kCardDrop card heights below the top).
+    const engine::Size win = window();
+    const float shownCentre = x < 0.0f ? x + win.width : x - win.width;
+    const float nameY = win.height - kCardDrop * box.height + (0.3f - 0.5f) * box.height;
+    const float emblemY = win.height - kVersusDrop * box.height;
+    const bool besideEmblem =
+        std::abs(nameY - emblemY) < emblem.height / 2 + label->getContentSize().height / 2 + kNameClearance;
+    const float toEmblem =
+        besideEmblem ? std::abs(win.width / 2 - shownCentre) - emblem.width / 2 : box.width;
+    const float room = std::min(box.width / 2 - kCardRim, toEmblem) - kNameClearance;
     label->setScale(std::min(1.0f, ScreenParts::fitScale(label->getContentSize(), 2 * room, box.height)));
     card->addChild(label, 0, kNameTag);
     return card;
@@ -143,16 +150,16 @@ void BeforePVPLayer::initSprite() {
     const AppState& app = state();
     // Each card's height is known only once its picture is loaded, so both are placed after loading.
     engine::Sprite* versus = ScreenParts::picture("pvp/icon_vs.png");
-    const float emblemHalf = versus->getContentSize().width / 2;
+    const engine::Size emblem = versus->getContentSize();
     engine::Sprite* player =
         addCard("pvp/beforepvp_info_bg_red.png", kPlayerCardTag, win.width * 0.25f - win.width, 0.0f,
                 UserDefault::getIntCfgByKey(SettingsKeys::KEY_HERO_LV, 0), 0.5f,
-                UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME), kPlayerColour, emblemHalf);
+                UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME), kPlayerColour, emblem);
     const float cardH = player->getContentSize().height;
     const float y = win.height - kCardDrop * cardH;
     player->setPositionY(y);
     addCard("pvp/beforepvp_info_bg_blue.png", kEnemyCardTag, win.width * 0.75f + win.width, y,
-            app.iEnemyLevel, 0.6f, app.strEnemyName, kEnemyColour, emblemHalf);
+            app.iEnemyLevel, 0.6f, app.strEnemyName, kEnemyColour, emblem);
 
     versus->setPosition(win.width / 2, win.height - kVersusDrop * cardH + win.height);
     addChild(versus, 1, kVersusTag);

@@ -83,9 +83,11 @@ protected:
     BeforePVPLayer() = default;
 
 private:
-    // A card starting at (x, y), one window width off its side; its name fits beside the emblem.
+    // A card starting at (x, y), one window width off its side; its name fits beside the emblem (of that
+    // size).
     engine::Sprite* addCard(const char* file, int tag, float x, float y, int level, float levelX,
-                            const std::string& name, const engine::Color3B& colour, float emblemHalfWidth);
+                            const std::string& name, const engine::Color3B& colour,
+                            const engine::Size& emblem);
     void addEnemyFigure();
     // Cards, emblem and start button by one window size: in (+1) or back out (-1).
     void slide(float direction);

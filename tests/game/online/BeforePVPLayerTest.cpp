@@ -162,8 +162,8 @@ TEST_F(BeforePVPLayerTest, TheLongestNamesFitTheirCardsAndStandOutFromTheArt) {
         const engine::Rect cardBox = card->boundingBox();
         EXPECT_GE(box.getMinX(), cardBox.getMinX()) << tag;
         EXPECT_LE(box.getMaxX(), cardBox.getMaxX()) << tag;
-        EXPECT_TRUE(box.getMaxX() <= emblem.getMinX() || box.getMinX() >= emblem.getMaxX()) << tag;
-        EXPECT_GT(name->getScale(), 0.3f) << tag << " still readable";
+        EXPECT_FALSE(box.intersectsRect(emblem)) << tag;
+        EXPECT_GT(name->getScale(), 0.6f) << tag << " still readable";
         names.push_back(name);
     }
 
