@@ -31,15 +31,17 @@ namespace skylarken {
 // and hands the renderer that draws each frame in Options. Without any of them the game still runs its
 // logic (a test, a server-side replay), drawing nothing.
 //
-// Every call is made on one thread, the frame thread; none blocks and none loops: a host's own loop (or
-// the browser's animation tick) calls frame() once per frame.
+// Every call is made on one thread, the frame thread. None loops and none waits, but stop(), which waits
+// for the settings to reach the disk: a host's own loop (or the browser's animation tick) calls frame()
+// once per frame.
 class Game {
 public:
     enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
     struct Options {
         // Writable folder for the settings and the copies made at run time; empty: the engine's default
-        // (the user's data folder on the desktop). Created when missing.
+        // (the user's data folder on the desktop). Created when missing. The settings are the process's
+        // one store, kept in the folder of the first start that used them.
         std::string dataDir;
         // Folder the assets are read from; empty: the current directory. With an asset provider it only
         // names the provider's assets (any path below it, such as "/android_asset").

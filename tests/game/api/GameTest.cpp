@@ -18,12 +18,27 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Phase = skylarken::Game::TouchPhase;
+
+// The process's data folder: its settings store is one for the process, placed by the first start, so
+// every test of a process writes below this folder, which goes when the process ends.
+fs::path dataDir() {
+    static const fs::path folder =
+        fs::temp_directory_path() / ("skylarken-api-" + std::to_string(::getpid()));
+    return folder;
+}
+
+class DataDirCleanup final : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(dataDir()); }
+};
+const ::testing::Environment* const cleanup = ::testing::AddGlobalTestEnvironment(new DataDirCleanup);
 
 // An application that records what the game hands it: touches in design points, back keys, and the
 // background and foreground handlers.
@@ -62,6 +77,7 @@ private:
 skylarken::Game::Options recordingOptions(int width, int height, bool launches = true) {
     RecordingApplication::events.clear();
     skylarken::Game::Options options;
+    options.dataDir = dataDir().string();
     options.width = width;
     options.height = height;
     options.application = [launches] {
@@ -158,9 +174,7 @@ TEST(GameTest, ARefusedLaunchGivesNoGameAndSaysSo) {
 class GameStartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        data =
-            fs::temp_directory_path() /
-            ("skylarken-api-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        data = dataDir() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(data);
         options.dataDir = data.string();
         options.assetsDir = std::string(SKYLARKEN_SOURCE_DIR) + "/assets";
@@ -169,6 +183,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(data); }
 
+    // This test's files; the settings store may have been placed by an earlier test of the process.
     fs::path data;
     testsupport::RecordingHost host;
     skylarken::Game::Options options;
