@@ -15,14 +15,14 @@
 #include <emscripten.h>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 namespace web {
 
 namespace {
 constexpr int kTouchId = 0;
-// Where the page puts what it fetched (the resource pack) and what the browser keeps.
+// Where the page puts what it fetched (the resource pack).
 constexpr const char* kAssetsRoot = "/assets";
-constexpr const char* kDataDir = "/data/";
 // A tab in the background or a slow device must not make the game jump ahead.
 constexpr double kLongestStepMs = 100.0;
 // Headless stepping gives the browser a moment after this many frames.
@@ -62,7 +62,7 @@ bool WebLoop::start() {
     running = this;
 
     skylarken::Game::Options start;
-    start.dataDir = kDataDir;
+    start.dataDir = options_.dataDir;
     start.assetsDir = kAssetsRoot;
     start.packDir = kAssetsRoot;
     start.language = options_.language;
@@ -153,8 +153,13 @@ void WebLoop::frame(float dt) {
         bool finished = false;
         game_.autoplayShot(finished);
         if (finished) {
+            // The automatic player has seen its round through (its SCORE line is out): a script ends with
+            // it as the desktop's does; played on the page's own loop, the page stays at the menu.
             options_.autoplay = false;
-            WebPage::endDriver();
+            if (options_.scriptFile.empty())
+                WebPage::endDriver();
+            else
+                running_->quit();
         }
     }
 }
@@ -209,8 +214,15 @@ bool WebLoop::screenshot(const std::string& file, std::string& error) {
 
 } // namespace web
 
-// The page's text field and its history's back, between frames.
+// The page's text field and its history's back, between frames; and the driver's questions that run no
+// frame (state, settings, dump), for a test that plays the page by its own touches.
 extern "C" {
+EMSCRIPTEN_KEEPALIVE int skylarken_driver_command(const char* line) {
+    const std::string_view command(line);
+    if (!web::running || (command != "state" && command != "settings" && command != "dump")) return 0;
+    desktop::TestDriver driver(*web::running, std::cout);
+    return driver.execute(command) == desktop::TestDriver::Result::Continue ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE void skylarken_type_text(const char* text) {
     if (web::running) web::running->typeText(text);
 }

@@ -18,6 +18,8 @@ int main() {
         std::cout << "ERROR " << error << std::endl;
         return 2;
     }
+    // The browser keeps the data directory (IndexedDB); the page mounts it here.
+    options.dataDir = "/data/";
     // Both live as long as the page: the browser keeps calling into the loop after main returns.
     static desktop::SkyLarkenGame game;
     static web::WebLoop loop(options, game);

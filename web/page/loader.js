@@ -86,8 +86,8 @@
     return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
   }
 
-  async function download(file, onBytes) {
-    const response = await fetch(file.name + "?v=" + file.sha256);
+  async function download(file, onBytes, signal) {
+    const response = await fetch(file.name + "?v=" + file.sha256, {signal});
     if (!response.ok) throw new Error(file.name + ": HTTP " + response.status);
     const reader = response.body.getReader();
     const bytes = new Uint8Array(file.size);
@@ -122,15 +122,23 @@
     }
     const total = missing.reduce((sum, file) => sum + file.size, 0);
     let loaded = 0;
+    // One failed download stops the others, so that nothing reports progress over the failure.
+    const downloads = new AbortController();
     const progress = (bytes) => {
+      if (downloads.signal.aborted) return;
       loaded += bytes;
       fill.style.width = (total ? (100 * loaded) / total : 100).toFixed(1) + "%";
       status.textContent = say("loading") + " " + (loaded / 1048576).toFixed(1) + " / " + (total / 1048576).toFixed(1) + " MB";
     };
     progress(0);
-    await Promise.all(missing.map(async (file) => {
-      files[file.name] = await download(file, progress);
-    }));
+    try {
+      await Promise.all(missing.map(async (file) => {
+        files[file.name] = await download(file, progress, downloads.signal);
+      }));
+    } catch (error) {
+      downloads.abort();
+      throw error;
+    }
     await cacheKeep(db, manifest.files.filter((file) => file.keep).map((file) => [file.name + "@" + file.sha256, files[file.name]]));
     return {manifest, files};
   }
