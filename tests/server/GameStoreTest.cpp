@@ -357,7 +357,8 @@ TEST_P(GameStoreTest, EachRankingHoldsExactlyItsSizeOfTheBest) {
         const std::string id = (i < 10 ? "p0" : "p") + std::to_string(i);
         store_->reportScore(id, id, i);
         store_->reportLevel(id, id, i);
-        // One race won each: equal wins rank by player.
+        // One race won each, against the NPC the server handed out: equal wins rank by player.
+        store_->npcPaired(id, "npc-01", 1);
         store_->raceResult({id, "npc-01", 1, 7, id, "Cloudlet", 10, 5, 3, 1, 1});
     }
     const auto rankings = store_->rankings();
