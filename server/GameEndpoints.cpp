@@ -91,6 +91,7 @@ nlohmann::json GameEndpoints::racePoll(const RequestParams& params) const {
     }
     if (poll.last) {
         const auto& npc = npcs_.nearest(poll.level, random());
+        store_.npcPaired(poll.id, npc.id, poll.region);
         return {{"online", 1},          {"id", npc.id},         {"name", anyName(npc)},
                 {"region", poll.region}, {"heroId", npc.hero},   {"level", npc.level},
                 {"score", npcs_.scoreFor(npc.level)}, {"isNPC", 1}};

@@ -53,6 +53,15 @@ const std::vector<std::vector<std::string>>& migrations() {
         "CREATE TABLE rankings (player TEXT NOT NULL, board TEXT NOT NULL, name TEXT NOT NULL, value BIGINT NOT "
         "NULL, time BIGINT NOT NULL, PRIMARY KEY (player, board))",
         "CREATE INDEX rankings_board ON rankings (board, value)",
+    },
+    {
+        // Whether the player of a paired entry has been told its match: until then the entry stays.
+        "ALTER TABLE race_queue ADD COLUMN seen BIGINT NOT NULL DEFAULT 0",
+        // The pairings the server made (partner an NPC's id or a player's), each good for one result.
+        "CREATE TABLE race_pairings (player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT NOT NULL, time "
+        "BIGINT NOT NULL, PRIMARY KEY (player, partner, region))",
+        // Results from before pairings were kept were all counted.
+        "ALTER TABLE race_results ADD COLUMN counted BIGINT NOT NULL DEFAULT 1",
     }};
     return steps;
 }
@@ -153,7 +162,10 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         sql.relaxDurability();
         // Everything below runs under the region's row lock, so no two polls pair the same player.
         sql.run("UPDATE race_regions SET polls = polls + 1 WHERE region = ?", {region});
-        sql.run("DELETE FROM race_queue WHERE region = ? AND polled < ?", {region, now - kQueueExpiryMs});
+        // A waiting player who stopped polling has left; a paired one stays until told its match.
+        sql.run("DELETE FROM race_queue WHERE region = ? AND polled < ? AND (partner IS NULL OR seen = 1 OR polled "
+                "< ?)",
+                {region, now - kQueueExpiryMs, now - kUnseenPairingMs});
         touchPlayer(sql, poll.id, poll.name, poll.level, poll.hero);
         if (poll.first) {
             // A new run: forget the last one and take the race badge down (the player is on the race page).
@@ -162,7 +174,9 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         }
         auto mine = sql.run(mineSql, {poll.id});
         if (!mine.empty()) {
-            sql.run("UPDATE race_queue SET polled = ? WHERE player = ?", {now, poll.id});
+            sql.run("UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END WHERE "
+                    "player = ?",
+                    {now, poll.id});
             if (!std::holds_alternative<std::nullptr_t>(mine[0][0])) {
                 matched(mine[0]);
                 return;
@@ -174,9 +188,9 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         }
         auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
                                "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "
-                               "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? ORDER BY q.joined, q.player "
-                               "LIMIT 1",
-                               {poll.id, region, poll.id});
+                               "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? AND q.polled >= ? ORDER BY "
+                               "q.joined, q.player LIMIT 1",
+                               {poll.id, region, poll.id, now - kQueueExpiryMs});
         if (waiting.empty()) {
             if (poll.last) {
                 sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
@@ -189,20 +203,46 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         sql.run(pair, {other[0], other[1], other[2], other[3], other[4], other[5], poll.id});
         sql.run(pair, {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level}, other[6],
                        other[0]});
+        sql.run("UPDATE race_queue SET seen = 1 WHERE player = ?", {poll.id});
+        const std::string id = text(other[0]);
+        remember(sql, poll.id, id, region, now);
+        remember(sql, id, poll.id, region, now);
         matched(other);
     });
     return partner;
+}
+
+void GameStore::remember(SqlConnection& sql, const std::string& id, const std::string& partnerId,
+                         std::int64_t region, std::int64_t now) {
+    sql.run("INSERT INTO race_pairings (player, partner, region, time) VALUES (?, ?, ?, ?) ON CONFLICT (player, "
+            "partner, region) DO UPDATE SET time = excluded.time",
+            {id, partnerId, region, now});
+}
+
+void GameStore::npcPaired(const std::string& id, const std::string& npcId, int region) {
+    std::int64_t now = now_();
+    database_.transaction(true, [&](SqlConnection& sql) {
+        remember(sql, id, npcId, std::int64_t{region}, now);
+    });
 }
 
 void GameStore::raceResult(const RaceResult& result) {
     std::int64_t now = now_();
     bool forfeit = result.score == 0 && result.isWin == 0;
     database_.transaction(true, [&](SqlConnection& sql) {
+        // A result counts for the ranking only once per pairing the server made, and only for a while.
+        sql.run("DELETE FROM race_pairings WHERE time < ?", {now - kPairingResultMs});
+        const bool paired = !sql.run("DELETE FROM race_pairings WHERE player = ? AND partner = ? AND region = ? "
+                                     "RETURNING player",
+                                     {result.id, result.partnerId, std::int64_t{result.region}})
+                                 .empty();
         sql.run("INSERT INTO race_results (player, partner, region, level, name, partner_name, score, "
-                "partner_score, hero, partner_hero, is_win, time) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                "partner_score, hero, partner_hero, is_win, time, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?)",
                 {result.id, result.partnerId, std::int64_t{result.region}, std::int64_t{result.level}, result.name,
                  result.partnerName, std::int64_t{result.score}, std::int64_t{result.partnerScore},
-                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{result.isWin}, now});
+                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{result.isWin}, now,
+                 std::int64_t{paired ? 1 : 0}});
         touchPlayer(sql, result.id, result.name, result.level, result.hero);
         if (!forfeit) {
             sql.run("UPDATE players SET race_score = ? WHERE id = ?", {std::int64_t{result.score}, result.id});
@@ -347,7 +387,7 @@ Rankings GameStore::rankings() {
         board(kBoardDuel, rankings.duel);
         for (std::int64_t region = 1; region <= 2; ++region) {
             for (const auto& row : sql.run("SELECT MAX(p.name), COUNT(*) AS wins FROM race_results r JOIN players p "
-                                           "ON p.id = r.player WHERE r.region = ? AND r.is_win = 1 GROUP BY r.player "
+                                           "ON p.id = r.player WHERE r.region = ? AND r.is_win = 1 AND r.counted = 1 GROUP BY r.player "
                                            "ORDER BY wins DESC, r.player LIMIT ?",
                                            {region, std::int64_t{kRankingSize}})) {
                 rankings.race[region - 1].push_back({text(row[0]), integer(row[1])});

@@ -108,7 +108,12 @@ class GameStore {
 public:
     enum class Revenge { Recorded, AlreadyRecorded, NoSuchRecord };
 
-    static constexpr std::int64_t kQueueExpiryMs = 10000;
+    // A waiting entry whose player has not polled for this long has left (polls come about 1 s apart).
+    static constexpr std::int64_t kQueueExpiryMs = 3000;
+    // A paired entry whose player has not been told its match yet is kept this long without a poll.
+    static constexpr std::int64_t kUnseenPairingMs = 600000;
+    // A race result counts for the ranking when it comes within this time of its pairing.
+    static constexpr std::int64_t kPairingResultMs = 3600000;
     static constexpr int kNearLevels = 5; // how far a duel opponent's level may be from the player's
     static constexpr int kRankingSize = 50;
 
@@ -123,6 +128,9 @@ public:
     std::vector<DuelRecord> duelCandidates(const std::string& id, int level, int limit);
     // Joins, keeps or leaves the queue of poll.region and pairs the poller with a waiting player.
     std::optional<RacePartner> racePoll(const RacePoll& poll);
+    // The server gave player id the NPC npcId as its partner in region.
+    void npcPaired(const std::string& id, const std::string& npcId, int region);
+    // Stored always; counted for the ranking only when the server paired the two in that region.
     void raceResult(const RaceResult& result);
     void scoreNews(const DuelResult& news);
     std::int64_t defence(const DuelResult& record);
@@ -146,6 +154,8 @@ public:
 private:
     void migrate();
     void report(const char* board, const std::string& id, const std::string& name, int value);
+    void remember(SqlConnection& sql, const std::string& id, const std::string& partnerId,
+                  std::int64_t region, std::int64_t now);
     void touchPlayer(SqlConnection& sql, const std::string& id, const std::string& name, int level, int hero);
 
     Database& database_;

@@ -159,12 +159,58 @@ TEST_P(GameStoreTest, TwoWaitingPlayersArePairedAndKeepTheirMatch) {
     EXPECT_FALSE(store_->racePoll(poll("other-region", 2, false, true)));
 }
 
-TEST_P(GameStoreTest, QueueEntryExpiresAfterTenSecondsWithoutPoll) {
+TEST_P(GameStoreTest, QueueEntryExpiresAfterThreeSecondsWithoutPoll) {
     store_->racePoll(poll("a", 1, true));
     now_ += GameStore::kQueueExpiryMs + 1;
     EXPECT_FALSE(store_->racePoll(poll("b", 1, true)));
     now_ += GameStore::kQueueExpiryMs - 1;
     EXPECT_EQ(store_->racePoll(poll("c", 1, true))->id, "b");
+}
+
+// A paired player late to read its match still gets it, and nobody else meanwhile: no one-sided pairing.
+TEST_P(GameStoreTest, APairedPlayerWhoIsLateStillGetsItsOwnMatch) {
+    EXPECT_FALSE(store_->racePoll(poll("a", 1, true)));
+    now_ += 1000;
+    EXPECT_EQ(store_->racePoll(poll("b", 1, true))->id, "a");
+    now_ += 11000; // a's next poll is late, long past the expiry of a waiting entry
+    EXPECT_FALSE(store_->racePoll(poll("c", 1, true))) << "a is taken, b has its match";
+    now_ += 1000;
+    auto forA = store_->racePoll(poll("a"));
+    ASSERT_TRUE(forA);
+    EXPECT_EQ(forA->id, "b");
+    EXPECT_FALSE(store_->racePoll(poll("c")));
+    // Once told, a paired entry expires like any other; the one nobody reads goes after a long while.
+    now_ += GameStore::kQueueExpiryMs + 1;
+    EXPECT_FALSE(store_->racePoll(poll("c", 1, true)));
+    now_ += 1000;
+    EXPECT_EQ(store_->racePoll(poll("d", 1, true))->id, "c");
+}
+
+TEST_P(GameStoreTest, OnlyResultsOfPairingsTheServerMadeCountForTheRanking) {
+    auto wins = [&] {
+        auto list = store_->rankings().race[0];
+        return list.empty() ? 0 : list[0].value;
+    };
+    store_->raceResult({"a", "b", 1, 7, "name-a", "name-b", 33, 20, 3, 4, 1}); // never paired
+    EXPECT_EQ(wins(), 0);
+    store_->racePoll(poll("a", 1, true));
+    store_->racePoll(poll("b", 1, true));
+    store_->raceResult({"a", "b", 2, 7, "name-a", "name-b", 33, 20, 3, 4, 1}); // paired in region 1 only
+    EXPECT_EQ(wins(), 0);
+    store_->raceResult({"a", "b", 1, 7, "name-a", "name-b", 33, 20, 3, 4, 1});
+    EXPECT_EQ(wins(), 1);
+    store_->raceResult({"a", "b", 1, 7, "name-a", "name-b", 33, 20, 3, 4, 1}); // the same pairing again
+    EXPECT_EQ(wins(), 1);
+    store_->raceResult({"a", "npc-01", 1, 7, "name-a", "Cloudlet", 33, 20, 3, 4, 1});
+    EXPECT_EQ(wins(), 1);
+    store_->npcPaired("a", "npc-01", 1);
+    store_->raceResult({"a", "npc-01", 1, 7, "name-a", "Cloudlet", 33, 20, 3, 4, 1});
+    EXPECT_EQ(wins(), 2);
+    // A pairing is good for a result only for a while.
+    store_->npcPaired("a", "npc-02", 1);
+    now_ += GameStore::kPairingResultMs + 1;
+    store_->raceResult({"a", "npc-02", 1, 7, "name-a", "Cloudlet", 33, 20, 3, 4, 1});
+    EXPECT_EQ(wins(), 2);
 }
 
 TEST_P(GameStoreTest, QueueEntryPolledExactlyTheExpiryAgoIsStillWaiting) {
@@ -311,7 +357,8 @@ TEST_P(GameStoreTest, EachRankingHoldsExactlyItsSizeOfTheBest) {
         const std::string id = (i < 10 ? "p0" : "p") + std::to_string(i);
         store_->reportScore(id, id, i);
         store_->reportLevel(id, id, i);
-        // One race won each: equal wins rank by player.
+        // One race won each, against the NPC the server handed out: equal wins rank by player.
+        store_->npcPaired(id, "npc-01", 1);
         store_->raceResult({id, "npc-01", 1, 7, id, "Cloudlet", 10, 5, 3, 1, 1});
     }
     const auto rankings = store_->rankings();

@@ -140,6 +140,11 @@ TEST_P(HostEndpointsTest, ReportsFillTheRankingsAndTheRankPage) {
     EXPECT_EQ(server_->post("/host/ranking?id=al&token=" + al + "&score=1000001&name=Al").status, 400);
     EXPECT_EQ(server_->post("/host/pkranking?id=bo&token=" + bo + "&level=12&name=Bo").status, 200);
     EXPECT_EQ(server_->post("/host/name?id=bo&token=" + bo + "&name=Bobby").status, 200);
+    // A win counts when the server paired the two.
+    for (const std::string id : {"al", "bo"}) {
+        server_->post("/quillnest/worldrace/getpkinfo.php?game=g&region=2&from=1&name=N&heroId=3&isOnline=0&lv=5&id=" +
+                      id);
+    }
     server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=5&name=Bobby&vsName=Al"
                   "&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1");
 

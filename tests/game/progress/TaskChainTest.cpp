@@ -2,6 +2,7 @@
 
 #include "ProgressFixture.h"
 #include "engine/base/Log.h"
+#include "engine/io/Language.h"
 #include "game/progress/TasksTipsLayer.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,29 @@ TEST_F(TaskChainTest, AdvanceLoadsTheNextTaskAndStoresIt) {
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_CUR_COUNT), 0);
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_CUR_NEED), 10);
     EXPECT_FALSE(state->bTaskAllCompleted);
+}
+
+// The task screen's 0 % after a round with 3 coins (Japanese) and 20 % after 2 coins (Chinese) are the
+// chain's rule, the same in every language: the coins of the round that completes the first task (score
+// 8 in one round) count for no task, since the next one (10 coins in total) starts from 0 at that round's
+// end; the next round's coins count.
+TEST_F(TaskChainTest, TheChainAndItsCountsAreTheSameInEveryLanguage) {
+    for (const char* language : {"ja", "zh", "en"}) {
+        SCOPED_TRACE(language);
+        engine::Language::setOverride(language);
+        setTask(0, 2, 8);
+        const PlayedRound first{Mode::Normal, 15, 0, 3, 15, true};
+        ASSERT_TRUE(play(first));
+        TaskChain::initNextTask(*state);
+        EXPECT_EQ(state->iTaskIndex, 1);
+        EXPECT_EQ(state->iTaskType, 3);
+        EXPECT_EQ(state->iTaskTotal, 10);
+        EXPECT_EQ(state->iTaskCurCount, 0) << "0 %";
+        const PlayedRound second{Mode::Normal, 5, 0, 2, 2, false};
+        EXPECT_FALSE(play(second));
+        EXPECT_EQ(state->iTaskCurCount * 100 / state->iTaskTotal, 20);
+    }
+    engine::Language::setOverride("en");
 }
 
 struct HeroCase {
