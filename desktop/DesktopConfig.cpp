@@ -3,10 +3,11 @@
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <random>
 #include <sstream>
 
@@ -25,17 +26,50 @@ std::string newDeviceId() {
     return id;
 }
 
+enum class Content { Object, Damaged, Unreadable };
+
+struct Read {
+    Content content = Content::Object;
+    nlohmann::json object = nlohmann::json::object();
+    std::string reason; // why it could not be read
+};
+
 // The file's object: an empty one when there is no file (or an empty one, what an interrupted in-place
-// write of older versions left), nullopt when it holds something else.
-std::optional<nlohmann::json> readObject(const std::string& file) {
+// write of older versions left); a file that exists but cannot be read, or holds something else, says so.
+Read readObject(const std::string& file) {
+    Read read;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return read;
+    read.content = Content::Unreadable;
+    if (error) {
+        read.reason = error.message();
+        return read;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        read.reason = "not a plain file";
+        return read;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) return nlohmann::json::object();
+    if (!in) {
+        read.reason = std::strerror(errno);
+        return read;
+    }
     std::stringstream content;
     content << in.rdbuf();
-    if (content.str().empty()) return nlohmann::json::object();
+    if (in.bad()) {
+        read.reason = "read failed";
+        return read;
+    }
+    read.content = Content::Object;
+    if (content.str().empty()) return read;
     nlohmann::json object = nlohmann::json::parse(content.str(), nullptr, false);
-    if (!object.is_object()) return std::nullopt;
-    return object;
+    if (!object.is_object()) {
+        read.content = Content::Damaged;
+        return read;
+    }
+    read.object = std::move(object);
+    return read;
 }
 
 // Replaced whole, never in place: a kill mid-write must not cost the player the identity. The new file
@@ -53,13 +87,25 @@ void take(const nlohmann::json& object, const char* key, std::string& field) {
 
 } // namespace
 
+std::string DesktopConfig::standInIdFile(const std::string& file) {
+    return file + ".device_id";
+}
+
 DesktopConfig DesktopConfig::load(const std::string& file) {
     DesktopConfig config;
-    std::optional<nlohmann::json> read = readObject(file);
-    const bool usable = read.has_value();
-    if (!usable)
+    // What a write killed half-way left; the file itself is whole.
+    if (engine::AtomicFile::removeLeftover(file))
+        ENGINE_LOG("removed %s, left by an interrupted write", engine::AtomicFile::temporaryOf(file).c_str());
+    Read read = readObject(file);
+    if (read.content == Content::Unreadable) {
+        ENGINE_LOG(
+            "configuration %s cannot be read (%s): defaults and a device id for this run only, file left "
+            "as it is",
+            file.c_str(), read.reason.c_str());
+    } else if (read.content == Content::Damaged) {
         ENGINE_LOG("configuration %s is not a JSON object: defaults used, file left as it is", file.c_str());
-    nlohmann::json object = usable ? std::move(*read) : nlohmann::json::object();
+    }
+    const nlohmann::json& object = read.object;
     take(object, "game_server", config.gameServer);
     take(object, "filter_server", config.filterServer);
     take(object, "app_key", config.appKey);
@@ -74,30 +120,51 @@ DesktopConfig DesktopConfig::load(const std::string& file) {
             if (token.is_string()) config.hostTokens[id] = token.get<std::string>();
         }
     }
-
-    if (config.deviceId.empty()) {
+    if (read.content == Content::Unreadable) {
         config.deviceId = newDeviceId();
-        if (usable) {
-            object["device_id"] = config.deviceId;
-            if (!writeObject(file, object)) ENGINE_LOG("device id could not be kept in %s", file.c_str());
+        return config;
+    }
+
+    // While the file is damaged, one id stands in for the one it holds, kept in a file of its own; once the
+    // file is whole again the stand-in goes (into it, when it names no id of its own).
+    const std::string standIn = standInIdFile(file);
+    Read kept = readObject(standIn);
+    std::string keptId;
+    if (kept.content == Content::Object) take(kept.object, "device_id", keptId);
+    if (read.content == Content::Damaged) {
+        config.deviceId = keptId.empty() ? newDeviceId() : keptId;
+        if (keptId.empty() && !writeObject(standIn, nlohmann::json{{"device_id", config.deviceId}})) {
+            ENGINE_LOG("device id could not be kept in %s", standIn.c_str());
+        }
+        return config;
+    }
+    if (config.deviceId.empty()) {
+        config.deviceId = keptId.empty() ? newDeviceId() : keptId;
+        read.object["device_id"] = config.deviceId;
+        if (!writeObject(file, read.object)) {
+            ENGINE_LOG("device id could not be kept in %s", file.c_str());
+            return config;
         }
     }
+    std::error_code error;
+    std::filesystem::remove(standIn, error);
     return config;
 }
 
 bool DesktopConfig::keepHostToken(const std::string& file, const std::string& deviceId,
                                   const std::string& token) {
-    std::optional<nlohmann::json> object = readObject(file);
-    if (!object) return false;
-    nlohmann::json& tokens = (*object)["host_tokens"];
+    Read read = readObject(file);
+    if (read.content != Content::Object) return false;
+    nlohmann::json& tokens = read.object["host_tokens"];
     if (!tokens.is_object()) tokens = nlohmann::json::object();
     tokens[deviceId] = token;
     // Owner only before the token is written into it.
     { std::ofstream touch(file, std::ios::binary | std::ios::app); }
     std::error_code error;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, error);
-    return !error && writeObject(file, *object);
+    return !error && writeObject(file, read.object);
 }
 
 } // namespace desktop

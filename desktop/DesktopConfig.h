@@ -13,9 +13,12 @@ namespace desktop {
 //   "music_enable"   the host's sound switch handed to the game before it starts (1 = sound on, the default)
 //   "device_id"   generated once (16 lower-case hex digits) and written back, so it stays the same
 //   "host_tokens"   by device id, the token the game server gave the desktop host for its own endpoints
-// Every write replaces the whole file atomically; an empty file counts as missing.
-// A file that is not a JSON object is logged and left untouched; the defaults apply and a generated
-// device id then lives only for this run.
+// Every write replaces the whole file atomically; an empty file counts as missing, and the temporary file
+// of a write that was killed is removed at the next load. A file that exists but cannot be read (no
+// permission, not a plain file) is logged and left untouched: the defaults apply, with a device id for this
+// run only. A file that is not a JSON object is logged and left untouched too: the defaults apply, with
+// one stand-in device id kept in standInIdFile() until the file is whole again (or gone), when that file
+// goes and a whole file without an id of its own takes the stand-in.
 struct DesktopConfig {
     static constexpr const char* kFileName = "config.json";
 
@@ -30,6 +33,8 @@ struct DesktopConfig {
 
     // Reads file (missing: defaults) and makes sure a device id exists, writing the file when one was made.
     static DesktopConfig load(const std::string& file);
+    // Where the stand-in device id of a damaged file is kept: beside it, "<file>.device_id".
+    static std::string standInIdFile(const std::string& file);
     // Adds the token of deviceId to the file, keeping every other key; the file is then readable by its
     // owner only, since the token is a credential. False when the file is not a JSON object or cannot be
     // written.

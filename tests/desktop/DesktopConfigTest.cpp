@@ -1,10 +1,12 @@
 #include "desktop/DesktopConfig.h"
 
+#include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -12,9 +14,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -74,6 +78,94 @@ TEST_F(DesktopConfigTest, BrokenFileIsLeftAloneAndDefaultsApply) {
     EXPECT_EQ(read(), broken);
 }
 
+// A damaged file keeps one device id standing in for its own until it is whole again, which takes it over.
+TEST_F(DesktopConfigTest, ADamagedFileKeepsOneStandInIdUntilItIsWholeAgain) {
+    const std::string standIn = DesktopConfig::standInIdFile(file);
+    EXPECT_EQ(standIn, file + ".device_id");
+    write("{\"device_id\": \"abc\",");
+    const std::string id = DesktopConfig::load(file).deviceId;
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, id);
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, id);
+    EXPECT_EQ(read(), "{\"device_id\": \"abc\",");
+
+    write(R"({"game_server": "http://127.0.0.1:9000"})"); // repaired without an id of its own
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, id);
+    EXPECT_FALSE(std::filesystem::exists(standIn));
+    EXPECT_EQ(nlohmann::json::parse(read()).at("device_id"), id);
+
+    write("[]");
+    const std::string second = DesktopConfig::load(file).deviceId;
+    write(R"({"device_id": "repaired-id"})"); // repaired with its own
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, "repaired-id");
+    EXPECT_FALSE(std::filesystem::exists(standIn));
+    EXPECT_NE(second, "repaired-id");
+}
+
+// What a killed write left beside the file is removed at the next start; the file itself is read as it is.
+TEST_F(DesktopConfigTest, ATemporaryFileLeftByAKilledWriteIsRemoved) {
+    write(R"({"device_id": "dev-1"})");
+    std::ofstream(engine::AtomicFile::temporaryOf(file)) << R"({"device_id": "half-writ)";
+    EXPECT_EQ(DesktopConfig::load(file).deviceId, "dev-1");
+    EXPECT_FALSE(std::filesystem::exists(engine::AtomicFile::temporaryOf(file)));
+}
+
+// Loads file in a child process as a user the permission bits refuse: this one, or "nobody" when the tests
+// run as root (whom no mode bit stops). The child's device id and log lines come back, one a line.
+std::vector<std::string> loadAsAnotherUser(const std::string& file) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(2);
+        std::string out;
+        engine::Log::setSink([&out](std::string_view line) { out += std::string(line) + "\n"; });
+        const std::string id = DesktopConfig::load(file).deviceId;
+        out = id + "\n" + out;
+        ssize_t written = ::write(pipeEnds[1], out.data(), out.size());
+        ::_exit(written == static_cast<ssize_t>(out.size()) ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A file that exists but cannot be read keeps the device id and host token it holds: it is never replaced.
+TEST_F(DesktopConfigTest, AnUnreadableFileIsNeverReplaced) {
+    const std::string kept = R"({"device_id": "dev-1", "host_tokens": {"dev-1": "secret"}})";
+    write(kept);
+    ::chmod(file.c_str(), 0);
+    ::chmod(directory.c_str(), 0777); // the other user may write beside it, as the program's own user can
+    const std::vector<std::string> lines = loadAsAnotherUser(file);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 16u) << "a device id for this run";
+    EXPECT_EQ(lines[1], "configuration " + file +
+                            " cannot be read (Permission denied): defaults and a device id "
+                            "for this run only, file left as it is");
+    EXPECT_EQ(read(), kept);
+    EXPECT_FALSE(std::filesystem::exists(DesktopConfig::standInIdFile(file)));
+
+    // Something else in its place is not a configuration either, and stays.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(DesktopConfig::load(file).deviceId.size(), 16u);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_FALSE(std::filesystem::exists(DesktopConfig::standInIdFile(file)));
+}
+
 TEST_F(DesktopConfigTest, WrongTypesAreIgnored) {
     write(R"({"analytics_channel": 7, "music_enable": "0", "device_id": "kept-id"})");
     DesktopConfig config = DesktopConfig::load(file);
@@ -87,7 +179,8 @@ TEST_F(DesktopConfigTest, HostTokensAreKeptPerDeviceBesideEveryOtherKey) {
     EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-1", "t1"));
     EXPECT_TRUE(DesktopConfig::keepHostToken(file, "dev-2", "t2"));
     DesktopConfig config = DesktopConfig::load(file);
-    EXPECT_EQ(config.hostTokens, (std::map<std::string, std::string>{{"old", "t0"}, {"dev-1", "t1"}, {"dev-2", "t2"}}));
+    EXPECT_EQ(config.hostTokens,
+              (std::map<std::string, std::string>{{"old", "t0"}, {"dev-1", "t1"}, {"dev-2", "t2"}}));
     EXPECT_EQ(config.gameServer, "http://127.0.0.1:9000");
     EXPECT_EQ(config.deviceId, "dev-1");
 
