@@ -60,6 +60,7 @@ void HostPages::openRankPage(const std::string& fragment) {
 }
 
 void HostPages::showShare(const std::string& picture) {
+    if (sharer_ && sharer_(picture)) return;
     DesktopToast::show(HostTexts::get(HostTexts::Key::Shared, {picture}));
 }
 

@@ -27,7 +27,12 @@ public:
     // Opens a page of the server in a browser; empty where none can open (headless).
     using Opener = std::function<void(const std::string& url)>;
 
+    // Offers the shared picture to the player's other apps; false where it could not (then a toast says
+    // where the picture is).
+    using Sharer = std::function<bool(const std::string& picture)>;
+
     HostPages(DesktopHost& host, HostServerLink* link, Opener opener);
+    void setSharer(Sharer sharer) { sharer_ = std::move(sharer); }
 
     void askPage(int event);
     void openRacePage(int coins, int from);
@@ -47,6 +52,7 @@ private:
     DesktopHost& host_;
     engine::RefPtr<HostServerLink> link_;
     Opener opener_;
+    Sharer sharer_;
 };
 
 } // namespace desktop

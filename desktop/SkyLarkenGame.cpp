@@ -37,6 +37,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
         *host_,
         HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
         options.headless ? HostPages::Opener() : opener_);
+    pages_->setSharer(sharer_);
     host_->setPages(pages_.get());
     host_->setQuitSink(&game::HostEntries::quitGame);
     game::HostServices::install(host_.get());

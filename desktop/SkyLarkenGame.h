@@ -17,8 +17,10 @@ namespace desktop {
 class SkyLarkenGame final : public DesktopGame {
 public:
     SkyLarkenGame() = default;
-    // opener shows the ranking pages when the program is not headless.
-    explicit SkyLarkenGame(HostPages::Opener opener) : opener_(std::move(opener)) {}
+    // opener shows the ranking pages when the program is not headless; sharer, if any, offers the
+    // shared picture to the player's other apps.
+    explicit SkyLarkenGame(HostPages::Opener opener, HostPages::Sharer sharer = {})
+        : opener_(std::move(opener)), sharer_(std::move(sharer)) {}
     ~SkyLarkenGame() override;
 
     // Loads the configuration (from the data directory unless --config names a file), points the game
@@ -39,6 +41,7 @@ public:
 
 private:
     HostPages::Opener opener_;
+    HostPages::Sharer sharer_;
     DesktopConfig config_;
     std::unique_ptr<DesktopHost> host_;
     std::unique_ptr<HostPages> pages_;

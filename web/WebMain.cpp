@@ -21,7 +21,7 @@ int main() {
     // The browser keeps the data directory (IndexedDB); the page mounts it here.
     options.dataDir = "/data/";
     // Both live as long as the page: the browser keeps calling into the loop after main returns.
-    static desktop::SkyLarkenGame game;
+    static desktop::SkyLarkenGame game(&web::WebPage::openPage, &web::WebPage::share);
     static web::WebLoop loop(options, game);
     return loop.run();
 }

@@ -23,6 +23,7 @@ EM_JS(void, syncStorage, (int id),
 EM_JS(void, pageBanner, (const char* text), { Module.skylarkenBanner(UTF8ToString(text)); });
 EM_JS(void, pageOpen, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
 EM_JS(void, pageDriverEnd, (), { Module.print("DRIVER END"); });
+EM_JS(int, pageShare, (const char* path), { return Module.skylarkenShare(UTF8ToString(path)) ? 1 : 0; });
 
 std::string take(char* text) {
     std::string copy(text ? text : "");
@@ -68,6 +69,10 @@ void WebPage::showBanner(const std::string& text) {
 
 void WebPage::openPage(const std::string& url) {
     pageOpen(url.c_str());
+}
+
+bool WebPage::share(const std::string& picture) {
+    return pageShare(picture.c_str()) != 0;
 }
 
 std::string WebPage::origin() {

@@ -23,6 +23,9 @@ public:
     static void showBanner(const std::string& text);
     // Opens an address of the page's own server in a new tab (rankings).
     static void openPage(const std::string& url);
+    // Offers the picture file to the player's other apps (the Web Share API), else as a download; false
+    // when the file cannot be read.
+    static bool share(const std::string& picture);
     // The page's own server ("http://host:port"): every online endpoint is on it.
     static std::string origin();
 };

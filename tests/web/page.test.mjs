@@ -76,6 +76,16 @@ describe("the game's page", () => {
     await page.close();
   });
 
+  it("hands the result screen's picture to the browser's share, or as a download", async () => {
+    const script = readFileSync(join(root, "tests/scenarios/round_by_taps/run1.txt"), "utf8") +
+      "# the host asks for the picture, then the result screen's Share\nhost SavePic\nwait 10\ntap 540 884\nwait 60\nquit\n";
+    const page = await browser.open(pageUrl(`${server.base}/play/`, {seed: 1, data: "fresh", script}));
+    const lines = await page.waitForLine();
+    assert.ok(lines.includes("HOST showShare"), lines.slice(-30).join("\n"));
+    assert.ok(lines.some((line) => /^LOG page: (shared|saved) .*tmpshare\.png/.test(line)), lines.slice(-30).join("\n"));
+    await page.close();
+  });
+
   it("lets the automatic player score what it scores on the desktop with the same seed", async () => {
     const script = "wait 40000\nquit\n";
     const page = await browser.open(pageUrl(`${server.base}/play/`, {seed: 7, autoplay: 1, data: "fresh", script}));

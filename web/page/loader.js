@@ -188,6 +188,32 @@
     document.getElementById("driver-files").appendChild(link);
   }
 
+  // The result screen's picture, to the phone's other apps where the browser can share files, else saved
+  // as a download.
+  function share(path) {
+    let bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (error) {
+      return false;
+    }
+    const file = new File([bytes], "skylarken.png", {type: "image/png"});
+    if (navigator.canShare && navigator.canShare({files: [file]})) {
+      navigator.share({files: [file], title: "Sky Larken"}).catch((error) => print("LOG page: share: " + error.message));
+      print("LOG page: shared " + path);
+      return true;
+    }
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(file);
+    link.download = file.name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    print("LOG page: saved " + path + " as a download");
+    return true;
+  }
+
   function prepareFiles(files) {
     FS.mkdir("/assets");
     FS.writeFile("/assets/RES_INFO", files.RES_INFO);
@@ -275,6 +301,7 @@
       skylarkenBanner: showBanner,
       skylarkenOfferFile: offerFile,
       skylarkenKeyboard: keyboard,
+      skylarkenShare: share,
       ccallText: (text) => {
         const bytes = new TextEncoder().encode(text + "\0");
         const pointer = Module._malloc(bytes.length);
