@@ -32,6 +32,8 @@ HostServerLink* HostServerLink::create(std::string gameServer, std::string confi
     auto* link = new HostServerLink(std::move(gameServer), std::move(configFile), std::move(deviceId),
                                     std::move(tokens));
     link->autorelease();
+    // At once, before the game can make the device id public: the server registers no id it has seen.
+    link->withToken([](const std::string*) {});
     return link;
 }
 

@@ -301,9 +301,10 @@ GameStore::Revenge GameStore::revenge(const std::string& id, const std::string& 
 bool GameStore::registerDevice(const std::string& id, const std::string& tokenHash) {
     bool registered = false;
     database_.transaction(true, [&](SqlConnection& sql) {
+        // Only an id the server has never seen: one that has played may have been handed out (a duel lookup
+        // names its players), and whoever registered it first would own its messages.
         auto rows = sql.run("INSERT INTO players (id, name, level, hero, token_hash) VALUES (?, '', 0, 1, ?) ON "
-                            "CONFLICT (id) DO UPDATE SET token_hash = excluded.token_hash WHERE players.token_hash "
-                            "IS NULL RETURNING id",
+                            "CONFLICT (id) DO NOTHING RETURNING id",
                             {id, tokenHash});
         registered = !rows.empty();
     });

@@ -137,7 +137,8 @@ public:
     // The player id avenges (or fails to avenge) record incrementId that enemyId made against it.
     Revenge revenge(const std::string& id, const std::string& enemyId, std::int64_t incrementId, int isWin);
 
-    // Stores tokenHash as the device's secret; false when the device already has one.
+    // Stores tokenHash as the device's secret; false when the device already has one or has played
+    // already (its id may be public by then).
     bool registerDevice(const std::string& id, const std::string& tokenHash);
     // The stored secret of a device, empty when it has none.
     std::string tokenHash(const std::string& id);

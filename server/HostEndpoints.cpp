@@ -66,7 +66,7 @@ nlohmann::json HostEndpoints::registerDevice(const RequestParams& params) const 
     std::string id = params.id("id");
     std::string token = DeviceToken::generate();
     if (!store_.registerDevice(id, DeviceToken::hash(token))) {
-        throw RequestError(403, "this device is registered already");
+        throw RequestError(403, "this device is registered already or has played before registering");
     }
     return {{"token", token}};
 }

@@ -90,9 +90,9 @@ WallInfo* CourseData::safeRow() {
 }
 
 void CourseData::loadRows(const char* file, const char* label, std::vector<engine::RefPtr<WallInfo>>& table) {
-    engine::FileUtils& files = engine::FileUtils::getInstance();
+    // By its asset name, so the pack answers before a loose file of that name does.
     engine::RefPtr<engine::Value> root =
-        files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
+        engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(file);
     const std::size_t count = root->size();
     for (std::size_t n = 1; n <= count; ++n) {
         ENGINE_LOG("========= %s %d   count %d", label, static_cast<int>(n), static_cast<int>(count));
@@ -108,9 +108,9 @@ void CourseData::loadRows(const char* file, const char* label, std::vector<engin
 
 void CourseData::loadCourses(const char* file, const char* label, std::size_t rowCount,
                              std::vector<std::vector<int>>& table) {
-    engine::FileUtils& files = engine::FileUtils::getInstance();
+    // By its asset name, so the pack answers before a loose file of that name does.
     engine::RefPtr<engine::Value> root =
-        files.createDictionaryWithContentsOfFile(files.fullPathForFilename(file));
+        engine::FileUtils::getInstance().createDictionaryWithContentsOfFile(file);
     const std::size_t count = root->size();
     for (std::size_t n = 1; n <= count; ++n) {
         ENGINE_LOG("========= %s %d   count %d", label, static_cast<int>(n), static_cast<int>(count));

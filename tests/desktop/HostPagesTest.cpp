@@ -125,6 +125,8 @@ protected:
 };
 
 TEST_F(HostPagesTest, PageQuestionsAreAnsweredOnALaterFrameByWhetherTheServerAnswers) {
+    replies(1); // the registration the first link made at its start
+    tokens = {{"dev-A", kToken}};
     // A port nobody listens on: the listener is closed again at once.
     std::string closed;
     {
@@ -332,6 +334,7 @@ TEST_F(HostPagesTest, RankingValuesAndTheNameReachTheServerEncoded) {
 }
 
 TEST_F(HostPagesTest, RankingPagesAreTheServersAndTheSharedPictureIsToasted) {
+    replies(1); // the registration the link made at its start
     testing::internal::CaptureStdout();
     game::HostServices::get().doOpenPKRank();
     game::HostServices::get().doOpenUrl();
@@ -341,13 +344,14 @@ TEST_F(HostPagesTest, RankingPagesAreTheServersAndTheSharedPictureIsToasted) {
         << out;
     EXPECT_NE(out.find("LOG host: ranking page " + server.url("/rank?lang=en") + "\n"), std::string::npos)
         << out;
-    EXPECT_TRUE(server.requests().empty()) << "headless opens nothing";
+    EXPECT_EQ(paths(), std::vector<std::string>{"/host/register?id=dev-A"}) << "headless opens nothing";
 
     game::HostServices::get().showShare();
     EXPECT_TRUE(shows(scene, "Shared: " + deskHost->sharedPicturePath()));
 }
 
 TEST_F(HostPagesTest, PagesToastsAndTheRankingAddressAreInTheGamesLanguage) {
+    replies(1); // the registration the first link made at its start
     struct Row {
         const char* language;
         const char* raceTitle;

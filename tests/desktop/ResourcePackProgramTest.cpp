@@ -97,6 +97,21 @@ TEST_F(DamagedPackProgramTest, GarbageIndexIsSaidOnceAndTheLooseAssetsPlay) {
     EXPECT_NE(run.output.find("STATE {"), std::string::npos) << run.output;
 }
 
+// In a build tree the loose assets of the source tree are there too; the pack's course table is read all
+// the same, so the pack is what is played.
+TEST_F(DamagedPackProgramTest, ThePacksCourseTableIsReadBeforeTheLooseOne) {
+    const std::string table = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>1</key><string>0.3|0.2|1|0|-1|10|0|3</string>
+<key>2</key><string>0.4|0.2|1|0|-1|10|0|3</string></dict></plist>)";
+    const std::string index = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Data/wallinfo.plist</key><string>0+)" +
+                              std::to_string(table.size()) + "</string></dict></plist>";
+    ProgramRun run = runWithPack(engine::Base64::encode(index), table);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(count(run.output, "LOG ========= nor intdex 1   count 2\n"), 1u) << run.output;
+    EXPECT_EQ(count(run.output, "nor intdex 3 "), 0u) << run.output;
+}
+
 TEST_F(DamagedPackProgramTest, AssetsFoundNowhereStopTheProgramWithAClearMessage) {
     const std::string index = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>Data/only-in-the-pack.plist</key><string>0+100</string></dict></plist>)";

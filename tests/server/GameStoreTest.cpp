@@ -311,14 +311,16 @@ TEST_P(GameStoreTest, ParallelPollsPairEachPlayerAtMostOnce) {
     }
 }
 
-TEST_P(GameStoreTest, DeviceRegistersOnce) {
-    store_->scoreNews(duel("al", "", 3)); // known to the game before its host registers
-    EXPECT_EQ(store_->tokenHash("al"), "");
+TEST_P(GameStoreTest, DeviceRegistersOnceAndOnlyBeforeItPlays) {
     EXPECT_TRUE(store_->registerDevice("al", "hash-1"));
     EXPECT_FALSE(store_->registerDevice("al", "hash-2"));
     EXPECT_EQ(store_->tokenHash("al"), "hash-1");
-    EXPECT_TRUE(store_->registerDevice("new", "hash-3"));
-    EXPECT_EQ(store_->tokenHash("new"), "hash-3");
+    store_->scoreNews(duel("al", "", 3));
+    EXPECT_EQ(store_->tokenHash("al"), "hash-1");
+    // An id that has played may be public already: nobody can take it over.
+    store_->scoreNews(duel("bo", "", 3));
+    EXPECT_FALSE(store_->registerDevice("bo", "hash-3"));
+    EXPECT_EQ(store_->tokenHash("bo"), "");
 }
 
 TEST_P(GameStoreTest, RankingsKeepTheBestAndTheLatestName) {

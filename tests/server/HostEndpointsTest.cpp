@@ -47,6 +47,21 @@ TEST_P(HostEndpointsTest, FirstRegisterGetsTheOnlyToken) {
     EXPECT_EQ(server_->post("/host/messages?id=bo&token=" + token).status, 200);
 }
 
+// Device ids are public: a duel lookup names the players it hands out. One seen there cannot be registered
+// by whoever asks first, so its messages stay its own.
+TEST_P(HostEndpointsTest, AnIdSeenInADuelLookupCannotBeRegisteredBySomeoneElse) {
+    ASSERT_EQ(server_->post("/quillnest/setusernews.php?id=victim&game=g&name=V&level=5&hero=3&tollgate=2&score=17"
+                            "&isWin=1")
+                  .status,
+              200);
+    auto seen = server_->post("/quillnest/getpkinfo.php?game=g&id=attacker&level=5").body;
+    ASSERT_EQ(seen["id"], "victim");
+    auto taken = server_->post("/host/register?id=victim");
+    EXPECT_EQ(taken.status, 403);
+    EXPECT_FALSE(taken.body.contains("token"));
+    EXPECT_EQ(server_->store().tokenHash("victim"), "");
+}
+
 TEST_P(HostEndpointsTest, EveryPlayerEndpointNeedsTheDevicesToken) {
     std::string bo = registered("bo");
     std::string cy = registered("cy");
