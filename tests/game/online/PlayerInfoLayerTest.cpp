@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -134,7 +135,10 @@ protected:
     // Runs frames until every filter request sent so far has had its reply handled (the refused port
     // answers at once), so no reply reaches a later test.
     void awaitReplies() {
-        for (int i = 0; i < 2000 && logCount("----response") < logCount("------ filterName"); ++i) {
+        // A generous bound in time, not in frames: a loaded machine may take seconds to answer.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (logCount("----response") < logCount("------ filterName") &&
+               std::chrono::steady_clock::now() < deadline) {
             frames(1);
             usleep(1000);
         }
