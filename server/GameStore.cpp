@@ -1,5 +1,6 @@
 #include "GameStore.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace server {
@@ -62,6 +63,13 @@ const std::vector<std::vector<std::string>>& migrations() {
         "BIGINT NOT NULL, PRIMARY KEY (player, partner, region))",
         // Results from before pairings were kept were all counted.
         "ALTER TABLE race_results ADD COLUMN counted BIGINT NOT NULL DEFAULT 1",
+    },
+    {
+        // What the duel lookup reads: the newest records of one level.
+        "CREATE INDEX news_level_time ON news (level, time)",
+        "CREATE INDEX defences_level_time ON defences (level, time)",
+        "DROP INDEX news_level",
+        "DROP INDEX defences_level",
     }};
     return steps;
 }
@@ -126,21 +134,41 @@ bool GameStore::raceBadge(const std::string& id) {
 }
 
 std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int level, int limit) {
+    // Nearest levels first, newest first within a distance. Each statement reads one level of one table
+    // along its (level, time) index and at most limit rows of it, so a lookup reads a bounded number of rows
+    // however many records there are.
+    static const std::string kSql[] = {
+        "SELECT player, name, hero, level, score, course, time FROM news WHERE level = ? AND player <> ? ORDER "
+        "BY time DESC LIMIT ?",
+        "SELECT player, name, hero, level, score, course, time FROM defences WHERE level = ? AND player <> ? "
+        "ORDER BY time DESC LIMIT ?",
+    };
     std::vector<DuelRecord> records;
-    std::int64_t low = level - kNearLevels;
-    std::int64_t high = level + kNearLevels;
-    {
-        auto rows = database_.query(
-            "SELECT player, name, hero, level, score, course FROM (SELECT player, name, hero, level, score, course, "
-            "time FROM news WHERE level BETWEEN ? AND ? AND player <> ? UNION ALL SELECT player, name, hero, level, "
-            "score, course, time FROM defences WHERE level BETWEEN ? AND ? AND player <> ?) AS r ORDER BY ABS(level "
-            "- ?), time DESC LIMIT ?",
-            {low, high, id, low, high, id, std::int64_t{level}, std::int64_t{limit}});
-        for (const auto& row : rows) {
-            records.push_back({text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
-                               small(row[5])});
+    database_.transaction(false, [&](SqlConnection& sql) {
+        records.clear();
+        for (int distance = 0; distance <= kNearLevels && static_cast<int>(records.size()) < limit; ++distance) {
+            std::vector<std::pair<std::int64_t, DuelRecord>> near;
+            for (int at : {level - distance, level + distance}) {
+                for (const auto& statement : kSql) {
+                    for (const auto& row : sql.run(statement, {std::int64_t{at}, id, std::int64_t{limit}})) {
+                        near.push_back({integer(row[6]), {text(row[0]), text(row[1]), small(row[2]), small(row[3]),
+                                                          small(row[4]), small(row[5])}});
+                    }
+                }
+                if (distance == 0) {
+                    break;
+                }
+            }
+            std::stable_sort(near.begin(), near.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            for (auto& [time, record] : near) {
+                if (static_cast<int>(records.size()) == limit) {
+                    break;
+                }
+                records.push_back(std::move(record));
+            }
         }
-    }
+    });
     return records;
 }
 

@@ -29,7 +29,7 @@ nlohmann::json entries(const std::vector<RankEntry>& list, const char* valueKey)
 
 } // namespace
 
-HostEndpoints::HostEndpoints(GameStore& store) : store_(store) {}
+HostEndpoints::HostEndpoints(GameStore& store) : store_(store), rankings_(store) {}
 
 void HostEndpoints::install(GameServer& server) {
     auto bind = [this](nlohmann::json (HostEndpoints::*handler)(const RequestParams&) const) {
@@ -42,7 +42,7 @@ void HostEndpoints::install(GameServer& server) {
     server.route("/host/name", bind(&HostEndpoints::rename));
     server.route("/host/rankings", bind(&HostEndpoints::rankings));
     server.page("/rank", [this](const RequestParams& params) {
-        return RankPage::render(store_.rankings(), RankPageTexts::choose(params.optionalText("lang"),
+        return RankPage::render(rankings_.get(), RankPageTexts::choose(params.optionalText("lang"),
                                                                          params.header("Accept-Language")));
     });
 }
@@ -126,7 +126,7 @@ nlohmann::json HostEndpoints::rename(const RequestParams& params) const {
 }
 
 nlohmann::json HostEndpoints::rankings(const RequestParams&) const {
-    Rankings lists = store_.rankings();
+    Rankings lists = rankings_.get();
     return {{"normal", entries(lists.normal, "score")},
             {"duel", entries(lists.duel, "level")},
             {"race", {{"1", entries(lists.race[0], "wins")}, {"2", entries(lists.race[1], "wins")}}}};

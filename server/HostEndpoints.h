@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GameStore.h"
+#include "RankingsCache.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ private:
     std::string owner(const RequestParams& params) const;
 
     GameStore& store_;
+    mutable RankingsCache rankings_;
 };
 
 } // namespace server

@@ -1,6 +1,7 @@
 #include "HostEndpoints.h"
 
 #include "PostgresCluster.h"
+#include "RankingsCache.h"
 #include "TestServer.h"
 #include "TestStores.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -60,6 +62,23 @@ TEST_P(HostEndpointsTest, AnIdSeenInADuelLookupCannotBeRegisteredBySomeoneElse) 
     EXPECT_EQ(taken.status, 403);
     EXPECT_FALSE(taken.body.contains("token"));
     EXPECT_EQ(server_->store().tokenHash("victim"), "");
+}
+
+// The lists are public and the same for everyone: read from the store at most once a second.
+TEST_P(HostEndpointsTest, TheRankingsAreReadAtMostOnceASecond) {
+    std::string bo = registered("bo");
+    EXPECT_TRUE(server_->get("/host/rankings").body["normal"].empty());
+    const auto read = std::chrono::steady_clock::now();
+    ASSERT_EQ(server_->post("/host/ranking?id=bo&token=" + bo + "&score=50&name=Bo").status, 200);
+    auto cached = server_->get("/host/rankings").body;
+    auto page = server_->get("/rank").text;
+    if (std::chrono::steady_clock::now() - read < std::chrono::milliseconds(900)) {
+        EXPECT_TRUE(cached["normal"].empty()) << cached;
+        EXPECT_EQ(page.find(">Bo<"), std::string::npos);
+    }
+    std::this_thread::sleep_until(read + server::RankingsCache::kRefresh + std::chrono::milliseconds(50));
+    EXPECT_EQ(server_->get("/host/rankings").body["normal"].size(), 1u);
+    EXPECT_NE(server_->get("/rank").text.find(">Bo<"), std::string::npos);
 }
 
 TEST_P(HostEndpointsTest, EveryPlayerEndpointNeedsTheDevicesToken) {
