@@ -1,5 +1,6 @@
 #include "engine/data/Zlib.h"
 
+#include <algorithm>
 #include <climits>
 #include <zlib.h>
 
@@ -27,6 +28,17 @@ std::optional<std::string> Zlib::inflate(std::string_view bytes, Wrapper wrapper
     inflateEnd(&stream);
     if (status != Z_STREAM_END) return std::nullopt;
     return out;
+}
+
+std::uint32_t Zlib::crc32(std::string_view bytes) {
+    uLong crc = ::crc32(0L, Z_NULL, 0);
+    // zlib takes at most UINT_MAX bytes a call.
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto part = static_cast<uInt>(std::min<std::size_t>(bytes.size() - done, UINT_MAX));
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), part);
+        done += part;
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 } // namespace engine

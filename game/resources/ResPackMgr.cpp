@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/data/Base64.h"
 #include "engine/data/Sha1.h"
+#include "engine/data/Zlib.h"
 #include "engine/io/AtomicFile.h"
 #include "engine/io/FileUtils.h"
 #include "game/resources/ResPackDictionaryMaker.h"
@@ -79,6 +80,21 @@ bool sampledBlocksEqual(engine::AssetProvider::File& a, const std::string& b, st
     return equal;
 }
 
+// Copies the packaged blob whole into the writable directory, then its record. Empty on success.
+std::string writeCopy(std::string_view name, engine::AssetProvider::File& packaged, std::uint64_t blobLength,
+                      const std::string& indexDigest) {
+    const std::string destination = engine::FileUtils::getInstance().getWritablePath() + std::string(name);
+    std::string data;
+    if (packaged.size() != blobLength || !engine::AssetProvider::readAll(packaged, data))
+        return std::string(name) + " cannot be read whole";
+    engine::AtomicFile::Result copied = engine::AtomicFile::write(destination, data);
+    if (!copied.ok) return "cannot write " + copied.failedFile + ": " + copied.reason;
+    // Without its record the copy is made again at the next start: never trusted, never lost.
+    engine::AtomicFile::write(destination + kRecordSuffix,
+                              recordText(indexDigest, blobLength, modificationTime(destination)));
+    return {};
+}
+
 // One decimal number of the index: digits only, within a signed 32-bit integer.
 std::optional<std::uint64_t> parseNumber(std::string_view text) {
     std::int64_t value = 0;
@@ -111,6 +127,7 @@ void ResPackMgr::init() {
     std::string indexDigest;
     if (std::optional<std::string> text = files.getFileData(kIndexName)) {
         indexDigest = engine::Sha1::hexDigest(*text);
+        indexDigest_ = indexDigest;
         if (std::optional<std::string> decoded = engine::Base64::decode(*text)) {
             m_pResInfo = ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::move(*decoded));
             if (m_pResInfo && m_pResInfo->size() == 0) m_pResInfo = nullptr;
@@ -176,23 +193,24 @@ std::string ResPackMgr::copyData(std::string_view name, std::uint64_t blobLength
         fileLength(destination) == blobLength && sampledBlocksEqual(*packaged, destination, blobLength)) {
         return {};
     }
-    std::string data;
-    if (packaged->size() != blobLength || !engine::AssetProvider::readAll(*packaged, data))
-        return std::string(name) + " cannot be read whole";
-    engine::AtomicFile::Result copied = engine::AtomicFile::write(destination, data);
-    if (!copied.ok) return "cannot write " + copied.failedFile + ": " + copied.reason;
-    // Without its record the copy is made again at the next start: never trusted, never lost.
-    engine::AtomicFile::write(record, recordText(indexDigest, blobLength, modificationTime(destination)));
-    return {};
+    return writeCopy(name, *packaged, blobLength, indexDigest);
 }
 
 std::optional<ResPackMgr::Entry> ResPackMgr::parseEntry(std::string_view value, std::uint64_t blobSize) {
     std::size_t plus = value.find('+');
     if (plus == std::string_view::npos) return std::nullopt;
+    std::size_t second = value.find('+', plus + 1);
     std::optional<std::uint64_t> offset = parseNumber(value.substr(0, plus));
-    std::optional<std::uint64_t> length = parseNumber(value.substr(plus + 1));
+    std::optional<std::uint64_t> length = parseNumber(value.substr(plus + 1, second - plus - 1));
     if (!offset || !length || *offset + *length > blobSize) return std::nullopt;
-    return Entry{*offset, *length};
+    Entry entry{*offset, *length, std::nullopt};
+    if (second == std::string_view::npos) return entry;
+    const std::string_view text = value.substr(second + 1);
+    std::uint32_t checksum = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), checksum);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    entry.checksum = checksum;
+    return entry;
 }
 
 std::vector<std::string> ResPackMgr::dropEntriesOutside(std::uint64_t blobLength) {
@@ -219,20 +237,65 @@ bool ResPackMgr::hasEntry(std::string_view name) const {
 std::optional<std::string> ResPackMgr::getFileDataByFileName(std::string_view name) const {
     std::optional<Entry> entry = lookup(name);
     if (!entry) return std::nullopt;
+    std::optional<std::string> bytes = readEntry(name, *entry);
+    if (!bytes || !entry->checksum) return bytes;
+    return checked(name, *entry, std::move(*bytes));
+}
 
+std::optional<std::string> ResPackMgr::readEntry(std::string_view name, const Entry& entry) const {
     const std::unique_ptr<engine::AssetProvider::File> copy =
         engine::FileUtils::getInstance().openFile(m_strDataPath);
     if (!copy) {
         ENGINE_LOG("res : %s", ("Get data from file(" + std::string(name) + ") failed!").c_str());
         return std::nullopt;
     }
-    std::string bytes(entry->length, '\0');
-    const std::size_t done = copy->read(entry->offset, bytes.data(), bytes.size());
+    std::string bytes(entry.length, '\0');
+    const std::size_t done = copy->read(entry.offset, bytes.data(), bytes.size());
     if (done != bytes.size()) {
         // The copy shrank since start-up; what is left of the entry is not the asset.
         ENGINE_LOG("res : %s", ("Get data from file(" + std::string(name) + ") failed!").c_str());
         return std::nullopt;
     }
+    return bytes;
+}
+
+std::optional<std::string> ResPackMgr::checked(std::string_view name, const Entry& entry,
+                                               std::string bytes) const {
+    {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        if (auto known = checked_.find(name); known != checked_.end()) {
+            if (!known->second) return std::nullopt;
+            return bytes;
+        }
+    }
+    // Summed outside the lock: the decode threads read pictures at the same time.
+    if (engine::Zlib::crc32(bytes) != *entry.checksum) {
+        std::lock_guard<std::mutex> lock(checkMutex_);
+        // Another reader may have made the copy again meanwhile; only a copy still wrong is made again.
+        std::optional<std::string> again = readEntry(name, entry);
+        if (!again || engine::Zlib::crc32(*again) != *entry.checksum) {
+            const std::unique_ptr<engine::AssetProvider::File> packaged =
+                engine::FileUtils::getInstance().openFile(kDataName);
+            std::string failed = packaged ? writeCopy(kDataName, *packaged, packaged->size(), indexDigest_)
+                                          : std::string(kDataName) + " cannot be read whole";
+            again = failed.empty() ? readEntry(name, entry) : std::nullopt;
+            if (!again || engine::Zlib::crc32(*again) != *entry.checksum) {
+                ENGINE_LOG("res : %.*s differs from its checksum in the copy of %s and the copy cannot be "
+                           "mended (%s); the loose file stands in",
+                           static_cast<int>(name.size()), name.data(), kDataName,
+                           failed.empty() ? "the packaged blob differs too" : failed.c_str());
+                checked_.emplace(name, false);
+                return std::nullopt;
+            }
+            ENGINE_LOG(
+                "res : %.*s differed from its checksum in the copy of %s; the copy was made again from "
+                "the packaged blob",
+                static_cast<int>(name.size()), name.data(), kDataName);
+        }
+        bytes = std::move(*again);
+    }
+    std::lock_guard<std::mutex> lock(checkMutex_);
+    checked_.emplace(name, true);
     return bytes;
 }
 

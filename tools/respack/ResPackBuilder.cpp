@@ -3,6 +3,7 @@
 #include "engine/data/Base64.h"
 #include "engine/data/PlistWriter.h"
 #include "engine/data/Value.h"
+#include "engine/data/Zlib.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,7 +84,8 @@ std::optional<ResPackBuilder::Pack> ResPackBuilder::build(const Entries& entries
             return std::nullopt;
         }
         index->set(name, engine::Value::makeString(std::to_string(pack.data.size()) + "+" +
-                                                   std::to_string(bytes.size())));
+                                                   std::to_string(bytes.size()) + "+" +
+                                                   std::to_string(engine::Zlib::crc32(bytes))));
         pack.data += bytes;
     }
     pack.info = engine::Base64::encode(engine::PlistWriter::write(*index));

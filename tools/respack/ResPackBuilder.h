@@ -10,9 +10,10 @@
 namespace respack {
 
 // Builds the game's resource pack: "RES_DATA" is the entries' bytes concatenated without header or
-// alignment, "RES_INFO" the Base64 of an XML property list mapping each asset name to "offset+length"
-// (decimal byte offset in RES_DATA, then byte length). Offsets are read back as signed 32-bit integers,
-// so a pack stops at 2 GiB.
+// alignment, "RES_INFO" the Base64 of an XML property list mapping each asset name to
+// "offset+length+checksum" (decimal byte offset in RES_DATA, byte length, and the CRC-32 of the entry's
+// bytes; a reader of "offset+length" alone takes the first two and passes over the third). Offsets are
+// read back as signed 32-bit integers, so a pack stops at 2 GiB.
 class ResPackBuilder {
 public:
     struct Pack {

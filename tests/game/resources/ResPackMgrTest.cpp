@@ -10,10 +10,12 @@
 #include "tests/support/FakeAssetStreams.h"
 #include "tools/respack/ResPackBuilder.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -255,7 +257,10 @@ TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
     };
     const Case cases[] = {{"abc"},
                           {"10"},
-                          {"1+2+3"},
+                          {"1+2+x"},
+                          {"1+2+"},
+                          {"1+2+4294967296"},
+                          {"1+2+3+4"},
                           {"-1+5"},
                           {"5+-1"},
                           {"190+20"},
@@ -283,11 +288,56 @@ TEST_F(ResPackMgrTest, BadEntriesFallBackToTheLooseFile) {
     }
     EXPECT_EQ(FileUtils::getInstance().getFileData("good"), std::optional<std::string>(pattern(10)));
     EXPECT_EQ(log_,
-              (std::vector<std::string>{"res : the resource pack cannot be used whole: 14 of 15 entries of "
+              (std::vector<std::string>{"res : the resource pack cannot be used whole: 17 of 18 entries of "
                                         "RES_INFO lie outside the 200 bytes of RES_DATA; the loose assets "
                                         "stand in for it",
                                         "res : 1 assets in the pack"}));
     EXPECT_TRUE(ResPackMgr::sharedMgr()->lostAssets().empty());
+}
+
+// One byte of the file changed in place, its modification time put back: what bit rot looks like.
+void rot(const fs::path& path, std::uint64_t offset) {
+    const fs::file_time_type time = fs::last_write_time(path);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(offset));
+    const char byte = static_cast<char>(file.get() ^ 0x10);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put(byte);
+    file.close();
+    fs::last_write_time(path, time);
+}
+
+// An entry between the blocks the start-up check samples: only its own checksum can tell it rotted.
+TEST_F(ResPackMgrTest, TheFirstReadOfAnEntryFindsARottedCopyAndMendsIt) {
+    writePack({{"a", pattern(30000)}, {"big", pattern(1 << 20)}});
+    ASSERT_EQ(FileUtils::getInstance().getFileData("big"), std::optional<std::string>(pattern(1 << 20)));
+    rot(writable_ / "RES_DATA", 20000);
+    ResPackMgr::purgeSharedMgr(); // the next start finds the copy's record, length and samples as they were
+    log_.clear();
+    EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>(pattern(30000)));
+    EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>(pattern(30000)));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"res : 2 assets in the pack",
+                                        "res : a differed from its checksum in the copy of RES_DATA; the "
+                                        "copy was made again from the packaged blob"}));
+    std::ifstream copy(writable_ / "RES_DATA", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), pattern(30000) + pattern(1 << 20));
+}
+
+// When the packaged blob is damaged too, the entry is the loose file's, and the copy is not made again and
+// again.
+TEST_F(ResPackMgrTest, AnEntryDamagedInThePackagedBlobTooIsLeftToTheLooseFile) {
+    writePack({{"a", pattern(300)}, {"b", pattern(300)}});
+    rot(package_ / "RES_DATA", 10);
+    writeFile(package_ / "a", "loose a");
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>("loose a"));
+    EXPECT_EQ(FileUtils::getInstance().getFileData("b"), std::optional<std::string>(pattern(300)));
+    EXPECT_EQ(std::count(log_.begin(), log_.end(),
+                         "res : a differs from its checksum in the copy of RES_DATA and the copy cannot be "
+                         "mended (the packaged blob differs too); the loose file stands in"),
+              1)
+        << ::testing::PrintToString(log_);
 }
 
 TEST_F(ResPackMgrTest, EmptyEntryIsAnEmptyFile) {
@@ -323,7 +373,7 @@ TEST_F(ResPackMgrTest, UnusablePackIsSaidOnceAndTheLooseFilesStandIn) {
          "RES_INFO holds no entries",
          {"RES_INFO"}},
         {"index cut short",
-         pack->info.substr(0, pack->info.size() / 2),
+         pack->info.substr(0, pack->info.size() / 8 * 4), // still Base64
          pack->data,
          "RES_INFO holds no entries",
          {"RES_INFO"}},
