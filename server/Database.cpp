@@ -64,13 +64,16 @@ void Database::attempt(bool wrapped, bool writes, const std::function<void(SqlCo
     if (wrapped && writes && serialWrites_) {
         writer.lock();
     }
+    bool reopened = false;
     for (int attempt = 1;; ++attempt) {
         auto connection = acquire();
+        bool committing = false;
         try {
             if (wrapped) {
                 connection->begin(writes);
             }
             work(*connection);
+            committing = wrapped;
             if (wrapped) {
                 connection->commit();
             }
@@ -78,6 +81,16 @@ void Database::attempt(bool wrapped, bool writes, const std::function<void(SqlCo
             return;
         } catch (const SqlError& error) {
             bool broken = error.broken();
+            // A store that restarted broke every pooled connection: they all go, and the work runs once more
+            // on a new one. Not when the commit itself broke off: that one may have been stored.
+            if (broken && !committing && !reopened) {
+                reopened = true;
+                {
+                    std::lock_guard lock(mutex_);
+                    idle_.clear();
+                }
+                continue;
+            }
             if (!broken) {
                 try {
                     connection->rollback();

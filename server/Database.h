@@ -24,7 +24,8 @@ public:
     static std::unique_ptr<Database> open(const std::string& url, const std::string& dataDir);
 
     // Runs work inside one transaction and commits it; a retryable failure runs work again from the start
-    // (a few times, with short pauses), so work must only fill its results, never act outside the store.
+    // (a few times, with short pauses), and so does a broken connection (once, on a new connection, the pool
+    // emptied), so work must only fill its results, never act outside the store.
     void transaction(bool writes, const std::function<void(SqlConnection&)>& work);
     // One reading statement on its own, without a transaction around it (one round trip instead of three).
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params);

@@ -36,8 +36,7 @@ const std::vector<std::vector<std::string>>& migrations() {
         "CREATE INDEX defences_enemy ON defences (enemy, unread)",
         "CREATE INDEX defences_player ON defences (player, report_unread)",
         "CREATE INDEX defences_level ON defences (level)",
-        // One row per region: a matchmaking poll updates it first, which serializes the polls of a region
-        // on every store (PostgreSQL holds the row lock until commit).
+        // One row per region, which matchmaking polls once locked (dropped in a later step).
         "CREATE TABLE race_regions (region BIGINT PRIMARY KEY, polls BIGINT NOT NULL)",
         "INSERT INTO race_regions (region, polls) VALUES (1, 0), (2, 0)",
         "CREATE TABLE race_queue (player TEXT PRIMARY KEY, region BIGINT NOT NULL, name TEXT NOT NULL, hero "
@@ -70,6 +69,10 @@ const std::vector<std::vector<std::string>>& migrations() {
         "CREATE INDEX defences_level_time ON defences (level, time)",
         "DROP INDEX news_level",
         "DROP INDEX defences_level",
+    },
+    {
+        // Matchmaking polls claim queue entries one by one now instead of locking their region.
+        "DROP TABLE race_regions",
     }};
     return steps;
 }
@@ -99,6 +102,7 @@ std::int64_t GameStore::systemNow() {
 
 void GameStore::migrate() {
     database_.transaction(true, [&](SqlConnection& sql) {
+        sql.lockSchema();
         sql.run("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)", {});
         auto rows = sql.run("SELECT MAX(version) FROM schema_version", {});
         std::int64_t version = rows.empty() ? 0 : integer(rows[0][0]);
@@ -188,11 +192,12 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         partner.reset();
         // The queue is rebuilt by the next polls, so its commits need not wait for the disk.
         sql.relaxDurability();
-        // Everything below runs under the region's row lock, so no two polls pair the same player.
-        sql.run("UPDATE race_regions SET polls = polls + 1 WHERE region = ?", {region});
-        // A waiting player who stopped polling has left; a paired one stays until told its match.
-        sql.run("DELETE FROM race_queue WHERE region = ? AND polled < ? AND (partner IS NULL OR seen = 1 OR polled "
-                "< ?)",
+        // Polls of a region share no row: each claims the entries it changes and skips those others hold,
+        // so any number of them (and of server processes) run side by side. A waiting player who stopped
+        // polling has left; a paired one stays until told its match.
+        sql.run("DELETE FROM race_queue WHERE player IN (SELECT player FROM race_queue WHERE region = ? AND polled < ? "
+                "AND (partner IS NULL OR seen = 1 OR polled < ?) LIMIT 100" +
+                    sql.skipLocked("race_queue") + ")",
                 {region, now - kQueueExpiryMs, now - kUnseenPairingMs});
         touchPlayer(sql, poll.id, poll.name, poll.level, poll.hero);
         if (poll.first) {
@@ -200,11 +205,13 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
             sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
             sql.run("UPDATE players SET race_badge = 0 WHERE id = ?", {poll.id});
         }
+        // The poller's own entry is locked before it is read, so a pairing that another poll commits
+        // meanwhile is seen here and never overwritten below.
+        sql.run("UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END WHERE "
+                "player = ?",
+                {now, poll.id});
         auto mine = sql.run(mineSql, {poll.id});
         if (!mine.empty()) {
-            sql.run("UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END WHERE "
-                    "player = ?",
-                    {now, poll.id});
             if (!std::holds_alternative<std::nullptr_t>(mine[0][0])) {
                 matched(mine[0]);
                 return;
@@ -217,7 +224,8 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
                                "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "
                                "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? AND q.polled >= ? ORDER BY "
-                               "q.joined, q.player LIMIT 1",
+                               "q.joined, q.player LIMIT 1" +
+                                   sql.skipLocked("q"),
                                {poll.id, region, poll.id, now - kQueueExpiryMs});
         if (waiting.empty()) {
             if (poll.last) {

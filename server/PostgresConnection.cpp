@@ -49,7 +49,23 @@ void check(pg_conn* conn, const Result& result, const std::string& context) {
 
 } // namespace
 
-PostgresConnection::PostgresConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+namespace {
+
+// The URL's own settings come last and so count over these.
+pg_conn* connect(const std::string& url) {
+    const std::string connectTimeout = std::to_string(PostgresConnection::kConnectSeconds);
+    const std::string options = "-c statement_timeout=" + std::to_string(PostgresConnection::kStatementMs);
+    const char* keys[] = {"connect_timeout", "options", "dbname", nullptr};
+    const char* values[] = {connectTimeout.c_str(), options.c_str(), url.c_str(), nullptr};
+    return PQconnectdbParams(keys, values, 1);
+}
+
+// Any number, the same for every server of this program.
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7205410330917)";
+
+} // namespace
+
+PostgresConnection::PostgresConnection(const std::string& url) : conn_(connect(url)) {
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string message = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(conn_);
         PQfinish(conn_);
@@ -68,6 +84,8 @@ void PostgresConnection::execute(const char* sql) {
 }
 
 void PostgresConnection::begin(bool) { execute("BEGIN"); }
+
+void PostgresConnection::lockSchema() { execute(kSchemaLock); }
 
 void PostgresConnection::commit() { execute("COMMIT"); }
 

@@ -41,6 +41,12 @@ public:
     virtual void relaxDurability() {}
     // The column definition of an automatically numbered primary key in this store's dialect.
     virtual const char* autoIdColumn() const = 0;
+    // Holds the store's schema lock until this transaction ends, so that servers started together over
+    // one store migrate it one after the other. A store whose writers queue anyway needs none.
+    virtual void lockSchema() {}
+    // The clause ending a SELECT that locks the rows of table it returns and skips rows others have
+    // locked ("" where writers queue anyway), so that concurrent transactions claim different rows.
+    virtual std::string skipLocked(const char* /*table*/) const { return ""; }
 };
 
 } // namespace server

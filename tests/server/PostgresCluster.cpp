@@ -101,6 +101,12 @@ bool PostgresCluster::start(std::string& error) {
     return true;
 }
 
+bool PostgresCluster::restart() {
+    std::string run = runAs_ + bin_ + "/pg_ctl -D " + folder_ + "/data -w -m fast -l " + folder_ +
+                      "/server.log restart >> " + folder_ + "/log 2>&1";
+    return std::system(run.c_str()) == 0;
+}
+
 PostgresCluster::~PostgresCluster() {
     std::string stop = runAs_ + bin_ + "/pg_ctl -D " + folder_ + "/data -m immediate stop > /dev/null 2>&1";
     if (std::system(stop.c_str()) == 0) {

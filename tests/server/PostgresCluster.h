@@ -15,6 +15,8 @@ public:
 
     // A new, empty database on the cluster, as a connection URL.
     std::string freshDatabase();
+    // Stops the cluster (every connection to it broken) and starts it again; false when it did not restart.
+    bool restart();
 
     ~PostgresCluster();
 

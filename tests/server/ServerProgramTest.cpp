@@ -346,4 +346,69 @@ TEST(PostgresServerProgramTest, TwoProcessesOnOneDatabaseMatchTheirPlayers) {
     fs::remove_all(folder);
 }
 
+// Servers started together on an empty database all come up: the schema is migrated by one at a time.
+TEST(PostgresServerProgramTest, ServersStartedTogetherOnAnEmptyDatabaseAllComeUp) {
+    PostgresCluster* cluster = PostgresCluster::get();
+    if (!cluster) {
+        GTEST_SKIP() << PostgresCluster::reason();
+    }
+    fs::path folder = TestStores::freshFolder("skylarken-together");
+    for (int round = 0; round < 3; ++round) {
+        const std::string db = cluster->freshDatabase();
+        std::vector<std::unique_ptr<ServerProcess>> servers(4);
+        std::vector<std::thread> starts;
+        for (std::size_t i = 0; i < servers.size(); ++i) {
+            starts.emplace_back([&, i] {
+                servers[i] = std::make_unique<ServerProcess>(
+                    std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db},
+                    (folder / ("server" + std::to_string(i) + ".log")).string());
+            });
+        }
+        for (auto& start : starts) {
+            start.join();
+        }
+        for (auto& server : servers) {
+            EXPECT_GT(server->port(), 0) << "round " << round << ": " << server->firstLine() << server->log();
+        }
+    }
+    fs::remove_all(folder);
+}
+
+// A database restart breaks every pooled connection: the next requests reopen one and are answered.
+TEST(PostgresServerProgramTest, ARestartOfTheDatabaseCostsNoRequest) {
+    PostgresCluster* cluster = PostgresCluster::get();
+    if (!cluster) {
+        GTEST_SKIP() << PostgresCluster::reason();
+    }
+    fs::path folder = TestStores::freshFolder("skylarken-restart");
+    ServerProcess server({"--listen", "127.0.0.1:0", "--db", cluster->freshDatabase()},
+                         (folder / "server.log").string());
+    ASSERT_GT(server.port(), 0) << server.firstLine();
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(10, 0);
+    const std::string news = "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17"
+                             "&isWin=1";
+    // Several connections in the pool, all of them broken by the restart.
+    std::vector<std::thread> warm;
+    for (int i = 0; i < 4; ++i) {
+        warm.emplace_back([&] {
+            httplib::Client parallel("127.0.0.1", server.port());
+            parallel.Post("/quillnest/notify.php?id=al&game=g", "", "text/plain");
+        });
+    }
+    for (auto& thread : warm) {
+        thread.join();
+    }
+    ASSERT_EQ(client.Post(news, "", "text/plain")->status, 200);
+    ASSERT_TRUE(cluster->restart());
+    for (const std::string& request : {news, std::string("/quillnest/notify.php?id=al&game=g"),
+                                       std::string("/quillnest/getpkinfo.php?game=g&id=bo&level=5")}) {
+        auto reply = client.Post(request, "", "text/plain");
+        ASSERT_TRUE(reply) << request;
+        EXPECT_EQ(reply->status, 200) << request << " " << reply->body;
+    }
+    EXPECT_EQ(WEXITSTATUS(server.stop(SIGTERM)), 0);
+    fs::remove_all(folder);
+}
+
 } // namespace
