@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace engine {
+class Scene;
 class WebGlRenderer;
 }
 
@@ -63,6 +64,7 @@ private:
     long frameCount_ = 0;
     double lastTick_ = 0.0;
     double lastFrame_ = 0.0;
+    const engine::Scene* lastScene_ = nullptr; // the scene the last drawn frame showed
 };
 
 } // namespace web
