@@ -10,7 +10,7 @@
 namespace engine {
 class Scene;
 class WebGlRenderer;
-}
+} // namespace engine
 
 namespace web {
 
