@@ -201,25 +201,31 @@ async function roundFrames(server) {
     // The round starts with the automatic player's second tap (the menu's play, then the tutorial's start).
     let roundStart = -1;
     let firstTap = -1;
+    let lastTap = -1;
+    let ended = false;
     const deadline = Date.now() + 30 * 60000;
     for (;;) {
       const lines = await page.output();
       const taps = lines.filter((line) => line.startsWith("AUTOPLAY tap "));
+      if (taps.length) lastTap = Number(taps[taps.length - 1].split(" ")[2]);
       if (roundStart < 0 && taps.length >= 2) {
         firstTap = Number(taps[0].split(" ")[2]);
         roundStart = Number(taps[1].split(" ")[2]);
       }
       const drawn = await page.evaluate("window.skylarkenFrames ? window.skylarkenFrames().drawn : 0");
       if (roundStart >= 0 && drawn >= roundStart + options.frames) break;
+      // The page's frames follow the browser's clock, so a round can end sooner than the desktop's.
       if (lines.includes("DRIVER END") || Date.now() > deadline) {
-        console.log(`the round ended before ${options.frames} frames (or the run timed out): ${lines.slice(-5).join(" | ")}`);
+        console.log(`the round ended before ${options.frames} frames (or the run timed out): ${lines.slice(-3).join(" | ")}`);
+        ended = true;
         break;
       }
       await sleep(1000);
     }
     const {times} = await page.evaluate("window.skylarkenFrames()");
     const finish = await page.evaluate("window.benchFinish");
-    const end = Math.min(times.length, roundStart + options.frames);
+    // A round that ended counts up to the automatic player's last tap: the fall and the result screen follow.
+    const end = Math.min(times.length, roundStart + options.frames, ended ? lastTap + 1 : Infinity);
     const cpu = times.slice(roundStart, end);
     const total = cpu.map((ms, i) => ms + finish[roundStart + i]);
     const canvas = await page.evaluate("[canvas.width, canvas.height, devicePixelRatio]");
@@ -230,6 +236,11 @@ async function roundFrames(server) {
     figure("drawn round frame (page + read-back), p99", quantile(total, 0.99), "ms", 16.7);
     figure("  drawn frame, worst", Math.max(...total), "ms");
     console.log(`  frames over 16.7 ms: ${total.filter((t) => t > 16.7).length}`);
+    if (ended) {
+      const after = times.slice(end).map((ms, i) => ms + finish[end + i]);
+      figure(`  after the last tap (fall, result screen: ${after.length} frames), p99`, quantile(after, 0.99), "ms");
+      console.log(`  of them over 16.7 ms: ${after.filter((t) => t > 16.7).length}`);
+    }
     // Pictures decode on the frame thread: the menu's first frame decodes what the menu shows, and the
     // screens from the menu's play through the tutorial to the round's first two seconds decode theirs.
     const drawnAt = (i) => `${(times[i] + finish[i]).toFixed(1)} ms (${times[i].toFixed(1)} ms on the page's thread)`;
