@@ -8,16 +8,15 @@
 #include "Database.h"
 #include "GameStore.h"
 
-#include <benchmark/benchmark.h>
-#include <httplib.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <httplib.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -87,7 +86,8 @@ private:
         if (records > 0) {
             fill((folder_ / "data").string(), records);
         }
-        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()};
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir",
+                                         (folder_ / "data").string()};
         if (!db.empty()) {
             args.insert(args.end(), {"--db", db});
         }
@@ -99,12 +99,15 @@ private:
         server::GameStore store(*database, server::GameStore::systemNow);
         database->transaction(true, [&](server::SqlConnection& sql) {
             for (std::int64_t i = 0; i < records / 2; ++i) {
-                sql.run("INSERT INTO news (player, course, name, level, hero, score, is_win, time) VALUES (?, ?, "
-                        "'P', ?, 3, ?, 1, ?)",
-                        {"news" + std::to_string(i / 10), 1 + i % 10, i % 50, i % 300, i});
-                sql.run("INSERT INTO defences (player, enemy, name, level, hero, course, score, time) VALUES (?, ?, "
+                sql.run(
+                    "INSERT INTO news (player, course, name, level, hero, score, is_win, time) VALUES (?, ?, "
+                    "'P', ?, 3, ?, 1, ?)",
+                    {"news" + std::to_string(i / 10), 1 + i % 10, i % 50, i % 300, i});
+                sql.run("INSERT INTO defences (player, enemy, name, level, hero, course, score, time) VALUES "
+                        "(?, ?, "
                         "'P', ?, 3, 2, ?, ?)",
-                        {"maker" + std::to_string(i % 5000), "victim" + std::to_string(i % 7000), i % 50, i % 300, i});
+                        {"maker" + std::to_string(i % 5000), "victim" + std::to_string(i % 7000), i % 50,
+                         i % 300, i});
             }
         });
     }
@@ -135,7 +138,8 @@ void load(benchmark::State& state, const std::string& backend, int count,
                 for (int i = c; i < count; i += kClients) {
                     auto sent = Clock::now();
                     auto reply = client.Post(request(c, i).c_str(), "", "text/plain");
-                    latencies[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+                    latencies[c].push_back(
+                        std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
                     if (!reply || reply->status != 200) {
                         ++failures[c];
                     }
@@ -175,9 +179,9 @@ void MatchmakingPolls(benchmark::State& state, const std::string& backend) {
     load(state, backend, kPlayers * kMatchRounds, [](int, int i) {
         int player = i % kPlayers;
         int round = i / kPlayers;
-        return "/quillnest/worldrace/getpkinfo.php?game=bench&id=player" + std::to_string(player) + "&region=" +
-               std::to_string(1 + player % 2) + "&from=" + (round % 6 == 0 ? "1" : "0") + "&name=P" +
-               std::to_string(player) + "&heroId=" + std::to_string(1 + player % 28) +
+        return "/quillnest/worldrace/getpkinfo.php?game=bench&id=player" + std::to_string(player) +
+               "&region=" + std::to_string(1 + player % 2) + "&from=" + (round % 6 == 0 ? "1" : "0") +
+               "&name=P" + std::to_string(player) + "&heroId=" + std::to_string(1 + player % 28) +
                "&isOnline=" + (round % 6 == 5 ? "1" : "0") + "&lv=" + std::to_string(player % 50);
     });
 }
@@ -187,8 +191,10 @@ void ReportWrites(benchmark::State& state, const std::string& backend) {
     load(state, backend, kReports, [](int, int i) {
         std::string player = "player" + std::to_string(i % kPlayers);
         if (i % 2 == 0) {
-            return "/quillnest/setusernews.php?id=" + player + "&game=bench&name=P&level=" + std::to_string(i % 50) +
-                   "&hero=3&tollgate=" + std::to_string(1 + i % 10) + "&score=" + std::to_string(i % 300) + "&isWin=1";
+            return "/quillnest/setusernews.php?id=" + player +
+                   "&game=bench&name=P&level=" + std::to_string(i % 50) +
+                   "&hero=3&tollgate=" + std::to_string(1 + i % 10) + "&score=" + std::to_string(i % 300) +
+                   "&isWin=1";
         }
         return "/quillnest/defend.php?id=" + player + "&enemyId=player" + std::to_string((i + 1) % kPlayers) +
                "&game=bench&level=5&name=P&hero=3&tollgate=2&score=" + std::to_string(i % 300);
@@ -204,10 +210,45 @@ void DuelLookups(benchmark::State& state, const std::string& backend) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BadgePolls, sqlite, std::string("sqlite"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MatchmakingPolls, sqlite, std::string("sqlite"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReportWrites, sqlite, std::string("sqlite"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BadgePolls, postgresql, std::string("postgresql"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MatchmakingPolls, postgresql, std::string("postgresql"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReportWrites, postgresql, std::string("postgresql"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DuelLookups, sqlite_1m, std::string("sqlite-1m"))->Arg(8)->Arg(256)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BadgePolls, sqlite, std::string("sqlite"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MatchmakingPolls, sqlite, std::string("sqlite"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReportWrites, sqlite, std::string("sqlite"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BadgePolls, postgresql, std::string("postgresql"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MatchmakingPolls, postgresql, std::string("postgresql"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReportWrites, postgresql, std::string("postgresql"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DuelLookups, sqlite_1m, std::string("sqlite-1m"))
+    ->Arg(8)
+    ->Arg(256)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
