@@ -32,6 +32,8 @@ WebLoop* running = nullptr;
 
 EM_JS(void, offerFile, (const char* file), { Module.skylarkenOfferFile(UTF8ToString(file)); });
 EM_JS(void, showKeyboard, (int open), { Module.skylarkenKeyboard(!!open); });
+// What the page keeps for whoever measures it: each drawn frame's cost, and which frame first drew a scene.
+EM_JS(void, frameDrawn, (double ms, int newScene), { Module.skylarkenFrameDrawn(ms, !!newScene); });
 } // namespace
 
 WebLoop::WebLoop(const desktop::DesktopOptions& options, desktop::DesktopGame& game)
@@ -147,7 +149,13 @@ void WebLoop::frame(float dt) {
     renderer_->setCanvasSize(width, height);
     running_->resize(width, height);
     if (options_.autoplay) autoplayTouch(frameCount_);
+    const double begin = emscripten_get_now();
     running_->frame(dt);
+    if (options_.scriptFile.empty()) {
+        const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        frameDrawn(emscripten_get_now() - begin, scene != lastScene_ ? 1 : 0);
+        lastScene_ = scene;
+    }
     ++frameCount_;
     if (options_.autoplay) {
         bool finished = false;

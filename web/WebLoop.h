@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace engine {
+class Scene;
 class WebGlRenderer;
-}
+} // namespace engine
 
 namespace web {
 
@@ -63,6 +64,7 @@ private:
     long frameCount_ = 0;
     double lastTick_ = 0.0;
     double lastFrame_ = 0.0;
+    const engine::Scene* lastScene_ = nullptr; // the scene the last drawn frame showed
 };
 
 } // namespace web

@@ -5,6 +5,7 @@
 #include "engine/scene/SpriteFrame.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -33,15 +34,17 @@ void Animate::stop() {
 void Animate::update(float progress) {
     const auto& frames = animation_->getFrames();
     if (frames.empty()) return;
-    auto count = static_cast<long>(frames.size());
-    long total = count * static_cast<long>(animation_->getLoops());
-    long index;
+    // 64 bits on every platform: an endless animation's frames times its loops (UINT_MAX) overflows a
+    // 32-bit long (WebAssembly, 32-bit ARM) into a negative total that never shows a frame.
+    const auto count = static_cast<std::int64_t>(frames.size());
+    const std::int64_t total = count * static_cast<std::int64_t>(animation_->getLoops());
+    std::int64_t index;
     double delay = animation_->getDelayPerUnit();
     if (progress >= 1.0f || delay <= 0.0) {
         index = count - 1;
     } else {
         // From the elapsed time rather than the progress, so frame boundaries fall on exact frame times.
-        long step = static_cast<long>(std::floor((getElapsed() + kTimeEpsilon) / delay));
+        auto step = static_cast<std::int64_t>(std::floor((getElapsed() + kTimeEpsilon) / delay));
         index = (step < total ? step : total - 1) % count;
     }
     if (index == shownIndex_) return;

@@ -4,6 +4,8 @@
 #include "engine/actions/Animation.h"
 #include "engine/base/RefPtr.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class SpriteFrame;
@@ -27,7 +29,7 @@ private:
 
     RefPtr<Animation> animation_;
     RefPtr<SpriteFrame> originalFrame_;
-    long shownIndex_ = -1;
+    std::int64_t shownIndex_ = -1;
 };
 
 } // namespace engine

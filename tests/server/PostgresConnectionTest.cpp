@@ -2,9 +2,8 @@
 
 #include "PostgresCluster.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -19,6 +19,7 @@ public:
     // The port from the "LISTENING 127.0.0.1:PORT" line; -1 when the program printed something else.
     int port() const { return port_; }
     const std::string& firstLine() const { return line_; }
+    pid_t pid() const { return pid_; }
     // Sends signal and waits; the exit status as waitpid gives it.
     int stop(int signal);
     // Sends signal without waiting (SIGSTOP, SIGCONT); 0 when it was sent.

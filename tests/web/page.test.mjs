@@ -40,6 +40,12 @@ function desktopRun(script, flags = []) {
 const records = (lines, kind) => lines.filter((line) => line.startsWith(kind + " "));
 const state = (lines) => JSON.parse(records(lines, "STATE").at(-1).slice(6));
 const settings = (lines) => JSON.parse(records(lines, "SETTINGS").at(-1).slice(9));
+// A DUMP line's scene tree without the boxes of its labels: the browser's fonts measure texts a pixel or
+// two off the desktop's.
+const sceneTree = (line) => JSON.parse(line.slice(5), (key, value) => {
+  if (value !== null && typeof value === "object" && value.class === "LabelTTF") delete value.box;
+  return value;
+});
 
 // A PNG's size from its header.
 function pngSize(bytes) {
@@ -67,8 +73,8 @@ describe("the game's page", () => {
     const desktop = desktopRun(script.replace("screenshot round.png\n", ""), ["--seed", "1", "--device-id", "web-taps"]);
     assert.deepEqual(records(lines, "STATE"), records(desktop, "STATE"));
     assert.deepEqual(records(lines, "SETTINGS"), records(desktop, "SETTINGS"));
-    // The scene's texts are measured by the browser's fonts, so the trees are compared by their screens.
     assert.match(records(lines, "DUMP").at(-1), /"class":"ResultLayer"/);
+    assert.deepEqual(records(lines, "DUMP").map(sceneTree), records(desktop, "DUMP").map(sceneTree));
     assert.equal(settings(lines).user_key_score, "5");
     const picture = await page.driverFile("round.png");
     assert.equal(pngSize(picture).width, 540);

@@ -168,6 +168,20 @@
     });
   }
 
+  // For whoever measures the page: the cost in ms of the latest drawn frames, oldest first
+  // (skylarkenFrames()), and a performance mark "skylarken-scene" when a frame first draws a scene.
+  const frameTimes = new Float64Array(8192);
+  let framesDrawn = 0;
+  function frameDrawn(ms, newScene) {
+    if (newScene) performance.mark("skylarken-scene");
+    frameTimes[framesDrawn++ % frameTimes.length] = ms;
+  }
+  window.skylarkenFrames = () => {
+    const kept = Math.min(framesDrawn, frameTimes.length);
+    const first = framesDrawn - kept;
+    return {drawn: framesDrawn, times: Array.from({length: kept}, (_, i) => frameTimes[(first + i) % frameTimes.length])};
+  };
+
   function showBanner(text) {
     banner.textContent = text;
     banner.hidden = false;
@@ -302,6 +316,7 @@
       skylarkenOfferFile: offerFile,
       skylarkenKeyboard: keyboard,
       skylarkenShare: share,
+      skylarkenFrameDrawn: frameDrawn,
       ccallText: (text) => {
         const bytes = new TextEncoder().encode(text + "\0");
         const pointer = Module._malloc(bytes.length);
