@@ -82,7 +82,13 @@ async function sceneFrame(page, n, timeoutMs = 60000) {
     const marks = await page.evaluate(`performance.getEntriesByName("skylarken-scene").map((m) => m.startTime)`);
     if (marks.length >= n) {
       const frames = await page.evaluate("window.skylarkenFrames().times.slice(0, 4)");
-      return {at: marks[n - 1], frames};
+      // Where the time went: the pack downloaded (cold only), the files ready (from the network or storage,
+      // when the loader asks for the program's script), the logo's frame, the menu's.
+      const phases = await page.evaluate(`(() => {
+        const at = (part, key) => performance.getEntriesByType("resource").filter((e) => e.name.includes(part)).map((e) => e[key]).pop();
+        return {pack: at("/RES_DATA", "responseEnd") ?? NaN, files: at("/skylarken.js?v=", "startTime"), logo: ${marks[0]}};
+      })()`);
+      return {at: marks[n - 1], frames, phases: {...phases, menu: marks[n - 1]}};
     }
     if (Date.now() > deadline) throw new Error("no scene " + n + " drawn; the page said:\n" + (await page.output()).join("\n"));
     await sleep(20);
@@ -93,6 +99,7 @@ async function loadTimes(server) {
   const cold = [];
   const reload = [];
   const menuCost = {cold: [], reload: []};
+  const phases = {cold: [], reload: []};
   let packFetches = {cold: 0, reload: 0};
   let reloadRequests = [];
   const url = pageUrl(server.base, {"device-id": "bench-load"});
@@ -103,6 +110,7 @@ async function loadTimes(server) {
       const page = await browser.open(url);
       const first = await sceneFrame(page, 2);
       cold.push(first.at);
+      phases.cold.push(first.phases);
       menuCost.cold.push(first.frames[1]);
       packFetches.cold += (await requestsSince(server, from)).filter((line) => line.includes("/play/RES_DATA")).length;
       // The loader keeps the pack once it is fetched; the program starts after that.
@@ -110,6 +118,7 @@ async function loadTimes(server) {
       await page.navigate(url);
       const again = await sceneFrame(page, 2);
       reload.push(again.at);
+      phases.reload.push(again.phases);
       menuCost.reload.push(again.frames[1]);
       const requests = await requestsSince(server, from);
       packFetches.reload += requests.filter((line) => line.includes("/play/RES_DATA")).length;
@@ -125,6 +134,14 @@ async function loadTimes(server) {
   figure("first menu frame, reload (median)", median(reload), "ms", 700);
   figure("  the menu frame's own cost, cold (median)", median(menuCost.cold), "ms");
   figure("  the menu frame's own cost, reload (median)", median(menuCost.reload), "ms");
+  for (const kind of ["cold", "reload"]) {
+    const at = (key) => {
+      const known = phases[kind].map((p) => p[key]).filter((t) => typeof t === "number");
+      return known.length ? median(known).toFixed(0) : "-";
+    };
+    console.log(`  ${kind} medians (ms from the navigation's start): pack downloaded ${at("pack")}, files ready ${at("files")}, ` +
+      `logo frame ${at("logo")}, menu frame ${at("menu")}`);
+  }
   console.log(`pack (RES_DATA) fetched: ${packFetches.cold} times on ${options.runs} cold opens, ${packFetches.reload} times on ${options.runs} reloads`);
   console.log("requests of a reload: " + reloadRequests.join(", "));
 }

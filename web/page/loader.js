@@ -30,7 +30,7 @@
 
   function print(line) {
     console.log(line);
-    output.textContent += line + "\n";
+    output.append(line + "\n");
   }
 
   function programArguments() {
@@ -66,16 +66,17 @@
       request.onerror = () => resolve(undefined);
     });
   }
-  function cacheKeep(db, entries) {
+  // Keeps the files of keys, writing those in fresh (what was just downloaded): a reload rewrites nothing.
+  function cacheKeep(db, keys, fresh) {
     return new Promise((resolve) => {
       if (!db) return resolve();
       const transaction = db.transaction("files", "readwrite");
       const store = transaction.objectStore("files");
-      const wanted = new Set(entries.map(([key]) => key));
+      const wanted = new Set(keys);
       store.getAllKeys().onsuccess = (event) => {
         for (const key of event.target.result) if (!wanted.has(key)) store.delete(key);
       };
-      for (const [key, bytes] of entries) store.put(bytes, key);
+      for (const [key, bytes] of fresh) store.put(bytes, key);
       transaction.oncomplete = () => resolve();
       transaction.onerror = transaction.onabort = () => resolve();
     });
@@ -139,7 +140,9 @@
       downloads.abort();
       throw error;
     }
-    await cacheKeep(db, manifest.files.filter((file) => file.keep).map((file) => [file.name + "@" + file.sha256, files[file.name]]));
+    const key = (file) => file.name + "@" + file.sha256;
+    await cacheKeep(db, manifest.files.filter((file) => file.keep).map(key),
+      missing.filter((file) => file.keep).map((file) => [key(file), files[file.name]]));
     return {manifest, files};
   }
 
@@ -307,7 +310,7 @@
       print,
       printErr: (line) => {
         console.error(line);
-        output.textContent += line + "\n";
+        output.append(line + "\n");
       },
       preRun: [() => prepareFiles(files)],
       skylarkenCanvasSize: canvasSize,
