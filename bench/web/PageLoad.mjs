@@ -193,10 +193,12 @@ const measureScript = `(() => {
   }});
 })()`;
 
+// The page's memory as V8 holds it: its JS heap, what the page's DOM holds (embedder) and the array
+// buffers' contents (the wasm memory, the files the loader and the program's file system keep).
 async function heap(page) {
   const wasm = await page.evaluate("Module.HEAPU8.buffer.byteLength");
-  const {usedSize, totalSize} = await page.send("Runtime.getHeapUsage");
-  return {wasm, usedSize, totalSize};
+  const {usedSize, embedderHeapUsedSize = 0, backingStorageSize = 0} = await page.send("Runtime.getHeapUsage");
+  return {wasm, usedSize, embedder: embedderHeapUsedSize, buffers: backingStorageSize};
 }
 
 async function roundFrames(server) {
@@ -267,8 +269,10 @@ async function roundFrames(server) {
     for (let i = firstTap; i < Math.min(times.length, roundStart + 120); ++i) if (times[i] + finish[i] > times[worst] + finish[worst]) worst = i;
     console.log(`worst frame from the menu's play (frame ${firstTap}) to 2 s into the round (frame ${roundStart}): frame ${worst}, ${drawnAt(worst)}`);
     const memory = await heap(page);
-    console.log(`at the end: wasm memory ${(memory.wasm / 1048576).toFixed(1)} MB, JS heap ${(memory.usedSize / 1048576).toFixed(1)} MB used of ${(memory.totalSize / 1048576).toFixed(1)} MB`);
-    figure("page heap (wasm memory + JS heap used)", (memory.wasm + memory.usedSize) / 1048576, "MB", 256);
+    const mb = (bytes) => (bytes / 1048576).toFixed(1) + " MB";
+    console.log(`at the end: JS heap ${mb(memory.usedSize)}, DOM ${mb(memory.embedder)}, array buffers ${mb(memory.buffers)} ` +
+      `(the wasm memory ${mb(memory.wasm)} of them)`);
+    figure("page heap (JS heap + DOM + array buffers)", (memory.usedSize + memory.embedder + memory.buffers) / 1048576, "MB", 256);
   } finally {
     await browser.close();
   }

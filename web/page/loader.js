@@ -233,8 +233,9 @@
 
   function prepareFiles(files) {
     FS.mkdir("/assets");
-    FS.writeFile("/assets/RES_INFO", files.RES_INFO);
-    FS.writeFile("/assets/RES_DATA", files.RES_DATA);
+    // The file system takes the fetched bytes over rather than a copy of the 18 MB.
+    FS.writeFile("/assets/RES_INFO", files.RES_INFO, {canOwn: true});
+    FS.writeFile("/assets/RES_DATA", files.RES_DATA, {canOwn: true});
     FS.mkdirTree("/tmp");
     if (query.has("script")) FS.writeFile("/tmp/script.txt", query.get("script"));
     FS.mkdir("/data");
