@@ -193,8 +193,9 @@ const measureScript = `(() => {
   }});
 })()`;
 
-// The page's memory as V8 holds it: its JS heap, what the page's DOM holds (embedder) and the array
-// buffers' contents (the wasm memory, the files the loader and the program's file system keep).
+// The page's memory as V8 holds it: its JS heap, what the page's DOM holds (embedder), the array buffers'
+// contents (the files the loader and the program's file system keep) and the wasm memory, which V8
+// counts apart from them.
 async function heap(page) {
   const wasm = await page.evaluate("Module.HEAPU8.buffer.byteLength");
   const {usedSize, embedderHeapUsedSize = 0, backingStorageSize = 0} = await page.send("Runtime.getHeapUsage");
@@ -270,9 +271,10 @@ async function roundFrames(server) {
     console.log(`worst frame from the menu's play (frame ${firstTap}) to 2 s into the round (frame ${roundStart}): frame ${worst}, ${drawnAt(worst)}`);
     const memory = await heap(page);
     const mb = (bytes) => (bytes / 1048576).toFixed(1) + " MB";
-    console.log(`at the end: JS heap ${mb(memory.usedSize)}, DOM ${mb(memory.embedder)}, array buffers ${mb(memory.buffers)} ` +
-      `(the wasm memory ${mb(memory.wasm)} of them)`);
-    figure("page heap (JS heap + DOM + array buffers)", (memory.usedSize + memory.embedder + memory.buffers) / 1048576, "MB", 256);
+    console.log(`at the end: JS heap ${mb(memory.usedSize)}, DOM ${mb(memory.embedder)}, array buffers ${mb(memory.buffers)}, ` +
+      `wasm memory ${mb(memory.wasm)}`);
+    figure("page heap (JS heap + DOM + array buffers + wasm)",
+      (memory.usedSize + memory.embedder + memory.buffers + memory.wasm) / 1048576, "MB", 256);
   } finally {
     await browser.close();
   }
