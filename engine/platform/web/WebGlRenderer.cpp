@@ -254,6 +254,8 @@ std::unique_ptr<WebGlRenderer> WebGlRenderer::createForCanvas(const std::string&
     attributes.preserveDrawingBuffer = keepFrame ? EM_TRUE : EM_FALSE;
     attributes.majorVersion = 1;
     attributes.minorVersion = 0;
+    // Quads with 16-bit indices need no extension; asking the browser for each of them costs a start ~15 ms.
+    attributes.enableExtensionsByDefault = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle =
         emscripten_webgl_create_context(selector.c_str(), &attributes);
     if (handle <= 0) {
