@@ -184,6 +184,49 @@ export class Page {
     await this.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
   }
 
+  // Waits until the program in the page has started and answers the driver's questions.
+  async waitForProgram(timeoutMs = 30000) {
+    const deadline = Date.now() + timeoutMs;
+    while (!(await this.evaluate("!!(window.Module && Module._skylarken_driver_command)"))) {
+      if (Date.now() > deadline) throw new Error("the program did not start; the page said:\n" + (await this.output()).slice(-20).join("\n"));
+      await sleep(100);
+    }
+  }
+
+  // The output lines of a driver question that runs no frame ("state", "settings", "dump").
+  async ask(command) {
+    const before = (await this.output()).length;
+    await this.evaluate(`Module._skylarken_driver_command(Module.allocateUTF8(${JSON.stringify(command)}))`);
+    return (await this.output()).slice(before);
+  }
+
+  // The design point (x, y) (origin lower left) in the page's CSS pixels: the game shows its portrait
+  // design whole in the canvas, letterboxed.
+  async place(x, y) {
+    return this.evaluate(`(() => { const c = document.getElementById('canvas');
+      const s = Math.min(c.clientWidth / 1080, c.clientHeight / 1920);
+      return [(c.clientWidth - 1080 * s) / 2 + ${x} * s, (c.clientHeight - 1920 * s) / 2 + (1920 - ${y}) * s]; })()`);
+  }
+
+  // A finger's tap at the design point (x, y).
+  async tapDesign(x, y) {
+    const [px, py] = await this.place(x, y);
+    await this.tap(px, py);
+  }
+
+  // A key pressed and let go on the element that has the focus, as a keyboard does it.
+  async press(key, keyCode) {
+    const event = {key, code: key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode};
+    await this.send("Input.dispatchKeyEvent", {type: "rawKeyDown", ...event});
+    await this.send("Input.dispatchKeyEvent", {type: "keyUp", ...event});
+  }
+
+  // The page's window minimized (hidden) or shown again.
+  async setHidden(hidden) {
+    const {windowId} = await this.browser.send("Browser.getWindowForTarget", {targetId: this.targetId});
+    await this.browser.send("Browser.setWindowBounds", {windowId, bounds: {windowState: hidden ? "minimized" : "normal"}});
+  }
+
   async close() {
     await this.browser.send("Target.closeTarget", {targetId: this.targetId});
   }

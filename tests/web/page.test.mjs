@@ -108,17 +108,9 @@ describe("the game's page", () => {
 
   it("is played by the browser's own touches: the menu's play opens the tutorial and a touch crosses", async () => {
     const page = await browser.open(pageUrl(`${server.base}/play/`, {seed: 3, data: "fresh"}));
-    const ask = async (command) => {
-      const before = (await page.output()).length;
-      await page.evaluate(`Module._skylarken_driver_command(Module.allocateUTF8(${JSON.stringify(command)}))`);
-      return (await page.output()).slice(before);
-    };
-    // The design point (x, y) (origin lower left) in the page's CSS pixels: the game shows its portrait
-    // design whole in the canvas, letterboxed.
-    const place = async (x, y) => page.evaluate(`(() => { const c = document.getElementById('canvas');
-      const s = Math.min(c.clientWidth / 1080, c.clientHeight / 1920);
-      return [(c.clientWidth - 1080 * s) / 2 + ${x} * s, (c.clientHeight - 1920 * s) / 2 + (1920 - ${y}) * s]; })()`);
-    for (let i = 0; i < 100 && !(await page.evaluate("!!(window.Module && Module._skylarken_driver_command)")); ++i) await sleep(100);
+    const ask = (command) => page.ask(command);
+    const place = (x, y) => page.place(x, y);
+    await page.waitForProgram();
     await sleep(2500); // the menu's opening
     writeFileSync(join(artifacts, "menu.png"), await page.screenshot());
     const [px, py] = await place(736, 1059);
