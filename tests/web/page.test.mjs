@@ -182,16 +182,24 @@ describe("the game's page", () => {
     const url = pageUrl(`${server.base}/play/`, {seed: 1, script: "wait 60\nstate\nquit\n"});
     let page = await browser.open(url);
     await page.waitForLine();
-    // Flip bytes of the stored pack.
+    // Flip bytes of the stored pack, and wait until the change is committed.
     await page.evaluate(`new Promise((done) => { const open = indexedDB.open("skylarken-files", 1);
-      open.onsuccess = () => { const store = open.result.transaction("files", "readwrite").objectStore("files");
+      open.onsuccess = () => { const transaction = open.result.transaction("files", "readwrite");
+        const store = transaction.objectStore("files");
+        transaction.oncomplete = () => done();
         store.getAllKeys().onsuccess = (event) => { const key = event.target.result.find((k) => k.startsWith("RES_DATA@"));
           store.get(key).onsuccess = (got) => { const bytes = got.target.result; bytes[1000] ^= 0xff; bytes[5000000] ^= 0xff;
-            store.put(bytes, key).onsuccess = () => done(); }; }; }; })`);
+            store.put(bytes, key); }; }; }; })`);
     await page.close();
     page = await browser.open(url);
-    const lines = await page.waitForLine();
+    let lines = await page.waitForLine();
+    assert.ok(lines.includes("LOG page: RES_DATA in storage is damaged; fetching it again"), lines.slice(0, 5).join("\n"));
     assert.equal(state(lines).bInMain, true);
+    await page.close();
+    // What was fetched again is kept.
+    page = await browser.open(url);
+    lines = await page.waitForLine();
+    assert.ok(!lines.some((line) => line.includes("is damaged")));
     await page.close();
   });
 });

@@ -118,6 +118,7 @@
       if (cached && cached.length === file.size && (await sha256(cached)) === file.sha256) {
         files[file.name] = cached;
       } else {
+        if (cached) print("LOG page: " + file.name + " in storage is damaged; fetching it again");
         missing.push(file);
       }
     }
