@@ -93,21 +93,37 @@ describe("the web host", () => {
     return page;
   }
 
-  it("takes the name typed into the page's text field, and Enter ends the editing", async () => {
-    const page = await openMenu();
-    await page.tapDesign(...at.profile);
-    await until(async () => (await state(page)).bInInfo, "the profile");
-    await sleep(700);
-    await page.tapDesign(...at.change);
-    await until(() => page.evaluate("document.activeElement.id === 'text-input'"), "the focused text field");
-    await page.send("Input.insertText", {text: "Ada 小鸟"});
-    await page.press("Enter", 13);
-    await until(() => page.evaluate("document.activeElement.id !== 'text-input'"), "the keyboard closed");
-    assert.ok((await dump(page)).includes('"text":"Ada 小鸟"'), "the edit box shows the typed name");
-    await page.tapDesign(...at.change); // the confirm button, where the change button was
-    await until(async () => (await settings(page)).key_name === "Ada 小鸟", "the stored name");
-    assert.ok(server.log.join("").includes("/service/filtername.php"), "the name went through the server's filter");
-  });
+  // What a keyboard does in the page's text field, and the name that comes of it: a composing keyboard
+  // (kana to kanji) shows its letters in the field before it commits them, and its Enter is its own.
+  const typings = [
+    {keyboard: "a keyboard", lang: "en", keys: [["insert", "Ada 小鸟"]], name: "Ada 小鸟"},
+    {keyboard: "a composing keyboard", lang: "ja",
+      keys: [["compose", "に"], ["compose", "にほ"], ["enter"], ["compose", "にほん"], ["insert", "日本"]], name: "日本"},
+  ];
+  for (const {keyboard, lang, keys, name} of typings) {
+    it(`takes the name typed by ${keyboard} into the page's text field, and Enter ends the editing`, async () => {
+      const page = await openMenu({lang});
+      await page.tapDesign(...at.profile);
+      await until(async () => (await state(page)).bInInfo, "the profile");
+      await sleep(700);
+      await page.tapDesign(...at.change);
+      const focused = () => page.evaluate("document.activeElement.id === 'text-input'");
+      await until(focused, "the focused text field");
+      for (const [key, text] of keys) {
+        if (key === "insert") await page.send("Input.insertText", {text});
+        else if (key === "compose") await page.send("Input.imeSetComposition", {text, selectionStart: text.length, selectionEnd: text.length});
+        else await page.press("Enter", 13);
+        await sleep(100);
+      }
+      assert.ok(await focused(), "the keyboard is still open");
+      await page.press("Enter", 13);
+      await until(async () => !(await focused()), "the keyboard closed");
+      assert.ok((await dump(page)).includes(`"text":"${name}"`), "the edit box shows the typed name");
+      await page.tapDesign(...at.change); // the confirm button, where the change button was
+      await until(async () => (await settings(page)).key_name === name, "the stored name");
+      assert.ok(server.log.join("").includes("/service/filtername.php"), "the name went through the server's filter");
+    });
+  }
 
   // The phone's back key from the page: the browser's back (history.back()) or Escape.
   const backs = {

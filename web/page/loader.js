@@ -283,11 +283,18 @@
       textInput.blur();
     }
   }
-  textInput.addEventListener("input", () => {
+  // A keyboard that composes (kana, pinyin) commits its text at the composition's end: what it shows before
+  // is not typed yet, and emptying the field meanwhile would break the composition.
+  function typeCommitted() {
     if (textInput.value) Module.ccallText(textInput.value);
     textInput.value = "";
+  }
+  textInput.addEventListener("input", (event) => {
+    if (!event.isComposing) typeCommitted();
   });
+  textInput.addEventListener("compositionend", typeCommitted);
   textInput.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;
     if (event.key === "Enter") Module._skylarken_key_return();
     else if (event.key === "Backspace") Module._skylarken_key_backspace();
     else return;
