@@ -69,14 +69,19 @@ describe("the web host", () => {
     await server?.stop();
   });
 
-  // The page played by hand at its main menu, on a store a short script prepared (keys stored first).
+  // The page played by hand at its main menu as a new device, on a fresh store, or on one a short script
+  // prepared with the keys given.
+  let devices = 0;
   async function openMenu({lang = "en", store = []} = {}) {
     const base = `${server.base}/play/`;
-    const prepare = ["wait 10", ...store.map((entry) => "store " + entry), "wait 10", "quit", ""].join("\n");
-    const setUp = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": "web-host", data: "fresh", script: prepare}));
-    await setUp.waitForLine();
-    await setUp.close();
-    const page = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": "web-host"}));
+    const device = `web-host-${++devices}`;
+    if (store.length > 0) {
+      const prepare = ["wait 10", ...store.map((entry) => "store " + entry), "wait 10", "quit", ""].join("\n");
+      const setUp = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": device, data: "fresh", script: prepare}));
+      await setUp.waitForLine();
+      await setUp.close();
+    }
+    const page = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": device, ...(store.length > 0 ? {} : {data: "fresh"})}));
     opened.push(page);
     await page.waitForProgram();
     await until(async () => (await state(page)).bInMain, "the main menu");
@@ -191,21 +196,26 @@ describe("the web host", () => {
 
   // The host's pages over the game, in the player's language.
   const pageCases = [
-    {what: "the world-race page", lang: "ja", press: at.race, host: "HOST doOpenMessageVS", page: "RacePage", text: "ワールドレース"},
-    {what: "the world-race page", lang: "zh", press: at.race, host: "HOST doOpenMessageVS", page: "RacePage", text: "世界竞速"},
-    {what: "the message page", lang: "ja", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage", text: "メッセージ"},
-    {what: "the message page", lang: "zh", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage", text: "消息"},
-    {what: "the extra button's page", lang: "en", press: at.more, host: "HOST doReactive 2300", page: "InfoPage", text: "About Sky Larken"},
-    {what: "the rating page", lang: "ja", result: true, press: at.rate, host: "HOST doReactive 1300", page: "InfoPage", text: "Sky Larkenを評価"},
+    {what: "the world-race page", lang: "ja", press: at.race, host: "HOST doOpenMessageVS", page: "RacePage", texts: ["ワールドレース", "所持コイン：0"]},
+    {what: "the world-race page", lang: "zh", press: at.race, host: "HOST doOpenMessageVS", page: "RacePage", texts: ["世界竞速", "你的金币：0"]},
+    {what: "the message page", lang: "ja", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage",
+      texts: ["メッセージ", "まだ誰もあなたの記録に挑戦していません。"]},
+    {what: "the message page", lang: "zh", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage", texts: ["消息", "还没有人挑战过你的记录。"]},
+    {what: "the extra button's page", lang: "en", press: at.more, host: "HOST doReactive 2300", page: "InfoPage", texts: ["About Sky Larken"]},
+    {what: "the rating page", lang: "ja", result: true, press: at.rate, host: "HOST doReactive 1300", page: "InfoPage", texts: ["Sky Larkenを評価"]},
   ];
-  for (const {what, lang, result, press, host, page: shown, text} of pageCases) {
+  for (const {what, lang, result, press, host, page: shown, texts} of pageCases) {
     it(`opens ${what} on the page in ${lang}`, async () => {
       const page = result ? await openResult(lang) : await openMenu({lang});
       await page.tapDesign(...press);
       await until(async () => (await dump(page)).includes(`"class":"${shown}"`), what);
-      await sleep(700);
       assert.ok((await page.output()).some((line) => line.startsWith(host)), host);
-      assert.ok((await dump(page)).includes(`"text":"${text}"`), text);
+      // A page that asks the server shows its answer when it comes.
+      await until(async () => {
+        const scene = await dump(page);
+        return texts.every((text) => scene.includes(`"text":"${text}"`));
+      }, texts.join(", "));
+      await sleep(700); // its entrance, for the picture
       writeFileSync(join(artifacts, `host-${shown}-${lang}.png`), await page.screenshot());
     });
   }
