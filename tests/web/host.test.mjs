@@ -76,7 +76,8 @@ describe("the web host", () => {
     const base = `${server.base}/play/`;
     const device = `web-host-${++devices}`;
     if (store.length > 0) {
-      const prepare = ["wait 10", ...store.map((entry) => "store " + entry), "wait 10", "quit", ""].join("\n");
+      // A second of real time lets the device's registration with the server come back and be kept.
+      const prepare = ["wait 10", ...store.map((entry) => "store " + entry), "realtime on", "wait 60", "quit", ""].join("\n");
       const setUp = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": device, data: "fresh", script: prepare}));
       await setUp.waitForLine();
       await setUp.close();
@@ -201,12 +202,15 @@ describe("the web host", () => {
     {what: "the message page", lang: "ja", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage",
       texts: ["メッセージ", "まだ誰もあなたの記録に挑戦していません。"]},
     {what: "the message page", lang: "zh", press: at.messages, host: "HOST doOpenMessage", page: "MessagePage", texts: ["消息", "还没有人挑战过你的记录。"]},
+    // The device's token from the server, kept in the browser's storage: without it a known device is refused.
+    {what: "the message page after a reload", lang: "zh", store: ["tag_need_help 0"], press: at.messages,
+      host: "HOST doOpenMessage", page: "MessagePage", texts: ["消息", "还没有人挑战过你的记录。"]},
     {what: "the extra button's page", lang: "en", press: at.more, host: "HOST doReactive 2300", page: "InfoPage", texts: ["About Sky Larken"]},
     {what: "the rating page", lang: "ja", result: true, press: at.rate, host: "HOST doReactive 1300", page: "InfoPage", texts: ["Sky Larkenを評価"]},
   ];
-  for (const {what, lang, result, press, host, page: shown, texts} of pageCases) {
+  for (const {what, lang, store, result, press, host, page: shown, texts} of pageCases) {
     it(`opens ${what} on the page in ${lang}`, async () => {
-      const page = result ? await openResult(lang) : await openMenu({lang});
+      const page = result ? await openResult(lang) : await openMenu({lang, store});
       await page.tapDesign(...press);
       await until(async () => (await dump(page)).includes(`"class":"${shown}"`), what);
       assert.ok((await page.output()).some((line) => line.startsWith(host)), host);
