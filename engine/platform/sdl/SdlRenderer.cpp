@@ -187,7 +187,9 @@ constexpr unsigned div255(unsigned x) {
 }
 
 // One row of blendFill: count channels in memory order, source the premultiplied colour's four.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__)
+// Not under ThreadSanitizer: the loader runs the clones' resolver before that runtime is up, and it crashes.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) && \
+    !defined(__SANITIZE_THREAD__)
 // Where the processor has AVX2, sixteen channels go through one register instead of two.
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -270,7 +272,8 @@ bool isWhite(const SDL_Color& color) {
 // over the output's, with the arithmetic of SDL's x86 blit for per-pixel alpha (its MMX one, SDL 2.26):
 // each channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and
 // 255 for alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__)
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) && \
+    !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void blendPictureRowQuotients(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
