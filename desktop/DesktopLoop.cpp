@@ -25,7 +25,6 @@
 namespace desktop {
 
 namespace {
-constexpr int kMouseTouchId = 0;
 constexpr float kDesignWidth = 1080.0f;
 constexpr float kDesignHeight = 1920.0f;
 // A window dragged or stopped in a debugger must not make the game jump ahead.
@@ -90,16 +89,7 @@ int DesktopLoop::start() {
     start.width = static_cast<int>(output.width);
     start.height = static_cast<int>(output.height);
     start.renderer = window_ || options_.drawEveryFrame ? renderer_.get() : nullptr;
-    game_.configure(options_);
-    game_.gameOptions(start);
-    skylarken::Game::StartFailure failure;
-    running_ = skylarken::Game::start(start, &failure);
-    if (!running_) {
-        const std::string own = game_.launchFailure();
-        std::cerr << "skylarken: " << (own.empty() ? failure.reason : own) << "\n";
-        return failure.unusableAssets ? DesktopGame::kUnusableAssetsStatus : game_.launchFailureStatus();
-    }
-    return 0;
+    return launch(options_, start);
 }
 
 bool DesktopLoop::shutDown() {
@@ -221,25 +211,19 @@ void DesktopLoop::runWindow() {
 }
 
 void DesktopLoop::touchDown(engine::Point pixel) {
-    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Began, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Began, pixel);
 }
 
 void DesktopLoop::touchMove(engine::Point pixel) {
-    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Moved, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Moved, pixel);
 }
 
 void DesktopLoop::touchUp(engine::Point pixel) {
-    running_->touch(kMouseTouchId, skylarken::Game::TouchPhase::Ended, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Ended, pixel);
 }
 
 bool DesktopLoop::screenshot(const std::string& file, std::string& error) {
-    engine::Director::getInstance()->drawScene(*renderer_);
-    engine::Image image;
-    if (!renderer_->readPixels(image) || !image.saveToFile(file)) {
-        error = "cannot write screenshot " + file;
-        return false;
-    }
-    return true;
+    return drawPicture(*renderer_, file, error);
 }
 
 int runDesktop(int argc, const char* const* argv, DesktopGame& game) {

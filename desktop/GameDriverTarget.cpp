@@ -9,7 +9,7 @@
 namespace desktop {
 
 namespace {
-// The driver's and the automatic player's finger.
+// The driver's, the automatic player's and the window's finger.
 constexpr int kDriverTouchId = 0;
 
 skylarken::Game::TouchPhase gamePhase(DriverTarget::TouchPhase phase) {
@@ -24,6 +24,21 @@ skylarken::Game::TouchPhase gamePhase(DriverTarget::TouchPhase phase) {
     return skylarken::Game::TouchPhase::Ended;
 }
 } // namespace
+
+int GameDriverTarget::launch(const DesktopOptions& options, skylarken::Game::Options start) {
+    game_.configure(options);
+    game_.gameOptions(start);
+    skylarken::Game::StartFailure failure;
+    running_ = skylarken::Game::start(start, &failure);
+    if (running_) return 0;
+    const std::string own = game_.launchFailure();
+    std::cerr << "skylarken: " << (own.empty() ? failure.reason : own) << "\n";
+    return failure.unusableAssets ? DesktopGame::kUnusableAssetsStatus : game_.launchFailureStatus();
+}
+
+void GameDriverTarget::touchPixel(skylarken::Game::TouchPhase phase, engine::Point pixel) {
+    running_->touch(kDriverTouchId, phase, pixel.x, pixel.y);
+}
 
 bool GameDriverTarget::hasEnded() const {
     return !running_ || running_->hasEnded();

@@ -2,6 +2,9 @@
 
 #include "desktop/DesktopGame.h"
 #include "desktop/DriverTarget.h"
+#include "engine/base/Point.h"
+#include "engine/render/Image.h"
+#include "engine/runtime/Director.h"
 
 #include <memory>
 #include <skylarken/Game.h>
@@ -32,6 +35,23 @@ public:
     std::string settingsJson() override;
 
 protected:
+    // Configures the game from the program's options, completes start with the game's own options and
+    // starts it into running_; 0, or the exit status of a failed start, whose line went to standard error.
+    int launch(const DesktopOptions& options, skylarken::Game::Options start);
+    // A finger of the window or page at output pixel.
+    void touchPixel(skylarken::Game::TouchPhase phase, engine::Point pixel);
+    // Draws the scene with renderer (one that can read its pixels back) and writes the PNG; false with the
+    // reason in error.
+    template <typename PictureRenderer>
+    static bool drawPicture(PictureRenderer& renderer, const std::string& file, std::string& error) {
+        engine::Director::getInstance()->drawScene(renderer);
+        engine::Image image;
+        if (!renderer.readPixels(image) || !image.saveToFile(file)) {
+            error = "cannot write screenshot " + file;
+            return false;
+        }
+        return true;
+    }
     // --autoplay, before each frame: the automatic player's touch, a tap down for one frame and then up, as
     // the driver's tap; each tap prints "AUTOPLAY tap FRAME X Y", so a played round replays as a script.
     void autoplayTouch(long frame);

@@ -20,7 +20,6 @@
 namespace web {
 
 namespace {
-constexpr int kTouchId = 0;
 // Where the page puts what it fetched (the resource pack).
 constexpr const char* kAssetsRoot = "/assets";
 // A tab in the background or a slow device must not make the game jump ahead.
@@ -74,15 +73,7 @@ bool WebLoop::start() {
     start.height = static_cast<int>(output.height);
     // A script draws only what it takes pictures of, as the desktop's headless driver does.
     start.renderer = options_.scriptFile.empty() ? renderer_.get() : nullptr;
-    game_.configure(options_);
-    game_.gameOptions(start);
-    skylarken::Game::StartFailure failure;
-    running_ = skylarken::Game::start(start, &failure);
-    if (!running_) {
-        const std::string own = game_.launchFailure();
-        std::cerr << "skylarken: " << (own.empty() ? failure.reason : own) << "\n";
-        return false;
-    }
+    if (launch(options_, start) != 0) return false;
     // What the game saves reaches the browser's storage after each write.
     engine::SettingsStore::getInstance().setWriteListener([](const auto& result) {
         if (result.ok) WebPage::saveStorage();
@@ -192,15 +183,15 @@ void WebLoop::runFrames(long count) {
 }
 
 void WebLoop::touchDown(engine::Point pixel) {
-    running_->touch(kTouchId, skylarken::Game::TouchPhase::Began, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Began, pixel);
 }
 
 void WebLoop::touchMove(engine::Point pixel) {
-    running_->touch(kTouchId, skylarken::Game::TouchPhase::Moved, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Moved, pixel);
 }
 
 void WebLoop::touchUp(engine::Point pixel) {
-    running_->touch(kTouchId, skylarken::Game::TouchPhase::Ended, pixel.x, pixel.y);
+    touchPixel(skylarken::Game::TouchPhase::Ended, pixel);
 }
 
 void WebLoop::enterBackground() {
@@ -209,12 +200,7 @@ void WebLoop::enterBackground() {
 }
 
 bool WebLoop::screenshot(const std::string& file, std::string& error) {
-    engine::Director::getInstance()->drawScene(*renderer_);
-    engine::Image image;
-    if (!renderer_->readPixels(image) || !image.saveToFile(file)) {
-        error = "cannot write screenshot " + file;
-        return false;
-    }
+    if (!drawPicture(*renderer_, file, error)) return false;
     // The page hands the picture to whoever drives it: the file lives in the page's memory only.
     offerFile(file.c_str());
     return true;
