@@ -4,9 +4,8 @@
 // motions and particles, the scheduler's entries, the touches; the score's text is laid out into kept
 // buffers and the settings snapshot handed to the writer in a kept buffer.
 
-#include "tests/game/play/GameSceneFixture.h"
 #include "engine/io/HttpClient.h"
-#include "engine/io/SettingsStore.h"
+#include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace scenetest {
@@ -36,12 +35,11 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     float lastVec = hero->getVec();
     for (int frame = 0; scene->isRoundRunning(); ++frame) {
         ASSERT_LT(frame, kRoundFrames) << "the worn-out spring has not let the hero fall";
-        // The settings writer may still be at a write an earlier frame handed over; what it allocates on
-        // its own thread is not the frame's.
-        engine::SettingsStore::getInstance().drain();
-        const long before = testsupport::allocationCount();
+        // Only the frame thread's: the settings writer, the HTTP worker and the decoders allocate on
+        // threads of their own whenever the machine lets them run.
+        const long before = testsupport::threadAllocationCount();
         director->step(kFrame);
-        const long made = testsupport::allocationCount() - before;
+        const long made = testsupport::threadAllocationCount() - before;
         // A bounce and the highest point (a new picture) are events; the scroll and recycling steps of the
         // last crossing end within 30 frames of it.
         const bool top = (lastVec > 0) != (hero->getVec() > 0);
@@ -69,22 +67,22 @@ TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
     long sinceTap = 0, checked = 0, bounceFrames = 0;
     for (int frame = 0; scene->isRoundRunning() && hero->getCount() < 12; ++frame) {
         ASSERT_LT(frame, kRoundFrames) << "twelve crossings have not come";
-        engine::SettingsStore::getInstance().drain();
         const auto at = player.decide();
         const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
-        const long before = testsupport::allocationCount();
+        const long before = testsupport::threadAllocationCount();
         if (at)
             tapAt(*at);
         else
             director->step(kFrame);
-        const long made = testsupport::allocationCount() - before;
+        const long made = testsupport::threadAllocationCount() - before;
         sinceTap = at ? 0 : sinceTap + 1;
         // The first crossing and bounce build what later ones run again.
         if (sinceTap <= 30 || hero->getCount() < 2 || !scene->isRoundRunning()) continue;
         ++checked;
         if (onSpring || !hero->isMoveable()) ++bounceFrames;
-        EXPECT_EQ(made, 0) << "crossing " << hero->getCount() << ", frame " << sinceTap << " after the tap, height "
-                           << hero->getPositionY() << (onSpring ? ", on the spring" : "");
+        EXPECT_EQ(made, 0) << "crossing " << hero->getCount() << ", frame " << sinceTap
+                           << " after the tap, height " << hero->getPositionY()
+                           << (onSpring ? ", on the spring" : "");
     }
     EXPECT_EQ(hero->getCount(), 12);
     EXPECT_GT(checked, 200);
@@ -125,12 +123,12 @@ TEST_F(GameSceneTest, EveryFrameOfARoundAllocatesNothing) {
             continue;
         }
         const int coins = stored(game::SettingsKeys::USERDATA_BIAONUM);
-        const Kind kind = !running                  ? kDeath
-                          : at                      ? kTap
-                          : coins != coinsBefore    ? kCoin
+        const Kind kind = !running                    ? kDeath
+                          : at                        ? kTap
+                          : coins != coinsBefore      ? kCoin
                           : hero->getCount() != score ? kScore
-                          : onSpring                ? kBounce
-                                                    : kFlight;
+                          : onSpring                  ? kBounce
+                                                      : kFlight;
         coinsBefore = coins;
         ++seen[kind];
         made[kind] += count;
