@@ -5,6 +5,7 @@
 // buffers and the settings snapshot handed to the writer in a kept buffer.
 
 #include "engine/io/HttpClient.h"
+#include "engine/render/DecodeQueue.h"
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -36,7 +37,9 @@ TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
     for (int frame = 0; scene->isRoundRunning(); ++frame) {
         ASSERT_LT(frame, kRoundFrames) << "the worn-out spring has not let the hero fall";
         // Only the frame thread's: the settings writer, the HTTP worker and the decoders allocate on
-        // threads of their own whenever the machine lets them run.
+        // threads of their own whenever the machine lets them run. Pictures decoded in the background are
+        // done first, so that when a decode ends (which frame takes its pixels) does not depend on the load.
+        engine::DecodeQueue::getInstance().waitUntilIdle();
         const long before = testsupport::threadAllocationCount();
         director->step(kFrame);
         const long made = testsupport::threadAllocationCount() - before;
@@ -69,6 +72,7 @@ TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
         ASSERT_LT(frame, kRoundFrames) << "twelve crossings have not come";
         const auto at = player.decide();
         const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
+        engine::DecodeQueue::getInstance().waitUntilIdle();
         const long before = testsupport::threadAllocationCount();
         if (at)
             tapAt(*at);
