@@ -188,7 +188,7 @@ constexpr unsigned div255(unsigned x) {
 
 // One row of blendFill: count channels in memory order, source the premultiplied colour's four.
 // Not under ThreadSanitizer: the loader runs the clones' resolver before that runtime is up, and it crashes.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) &&               \
     !defined(__SANITIZE_THREAD__)
 // Where the processor has AVX2, sixteen channels go through one register instead of two.
 __attribute__((target_clones("avx2", "default")))
@@ -272,7 +272,7 @@ bool isWhite(const SDL_Color& color) {
 // over the output's, with the arithmetic of SDL's x86 blit for per-pixel alpha (its MMX one, SDL 2.26):
 // each channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and
 // 255 for alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) && \
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) &&               \
     !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
@@ -1029,19 +1029,7 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::pushClip(const Rect& framePixels) {
     flush();
-    Clip clip{static_cast<int>(std::floor(framePixels.getMinX())),
-              static_cast<int>(std::floor(framePixels.getMinY())), 0, 0};
-    clip.w = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxX())) - clip.x);
-    clip.h = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxY())) - clip.y);
-    if (!clips_.empty()) {
-        const Clip& outer = clips_.back();
-        const int left = std::max(clip.x, outer.x);
-        const int top = std::max(clip.y, outer.y);
-        const int right = std::min(clip.x + clip.w, outer.x + outer.w);
-        const int bottom = std::min(clip.y + clip.h, outer.y + outer.h);
-        clip = Clip{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    }
-    clips_.push_back(clip);
+    clips_.push_back(ClipRect::covering(framePixels, clips_.empty() ? nullptr : &clips_.back()));
     applyClip();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/Color4B.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
+#include "engine/render/ClipRect.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
@@ -107,9 +108,7 @@ private:
     float outputHeight_ = 0.0f;
     unsigned drawCalls_ = 0;
     unsigned lastFrameDrawCalls_ = 0;
-    struct Clip {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
+    using Clip = ClipRect;
     std::vector<Clip> clips_; // innermost last; empty: the whole output
     // The frame's clear, until its first draws go out; the opaque copies drawn until then.
     bool clearPending_ = false;

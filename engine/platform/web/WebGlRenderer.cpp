@@ -440,19 +440,7 @@ void WebGlRenderer::endFrame() {
 
 void WebGlRenderer::pushClip(const Rect& framePixels) {
     flush();
-    Clip clip{static_cast<int>(std::floor(framePixels.getMinX())),
-              static_cast<int>(std::floor(framePixels.getMinY())), 0, 0};
-    clip.w = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxX())) - clip.x);
-    clip.h = std::max(0, static_cast<int>(std::ceil(framePixels.getMaxY())) - clip.y);
-    if (!clips_.empty()) {
-        const Clip& outer = clips_.back();
-        const int left = std::max(clip.x, outer.x);
-        const int top = std::max(clip.y, outer.y);
-        const int right = std::min(clip.x + clip.w, outer.x + outer.w);
-        const int bottom = std::min(clip.y + clip.h, outer.y + outer.h);
-        clip = Clip{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    }
-    clips_.push_back(clip);
+    clips_.push_back(ClipRect::covering(framePixels, clips_.empty() ? nullptr : &clips_.back()));
     if (drawing_ && context_->bound == this) applyClip();
 }
 

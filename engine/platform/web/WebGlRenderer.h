@@ -2,6 +2,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
+#include "engine/render/ClipRect.h"
 #include "engine/render/OffscreenRenderer.h"
 
 #include <memory>
@@ -60,9 +61,7 @@ public:
 private:
     struct Context;
     class TextureData;
-    struct Clip {
-        int x = 0, y = 0, w = 0, h = 0;
-    };
+    using Clip = ClipRect;
 
     // The canvas renderer's context, which offscreen renderers draw through.
     static std::weak_ptr<Context>& canvasContext();
