@@ -57,6 +57,15 @@ def post(server, path):
 def play(mode, seed, args, server, work):
     """One round; returns (mode, seed, outcome, detail, seconds) with outcome "result", "left" or "failed"."""
     folder = work / f"{mode}-{seed}"
+    outcome = play_in(folder, mode, seed, args, server)
+    # Each round's data holds its own copy of the 18 MB pack: a hundred rounds would fill a small disk, so
+    # only a failed round keeps its data to look at.
+    if outcome[2] != "failed":
+        shutil.rmtree(folder / "data", ignore_errors=True)
+    return outcome
+
+
+def play_in(folder, mode, seed, args, server):
     data = folder / "data"
     data.mkdir(parents=True)
     (data / "config.json").write_text(json.dumps({"game_server": server.address(), "filter_server": server.address()}))
