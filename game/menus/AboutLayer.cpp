@@ -10,8 +10,8 @@
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
 #include "game/app/NotificationNames.h"
-#include "game/menus/BlackBackLayer.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/BlackBackLayer.h"
+#include "game/kit/ScreenParts.h"
 
 namespace game {
 
@@ -29,7 +29,7 @@ AboutLayer* AboutLayer::create() {
 bool AboutLayer::init() {
     if (!Layer::init()) return false;
     setKeypadEnabled(true);
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     addChild(BlackBackLayer::create(kFadeArgument));
     initSprite();
@@ -76,7 +76,7 @@ void AboutLayer::initSprite() {
     close->setPosition(box.width - kCloseInset * button.width, box.height - kCloseInset * button.height);
     close->setTag(kCloseTag);
     engine::Menu* menu = engine::Menu::createWithItem(close);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     menu->setPosition(0, 0);
     panel->addChild(menu, kCloseZ);
 }

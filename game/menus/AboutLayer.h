@@ -17,8 +17,6 @@ class AboutLayer : public engine::Layer {
 public:
     static constexpr int kCloseTag = 100;
     static constexpr int kCloseZ = 100;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr float kParagraphScale = 0.8f;
     static constexpr float kParagraphGap = 24.0f;
     static constexpr float kWrapMargin = 45.0f;

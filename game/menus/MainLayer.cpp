@@ -21,8 +21,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
+#include "game/kit/ScreenParts.h"
 #include "game/menus/AboutLayer.h"
-#include "game/menus/ScreenParts.h"
 #include "game/online/BadgePoll.h"
 #include "game/online/PendingReport.h"
 #include "game/online/PlayerInfoLayer.h"
@@ -42,7 +42,6 @@ namespace {
 
 using Keys = SettingsKeys;
 
-constexpr float kDesignHeight = 1920.0f;
 constexpr float kTitleDrop = 96.0f;
 constexpr float kEdgeInset = 36.0f;
 constexpr float kRosterInset = 40.0f;
@@ -54,10 +53,6 @@ constexpr float kBob = 24.0f;
 constexpr int kHeroZ = 1;
 constexpr const char* kMusicOn = "index/img_btn_music.png";
 constexpr const char* kMusicOff = "index/img_btn_music1.png";
-
-AppState& state() {
-    return *AppState::current();
-}
 
 bool helpNeeded() {
     return UserDefault::getBoolCfgByKey(Keys::TAG_NEED_HELP, false);
@@ -98,7 +93,7 @@ MainLayer::~MainLayer() {
 
 bool MainLayer::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     return true;
 }
@@ -113,7 +108,7 @@ void MainLayer::onEnter() {
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     center->addObserver(this, &MainLayer::listenClickable, notify::kExitInfo);
     center->addObserver(this, &MainLayer::listenClickable, notify::kExitAbout);
-    state().bInMain = true;
+    ScreenParts::state().bInMain = true;
     const int stored = UserDefault::getIntCfgByKey(Keys::USER_CURHERO, 0);
     if (stored != Hero::getInstance()->getIndex()) showHero(stored);
     schedule(&MainLayer::updatexin);
@@ -156,7 +151,7 @@ void MainLayer::initMenu() {
     const float H = window.height;
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     auto add = [menu](engine::MenuItemImage* item, int tag) {
         menu->addChild(item, 0, tag);
         return item;
@@ -187,7 +182,7 @@ void MainLayer::initMenu() {
     engine::MenuItemImage* race = add(makeButton(this, "index/img_btn_vs.png"), kRaceTag);
     race->setPosition(above(revenge, race));
 
-    const float bigY = H / 2 + kPlayLift * H / kDesignHeight;
+    const float bigY = H / 2 + kPlayLift * H / GameApplication::kDesignHeight;
     engine::MenuItemImage* play = add(makeButton(this, "index/btn_play.png"), kPlayTag);
     play->setAnchorPoint({0.5f, 0.0f});
     play->setPosition(W / 2 + W / kPlayOffset, bigY);
@@ -271,12 +266,12 @@ void MainLayer::doMenu(engine::Node* item) {
     // From a start button's press on, the back key waits for the round (or the menu) to settle instead of
     // quitting while the round starts.
     if (item->getTag() == kPlayTag || item->getTag() == kVersusTag || item->getTag() == kHelpTag)
-        state().bInOpenAnim = true;
+        ScreenParts::state().bInOpenAnim = true;
     CommFunc::doBlackAnim(item, this, &MainLayer::menuCallBack, nullptr, 0.0f);
 }
 
 void MainLayer::startLocally(bool help) {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bInHelp = help;
     app.bInPVP = false;
     app.bInVS = false;
@@ -288,7 +283,7 @@ void MainLayer::startLocally(bool help) {
 void MainLayer::menuCallBack(engine::Node* item) {
     item->stopAllActions();
     bClickArmed = true;
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     HostServices& host = HostServices::get();
     const auto playSoon = [this] {
         runAction(engine::Sequence::create(engine::DelayTime::create(kPlayDelay),
@@ -385,7 +380,7 @@ void MainLayer::menuCallBack(engine::Node* item) {
 }
 
 void MainLayer::openAnim() {
-    state().bInOpenAnim = true;
+    ScreenParts::state().bInOpenAnim = true;
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     if (engine::Node* title = getChildByTag(kTitleTag))
         title->runAction(engine::MoveBy::create(kOpenAnimTime, {0, window.height}));
@@ -407,7 +402,7 @@ void MainLayer::openAnim() {
 }
 
 void MainLayer::startRevenge(engine::Ref*) {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bInRevenge = true;
     app.bInPVP = false;
     leaveForIntro();
@@ -415,7 +410,7 @@ void MainLayer::startRevenge(engine::Ref*) {
 
 void MainLayer::startVS(engine::Ref*) {
     engine::RefPtr<MainLayer> keep(this);
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bInVS = true;
     app.bVSTimeOut = false;
     leaveForIntro();
@@ -426,7 +421,7 @@ void MainLayer::startVS(engine::Ref*) {
 }
 
 void MainLayer::leaveForIntro() {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bInHelp = false;
     bStarting = true;
     openAnim();
@@ -471,7 +466,7 @@ void MainLayer::onWorldRaceRequestCompleted(const engine::HttpResponse& response
 }
 
 void MainLayer::updatexin(float) {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     constexpr auto acquire = std::memory_order_acquire;
     if (app.bOpenGameMsgBox.exchange(false, acquire)) answerMessageBox(app.bGameMsgBoxArg.load());
     if (app.bGoLeiDaMain.exchange(false, acquire)) showLeiDa();
@@ -485,7 +480,7 @@ void MainLayer::updatexin(float) {
 }
 
 void MainLayer::answerMessageBox(bool arg) {
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     HostServices& host = HostServices::get();
     if (app.bInVS) {
         if (!arg) {

@@ -53,8 +53,6 @@ public:
     static constexpr float kOpenAnimTime = 0.4f;
     static constexpr float kPlayDelay = 0.4f;
     static constexpr float kTijiaoOverDelay = 0.5f;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr int kOverlayZ = 1000; // the about box and the other screens it opens
 
     // Registers its observers; autoreleased.

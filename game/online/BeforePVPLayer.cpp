@@ -23,7 +23,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/play/Hero.h"
 
 #include <algorithm>
@@ -42,7 +42,6 @@ constexpr float kNameSize = 56.25f;
 constexpr float kNameClearance = 12.0f; // between a name and the emblem or its card's rim
 constexpr float kCardRim = 24.0f;       // the card picture's coloured edge, around its dark body
 constexpr float kStartLift = 96.0f;
-constexpr float kHeroScale = 0.72f;
 constexpr float kSpringScale = 0.8f;
 constexpr float kHeroFrameDelay = 0.08f;
 constexpr int kHeroFrames = 8;
@@ -71,10 +70,6 @@ constexpr CountdownStep kSteps[] = {{"3", "Music/match_1.mp3"},
                                     {"1", "Music/match_3.mp3"},
                                     {"Go", "Music/match_go.mp3"}};
 
-AppState& state() {
-    return *AppState::current();
-}
-
 engine::Size window() {
     return engine::Director::getInstance()->getWinSize();
 }
@@ -94,7 +89,7 @@ BeforePVPLayer* BeforePVPLayer::create() {
 
 bool BeforePVPLayer::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     initSprite();
     initMenu();
@@ -147,7 +142,7 @@ engine::Sprite* BeforePVPLayer::addCard(const char* file, int tag, float x, floa
 
 void BeforePVPLayer::initSprite() {
     const engine::Size win = window();
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     // Each card's height is known only once its picture is loaded, so both are placed after loading.
     engine::Sprite* versus = ScreenParts::picture("pvp/icon_vs.png");
     const engine::Size emblem = versus->getContentSize();
@@ -172,10 +167,10 @@ void BeforePVPLayer::initSprite() {
 
 void BeforePVPLayer::addEnemyFigure() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    const int n = enemyHero(state().iEnemyHeroId);
+    const int n = enemyHero(ScreenParts::state().iEnemyHeroId);
     char name[64];
 
-    std::snprintf(name, sizeof name, "spring%d_1_1.png", state().iThemeIndex);
+    std::snprintf(name, sizeof name, "spring%d_1_1.png", ScreenParts::state().iThemeIndex);
     engine::Sprite* spring = frameOrEmpty(name);
     spring->setScale(kSpringScale);
     spring->setAnchorPoint({0.5f, 0.0f});
@@ -187,7 +182,7 @@ void BeforePVPLayer::addEnemyFigure() {
 
     std::snprintf(name, sizeof name, "hero_%d_touch_1.png", n);
     engine::Sprite* figure = frameOrEmpty(name);
-    figure->setScale(kHeroScale);
+    figure->setScale(Hero::kBodyScale);
     figure->setFlipX(true);
     figure->setPosition(spring->getPositionX(),
                         spring->getPositionY() + springH * 0.82f + figure->getContentSize().height * 0.215f);
@@ -205,10 +200,10 @@ void BeforePVPLayer::initMenu() {
     start->setTag(kStartTag);
     engine::Menu* menu = engine::Menu::createWithItem(start);
     menu->setPosition(win.width / 2, win.height / 2);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     addChild(menu, 1, kMenuTag);
     // The world race starts by its countdown instead.
-    if (state().bInVS) {
+    if (ScreenParts::state().bInVS) {
         menu->setVisible(false);
         ENGINE_LOG("==pMenu==到了=");
     }
@@ -237,15 +232,15 @@ void BeforePVPLayer::slide(float direction) {
 }
 
 void BeforePVPLayer::inAnim() {
-    state().bInOpenAnim = true;
+    ScreenParts::state().bInOpenAnim = true;
     slide(1.0f);
     runAction(engine::Sequence::create(engine::DelayTime::create(kSlideTime),
                                        engine::CallFunc::create(this, &BeforePVPLayer::setInBeforePK), nullptr));
 }
 
 void BeforePVPLayer::setInBeforePK() {
-    state().bInBeforePK = true;
-    if (state().bInVS) lodingGo(0);
+    ScreenParts::state().bInBeforePK = true;
+    if (ScreenParts::state().bInVS) lodingGo(0);
 }
 
 void BeforePVPLayer::doMenu(engine::Node* item) {
@@ -258,7 +253,7 @@ void BeforePVPLayer::doMenu(engine::Node* item) {
 }
 
 void BeforePVPLayer::outAnim() {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bInOpenAnim = true;
     app.bInBeforePK = false;
     slide(-1.0f);
@@ -323,7 +318,7 @@ int BeforePVPLayer::coinsAfterFee(int coins, int raceType) {
 }
 
 void BeforePVPLayer::play321Go() {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     const int coins = UserDefault::getIntCfgByKey(SettingsKeys::USERDATA_BIAONUM, 0);
     const int left = coinsAfterFee(coins, app.iWorldRaceType.load(std::memory_order_acquire));
     if (left != coins) UserDefault::saveIntCf(SettingsKeys::USERDATA_BIAONUM, left);

@@ -34,8 +34,6 @@ public:
     static constexpr int kEnemySpringTag = 300;
     static constexpr int kEnemyHeroTag = 301;
 
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr float kSlideTime = 0.2f;
     static constexpr float kPlayDelay = 0.2f;
     static constexpr int kHeroCount = 28;

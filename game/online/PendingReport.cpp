@@ -4,7 +4,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerUrls.h"
 

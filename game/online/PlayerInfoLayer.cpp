@@ -12,12 +12,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
-#include "game/menus/BlackBackLayer.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/BlackBackLayer.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
 #include "game/online/ServerUrls.h"
@@ -30,7 +31,6 @@ namespace {
 
 using Keys = SettingsKeys;
 
-constexpr float kDesignHeight = 1920.0f;
 constexpr float kFadeArgument = 3.0f;
 constexpr float kTitleLift = 8.0f; // of 1920
 constexpr float kCoinBoxGap = 14.4f;
@@ -91,7 +91,7 @@ PlayerInfoLayer* PlayerInfoLayer::create() {
 
 bool PlayerInfoLayer::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     addChild(BlackBackLayer::create(kFadeArgument));
     setKeypadEnabled(true);
@@ -107,7 +107,8 @@ void PlayerInfoLayer::initSprite() {
 
     engine::LabelBMFont* title = ScreenParts::label(ScreenParts::text("playerinfo"), "font_1.fnt");
     const float titleHeight = title->getContentSize().height;
-    title->setPosition(box.width / 2, box.height - titleHeight + kTitleLift * window.height / kDesignHeight);
+    title->setPosition(box.width / 2, box.height - titleHeight +
+                                          kTitleLift * window.height / GameApplication::kDesignHeight);
     panel->addChild(title);
 
     // Coins.
@@ -178,7 +179,7 @@ void PlayerInfoLayer::initSprite() {
     pEditBox->setInputFlag(engine::EditBox::InputFlag::Sensitive);
     pEditBox->setReturnType(engine::EditBox::ReturnType::Default);
     pEditBox->setPlaceHolder(storedName());
-    pEditBox->setTouchPriority(kTouchPriority);
+    pEditBox->setTouchPriority(ScreenParts::kModalTouchPriority);
     pEditBox->setDelegate(this);
     pEditBox->setEnabled(false);
     nameFrame->addChild(pEditBox, kEditBoxZ);
@@ -201,7 +202,7 @@ void PlayerInfoLayer::initSprite() {
     pConfirmButton = confirm;
     engine::Menu* menu = engine::Menu::create({close, change, confirm});
     menu->setPosition(0, 0);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     panel->addChild(menu, kMenuZ, kMenuTag);
 }
 

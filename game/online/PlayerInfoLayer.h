@@ -33,8 +33,6 @@ public:
     static constexpr int kMenuTag = 203;
     static constexpr int kMenuZ = 100;
     static constexpr int kEditBoxZ = 100;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr int kExpCells = 10;
     // Characters the edit box takes; bytes from which the toast warns and above which the return key cuts;
     // the weight the cut keeps.

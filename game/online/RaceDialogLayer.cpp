@@ -8,8 +8,8 @@
 #include "engine/scene/MenuItemImage.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/CommFunc.h"
-#include "game/menus/BlackBackLayer.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/BlackBackLayer.h"
+#include "game/kit/ScreenParts.h"
 
 namespace game {
 
@@ -38,7 +38,7 @@ engine::MenuItemImage* button(RaceDialogLayer* layer, const char* file, const ch
 
 bool RaceDialogLayer::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     initUI();
     return true;
@@ -87,7 +87,7 @@ void RaceDialogLayer::initUI() {
     now->setPosition(later->getContentSize().width, 0.0f);
     engine::Menu* menu = engine::Menu::create({later, now});
     menu->setPosition(0, 0);
-    menu->setTouchPriority(kTouchPriority);
+    menu->setTouchPriority(ScreenParts::kModalTouchPriority);
     panel->addChild(menu, 1, kMenuTag);
 }
 

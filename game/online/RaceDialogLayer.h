@@ -25,7 +25,6 @@ public:
     static constexpr int kPanelTag = 1;
     static constexpr int kTextTag = 2;
     static constexpr int kMenuTag = 3;
-    static constexpr int kTouchPriority = -128;
     static constexpr int kLineBreaks = 4;
 
     bool init() override;

@@ -17,7 +17,7 @@
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
 #include "game/host/HostServices.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/RaceWarnLayer.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
@@ -32,7 +32,6 @@ namespace game {
 
 namespace {
 
-constexpr float kDesignHeight = 1920.0f;
 constexpr int kExtraTheme = 3;
 constexpr const char* kExtraPicture = "bg/bg_index_2_1.png";
 constexpr std::uint8_t kDimOpacity = 127;
@@ -55,10 +54,6 @@ constexpr RadarFiles kRadars[] = {
     {"leida", "leida/leida0.png", "leida/leida0.plist", "leida/leida.ExportJson"},
     {"leida_lan", "leida/leida_lan0.png", "leida/leida_lan0.plist", "leida/leida_lan.ExportJson"},
 };
-
-AppState& state() {
-    return *AppState::current();
-}
 
 std::string farPicture(int slot) {
     return "bg/bg_index_" + std::to_string(slot) + ".png";
@@ -106,8 +101,8 @@ void ShowLeiDaLayer::goRameGame() {
 void ShowLeiDaLayer::showLeiDa() {
     if (getChildByTag(kBackdropTag) != nullptr) return;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
-    const AppState& app = state();
-    const float scale = win.height / kDesignHeight;
+    const AppState& app = ScreenParts::state();
+    const float scale = win.height / GameApplication::kDesignHeight;
     const int slot = app.iThemeIndex - 1;
 
     engine::Layer* field = engine::Layer::create();
@@ -172,7 +167,7 @@ void ShowLeiDaLayer::initMenu() {
     back->setTag(kBackTag);
     engine::Menu* menu = engine::Menu::create({back});
     menu->setPosition(0, 0);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     getChildByTag(kBackdropTag)->addChild(menu, 2, kMenuTag);
 }
 
@@ -214,7 +209,7 @@ void ShowLeiDaLayer::onRaceRequestCompleted(const engine::HttpResponse& response
     bPolling = false;
     // Closed meanwhile: the player gave the wait up, so a late match must not pull him into a race.
     if (!isRunning()) return;
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     ENGINE_LOG("response code: %d", response.statusCode);
     if (!ServerReplies::succeeded(response)) {
         ENGINE_LOG("response failed");

@@ -32,7 +32,6 @@ public:
     static constexpr int kWarningZ = 210;
     static constexpr int kPolls = 60;
     static constexpr float kPollDelay = 1.0f;
-    static constexpr int kMenuTouchPriority = -129;
 
     static ShowLeiDaLayer* create();
     bool init() override;

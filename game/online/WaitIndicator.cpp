@@ -5,12 +5,12 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/Sprite.h"
-#include "game/menus/ScreenParts.h"
+#include "game/app/GameApplication.h"
+#include "game/kit/ScreenParts.h"
 
 namespace game {
 
 namespace {
-constexpr float kDesignHeight = 1920.0f;
 constexpr float kCircleLift = 40.0f; // of 1920
 constexpr float kTextGap = 20.0f;    // of 1920
 constexpr float kTextSize = 40.0f;
@@ -26,13 +26,13 @@ void WaitIndicator::show(engine::Node* parent) {
     parent->addChild(back, kZ, kBackTag);
 
     engine::Sprite* circle = ScreenParts::picture("pvp/loading_circle.png");
-    circle->setPosition(centre.x, centre.y + win.height * kCircleLift / kDesignHeight);
+    circle->setPosition(centre.x, centre.y + win.height * kCircleLift / GameApplication::kDesignHeight);
     circle->runAction(engine::RepeatForever::create(engine::RotateBy::create(kTurnTime, 180.0f)));
     parent->addChild(circle, kZ, kCircleTag);
 
     engine::LabelTTF* text = engine::LabelTTF::create(ScreenParts::text("loading"), "", kTextSize);
     const float below = circle->getContentSize().height / 2 + text->getContentSize().height +
-                        win.height * kTextGap / kDesignHeight;
+                        win.height * kTextGap / GameApplication::kDesignHeight;
     text->setPosition(circle->getPositionX(), circle->getPositionY() - below);
     parent->addChild(text, kZ, kTextTag);
 }

@@ -4,6 +4,7 @@
 #include "engine/runtime/Director.h"
 #include "engine/scene/Armature.h"
 #include "game/app/AppState.h"
+#include "game/app/GameApplication.h"
 
 namespace game {
 
@@ -12,7 +13,6 @@ constexpr int kKindRed = 1;
 constexpr int kKindGreen = 2;
 // Width of the tutorial's bar at the 1080-point design width.
 constexpr float kHelpBarWidth = 60.0f;
-constexpr float kDesignWidth = 1080.0f;
 } // namespace
 
 Fire* Fire::create(int iKind) {
@@ -92,7 +92,8 @@ void Fire::reset() {
         return;
     }
     initData();
-    const float width = engine::Director::getInstance()->getWinSize().width * kHelpBarWidth / kDesignWidth;
+    const float width =
+        engine::Director::getInstance()->getWinSize().width * kHelpBarWidth / GameApplication::kDesignWidth;
     engine::Sprite* bar = addBlank({width, BODY_SIZE[iThemeSlot].height});
     bar->setColor(engine::Color3B::black());
     setContentSize(bar->getContentSize());

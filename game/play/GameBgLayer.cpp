@@ -17,6 +17,7 @@
 #include "game/app/CommFunc.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
+#include "game/kit/ScreenParts.h"
 #include "game/play/Fire.h"
 #include "game/play/Spring.h"
 #include "game/play/SpringLayer.h"
@@ -32,7 +33,6 @@ namespace game {
 
 namespace {
 
-constexpr float kDesignHeight = 1920.0f;
 constexpr int kWallLayerZ = 1;
 constexpr int kSpringLayerZ = 30;
 constexpr int kFarZ = 0;
@@ -49,7 +49,7 @@ constexpr float kScrollShare = 0.5f / 40.0f;
 constexpr int kBubbleMargin = 20;
 constexpr unsigned kBubbleHeights = 90;
 constexpr unsigned kBubbleLowest = 60;
-constexpr float kBubbleLaterScale = 1920.0f / 800.0f;
+constexpr float kBubbleLaterScale = GameApplication::kDesignHeight / 800.0f;
 constexpr int kBubbleFrames = 14;
 constexpr float kBubbleFrameDelay = 0.08f;
 
@@ -60,7 +60,6 @@ constexpr float kHelpStartY = 140.0f;
 constexpr float kHelpTitleScale = 1.2f;
 constexpr const char* kHelpFont = "font_2.fnt";
 constexpr const char* kStartButton = "playerInfo/btn_play.png";
-constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
 
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
@@ -71,11 +70,7 @@ engine::Size winSize() {
 }
 
 float pictureScale() {
-    return winSize().height / kDesignHeight;
-}
-
-AppState& app() {
-    return *AppState::current();
+    return winSize().height / GameApplication::kDesignHeight;
 }
 
 SoundManager* sound() {
@@ -84,7 +79,7 @@ SoundManager* sound() {
 }
 
 int themeSlot() {
-    return app().iThemeIndex - 1;
+    return ScreenParts::state().iThemeIndex - 1;
 }
 
 std::string farPicture(int slot) {
@@ -192,7 +187,7 @@ void GameBgLayer::initBg() {
 
     playThemeMusic();
     createPaopao();
-    iPicturesTheme = app().iThemeIndex;
+    iPicturesTheme = ScreenParts::state().iThemeIndex;
 }
 
 void GameBgLayer::playThemeMusic() {
@@ -234,11 +229,11 @@ void GameBgLayer::prefetchTheme(int themeIndex) {
 
 void GameBgLayer::reset() {
     const int slot = themeSlot();
-    if (!app().bInHelp) setBackgroundVisible(true);
+    if (!ScreenParts::state().bInHelp) setBackgroundVisible(true);
     placeCopies();
 
     const bool hasExtra = getChildByTag(kExtraTag) != nullptr;
-    if (!hasExtra && app().iThemeIndex == kExtraTheme) addExtraPicture();
+    if (!hasExtra && ScreenParts::state().iThemeIndex == kExtraTheme) addExtraPicture();
     if (hasExtra && slot != kExtraThemeSlot) removeChildByTag(kExtraTag, true);
 
     engine::TextureCache& cache = engine::TextureCache::getInstance();
@@ -259,7 +254,7 @@ void GameBgLayer::reset() {
     pSpringLayer->reset();
     playThemeMusic();
     // The last theme's pictures are drawn no more: a round in it later prefetches them again.
-    const int theme = app().iThemeIndex;
+    const int theme = ScreenParts::state().iThemeIndex;
     if (iPicturesTheme != 0 && iPicturesTheme != theme) {
         for (const std::string& picture : themePictures(iPicturesTheme))
             cache.unloadImage(picture);
@@ -270,7 +265,7 @@ void GameBgLayer::reset() {
 void GameBgLayer::changeData() {
     pWallLayer->reset();
     pSpringLayer->changeData();
-    if (app().bInHelp) showHelpBg();
+    if (ScreenParts::state().bInHelp) showHelpBg();
 }
 
 void GameBgLayer::changeDataForMode() {
@@ -335,11 +330,11 @@ void GameBgLayer::setLayersVisible(bool b) {
 }
 
 void GameBgLayer::createPaopao() {
-    const int theme = app().iThemeIndex;
+    const int theme = ScreenParts::state().iThemeIndex;
     if (theme != 2 && theme != 3) return;
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "paopao%d", theme);
-    const float firstScale = winSize().height / kDesignHeight;
+    const float firstScale = winSize().height / GameApplication::kDesignHeight;
     for (const int stripTag : {kNearCTag, kNearDTag}) {
         engine::Node* strip = getChildByTag(stripTag);
         for (int i = 0; i < kBubblesPerStrip; ++i) {
@@ -386,7 +381,7 @@ void GameBgLayer::showHelpBg() {
     addChild(backdrop, 0, kHelpBackdropTag);
 
     const std::string font = CommFunc::getLocalizableFont(kHelpFont);
-    const float topHeight = win.height * kHelpTopBar / kDesignHeight;
+    const float topHeight = win.height * kHelpTopBar / GameApplication::kDesignHeight;
     engine::Sprite* top = blank({win.width, topHeight}, kHelpGrey);
     top->setPosition(win.width / 2, win.height - topHeight / 2);
     engine::LabelBMFont* title =
@@ -396,14 +391,14 @@ void GameBgLayer::showHelpBg() {
     top->addChild(title);
     addChild(top, kNearZ, kHelpTopBarTag);
 
-    const float bottomHeight = win.height * kHelpBottomBar / kDesignHeight;
+    const float bottomHeight = win.height * kHelpBottomBar / GameApplication::kDesignHeight;
     engine::Sprite* bottom = blank({win.width, bottomHeight}, kHelpGrey);
     bottom->setPosition(win.width / 2, bottomHeight / 2);
     addChild(bottom, kNearZ, kHelpBottomBarTag);
 
     engine::MenuItemSprite* start = engine::MenuItemSprite::create(
         pictureOrEmpty(kStartButton), pictureOrEmpty(kStartButton), this, &GameBgLayer::doMenu);
-    start->setPosition(0.0f, -win.height * 0.5f + win.height * kHelpStartY / kDesignHeight);
+    start->setPosition(0.0f, -win.height * 0.5f + win.height * kHelpStartY / GameApplication::kDesignHeight);
     start->setColor(kHelpGrey);
     engine::LabelBMFont* label = engine::LabelBMFont::create(CommFunc::getLocalizable("start")->text(), font);
     label->setPosition(start->getContentSize().width / 2, start->getContentSize().height / 2);
@@ -424,7 +419,7 @@ void GameBgLayer::listenPlayable(engine::Ref* /*object*/) {
 
 void GameBgLayer::doMenu(engine::Node* /*sender*/) {
     if (!bHelpPlayable) return;
-    if (SoundManager* manager = sound()) manager->playEffect(kClickSound);
+    ScreenParts::playEffect(ScreenParts::kClickSound);
     engine::NotificationCenter::getInstance()->postNotification(notify::kExitHelp);
 }
 

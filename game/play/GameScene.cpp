@@ -22,8 +22,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
+#include "game/kit/ScreenParts.h"
 #include "game/menus/MainLayer.h"
-#include "game/menus/ScreenParts.h"
 #include "game/online/BeforePVPLayer.h"
 #include "game/online/RaceClock.h"
 #include "game/online/RevengeRecord.h"
@@ -39,7 +39,6 @@
 #include "game/progress/EvaluateLayer.h"
 #include "game/progress/ResultLayer.h"
 #include "game/progress/TaskChain.h"
-#include "game/resources/SoundManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,10 +94,6 @@ void setLabel(engine::Node* label, int value) {
 engine::Sprite* picture(const std::string& file) {
     if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
     return engine::Sprite::create();
-}
-
-void playEffect(const char* file) {
-    if (SoundManager* sound = app().pSoundManager.get()) sound->playEffect(file);
 }
 
 } // namespace
@@ -210,8 +205,9 @@ void GameScene::initData() {
     ptHeroStart = {ptSpringStart.x,
                    static_cast<float>(ptSpringStart.y + springH * 0.82 + heroH * 0.5 * 1.85)};
     Hero::setStartPos(ptHeroStart);
-    Hero::setHelpStartPos({ptHeroStart.x, static_cast<float>(ptHeroStart.y - springH * 0.5 - ptSpringStart.y +
-                                                             winSize().height * 300.0 / 1920.0)});
+    Hero::setHelpStartPos(
+        {ptHeroStart.x, static_cast<float>(ptHeroStart.y - springH * 0.5 - ptSpringStart.y +
+                                           winSize().height * 300.0 / GameApplication::kDesignHeight)});
     fFallLimitY = static_cast<float>((ptSpringStart.y + springH) - heroH * 0.3);
     Spring::initAnim();
 
@@ -235,7 +231,8 @@ void GameScene::initSprite() {
 
     engine::Sprite* scorePanel = picture("common/score_bg.png");
     const engine::Size panel = scorePanel->getContentSize();
-    scorePanel->setPosition(size.width / 2, size.height - panel.height + win.height * 40 / 1920);
+    scorePanel->setPosition(size.width / 2,
+                            size.height - panel.height + win.height * 40 / GameApplication::kDesignHeight);
     addChild(scorePanel, 0, kScorePanelTag);
     engine::LabelBMFont* score = engine::LabelBMFont::create("0", font("font_6.fnt"));
     score->setPosition(panel.width / 2, panel.height / 2);
@@ -255,7 +252,8 @@ void GameScene::initSprite() {
     coinPanel->setOpacity(0);
     coinPanel->setScale(0.8f);
     coinPanel->setPosition(size.width - panel.width / 2,
-                           scorePanel->getPosition().y + panel.height / 2 - win.height * 40 / 1920);
+                           scorePanel->getPosition().y + panel.height / 2 -
+                               win.height * 40 / GameApplication::kDesignHeight);
     addChild(coinPanel, 0, kCoinPanelTag);
     engine::Sprite* icon = picture("common/sp_biao.png");
     const engine::Size iconSize = icon->getContentSize();
@@ -263,8 +261,10 @@ void GameScene::initSprite() {
     coinPanel->addChild(icon, 0, kCoinIconTag);
     engine::LabelBMFont* coins = engine::LabelBMFont::create("0", font("font_6.fnt"));
     coins->setAnchorPoint({1.0f, 0.5f});
-    coins->setPosition(icon->getPosition().x - iconSize.width / 2 - win.width * 26 / 1080,
-                       icon->getPosition().y - coins->getContentSize().height / 4 + win.height * 20 / 1920);
+    coins->setPosition(icon->getPosition().x - iconSize.width / 2 -
+                           win.width * 26 / GameApplication::kDesignWidth,
+                       icon->getPosition().y - coins->getContentSize().height / 4 +
+                           win.height * 20 / GameApplication::kDesignHeight);
     coinPanel->addChild(coins, 0, kCoinLabelTag);
 
     engine::Sprite* hand = engine::Sprite::createWithSpriteFrameName("shou0.png");
@@ -295,8 +295,8 @@ void GameScene::initSprite() {
         // Placed by the height of one line of text, so a name that is empty now (the opponent's until a
         // lookup) still stands inside the panel once it is written.
         engine::LabelTTF* nameLabel = engine::LabelTTF::create("test", "", 42.75f);
-        nameLabel->setPosition(box.width / 2,
-                               box.height - nameLabel->getContentSize().height / 2 - win.height * 2 / 1920);
+        nameLabel->setPosition(box.width / 2, box.height - nameLabel->getContentSize().height / 2 -
+                                                  win.height * 2 / GameApplication::kDesignHeight);
         nameLabel->setString(playerName);
         duel->addChild(nameLabel, 0, kNameLabelTag);
         if (d.right) {
@@ -622,9 +622,9 @@ void GameScene::keyBackClicked() {
     ENGINE_LOG("----==== back");
     if (state.bVSMatched) return;
     if (engine::Node* result = getChildByTag(kResultLayerTag)) {
-        if (state.bInVS && result->getChildByTag(kResultRadarTag)) {
+        if (state.bInVS && result->getChildByTag(ResultLayer::kRaceRadarTag)) {
             ENGINE_LOG("====近了吗==");
-            result->removeChildByTag(kResultRadarTag, true);
+            result->removeChildByTag(ResultLayer::kRaceRadarTag, true);
         } else if (state.bInVS || !EvaluateLayer::closeOn(result)) {
             engine::NotificationCenter::getInstance()->postNotification(notify::kGameHome);
         }
@@ -669,11 +669,11 @@ void GameScene::keyBackClicked() {
         if (!state.bInMain) return;
         ENGINE_LOG("----====inMain");
         engine::Node* menu = getChildByTag(kMainLayerTag);
-        if (menu && menu->getChildByTag(kMainRadarTag)) {
-            menu->removeChildByTag(kMainRadarTag, true);
+        if (menu && menu->getChildByTag(MainLayer::kRaceRadarTag)) {
+            menu->removeChildByTag(MainLayer::kRaceRadarTag, true);
             engine::NotificationCenter::getInstance()->postNotification(notify::kUpdateCheckMsg);
-        } else if (getChildByTag(kTaskLayerTag)) {
-            removeChildByTag(kTaskLayerTag, true);
+        } else if (getChildByTag(MainLayer::kTasksTag)) {
+            removeChildByTag(MainLayer::kTasksTag, true);
         } else {
             HostServices::get().toQuitGame();
         }
@@ -839,7 +839,7 @@ void GameScene::updateScore(engine::Ref*) {
     }
     if (count > 0 && count == state.iEnemyScore + 1) {
         enemy->getChildByTag(kKoCoverTag)->setVisible(true);
-        playEffect("Music/KO.mp3");
+        ScreenParts::playEffect("Music/KO.mp3");
     }
 }
 

@@ -42,13 +42,9 @@ public:
     static constexpr int kKoCoverTag = 525;
     static constexpr int kNameLabelTag = 530;
     static constexpr int kMainLayerTag = 1000;
-    static constexpr int kTaskLayerTag = 1500;
     static constexpr int kBeforePvpTag = 2000;
     static constexpr int kResultLayerTag = 3000;
     static constexpr int kScreenZ = 100;
-    static constexpr int kResultRaterTag = 555;
-    static constexpr int kResultRadarTag = 1006;
-    static constexpr int kMainRadarTag = 1022;
     static constexpr float kResultDelay = 2.0f;
     static constexpr float kRaceOverDelay = 1.0f;
     static constexpr float kStartSlideTime = 0.2f;

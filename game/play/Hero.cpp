@@ -8,9 +8,9 @@
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
-#include "engine/render/Texture.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppState.h"
@@ -19,7 +19,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/resources/SoundManager.h"
+#include "game/kit/ScreenParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,8 @@ float visibleHeight() {
 
 // A length given in points of the 1920-high design window, at the window's real height.
 float winH(float designPoints) {
-    return engine::Director::getInstance()->getWinSize().height * designPoints / 1920.0f;
+    return engine::Director::getInstance()->getWinSize().height * designPoints /
+           GameApplication::kDesignHeight;
 }
 
 bool inHelp() {
@@ -58,11 +59,6 @@ bool inHelp() {
 const std::string kCrossSound = "Music/snd_cross.mp3";
 const std::string kJumpSound = "Music/snd_tiao.mp3";
 const std::string kDieSound = "Music/snd_die.mp3";
-
-void playEffect(const std::string& file) {
-    GameApplication* app = GameApplication::getInstance();
-    if (app != nullptr && app->pSoundManager) app->pSoundManager->playEffect(file);
-}
 
 // Heroes whose crossing turns one still picture by 20 degrees per step; the others hold it still.
 bool holdsStillCrossFrame(int hero) {
@@ -340,7 +336,7 @@ void Hero::touchCall() {
 void Hero::showCircleFrame() {
     bRotateable = bMoveable = false;
     bInCross = true;
-    playEffect(kCrossSound);
+    ScreenParts::playEffect(kCrossSound);
 
     runAction(pCrossWindows.get());
     if (pCrossFigure) {
@@ -371,7 +367,7 @@ void Hero::rotateCall() {
 }
 
 void Hero::showUpFrame() {
-    playEffect(kJumpSound);
+    ScreenParts::playEffect(kJumpSound);
     showBodyFrame(kUpFrame);
 }
 
@@ -394,7 +390,7 @@ void Hero::showDie() {
     pBody->setRotation(0.0f);
     pBody->runAction(pLoseAnim.get());
     runAction(pDieDelay.get());
-    playEffect(kDieSound);
+    ScreenParts::playEffect(kDieSound);
 }
 
 void Hero::showDieAnim() {

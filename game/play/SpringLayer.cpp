@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
 #include "game/app/AppState.h"
+#include "game/app/GameApplication.h"
 #include "game/play/Spring.h"
 #include "game/play/WallInfo.h"
 
@@ -44,7 +45,8 @@ void SpringLayer::onExit() {
 void SpringLayer::setStartPos(const engine::Point& p) {
     startPos = p;
     const float winH = engine::Director::getInstance()->getWinSize().height;
-    helpStartPos = {p.x, winH * 300.0f / 1920.0f - winH * 4.0f / 1920.0f};
+    helpStartPos = {p.x, winH * 300.0f / GameApplication::kDesignHeight -
+                             winH * 4.0f / GameApplication::kDesignHeight};
 }
 
 int SpringLayer::rowTimes(std::size_t row) {

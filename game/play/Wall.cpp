@@ -13,9 +13,9 @@
 #include "engine/scene/ParticleSystem.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
+#include "game/kit/ScreenParts.h"
 #include "game/play/Coin.h"
 #include "game/play/Fire.h"
-#include "game/resources/SoundManager.h"
 
 #include <array>
 #include <string>
@@ -33,7 +33,7 @@ constexpr float kStepShare = 1.0f / 30.0f;     // of H per second, per step
 // Type 2: lowest point of the opening's lower edge, as a share of the window height.
 constexpr float kSlideLowShare = 0.4375f;
 // Tutorial: the sliding opening stays below the title bar, 300 of the 1920 design points.
-constexpr float kHelpTopBar = 300.0f / 1920.0f;
+constexpr float kHelpTopBar = 300.0f / GameApplication::kDesignHeight;
 // Type 3: each half travels this share of the opening, at this share of the speed.
 constexpr float kCloseShare = 0.5f;
 constexpr float kHelpCloseShare = 0.25f;
@@ -59,16 +59,6 @@ float visibleHeight() {
 float windowHeight() {
     return engine::Director::getInstance()->getWinSize().height;
 }
-
-AppState& app() {
-    return *AppState::current();
-}
-
-void playEffect(const std::string& file) {
-    GameApplication* application = GameApplication::getInstance();
-    if (application != nullptr && application->pSoundManager) application->pSoundManager->playEffect(file);
-}
-
 
 } // namespace
 
@@ -117,19 +107,20 @@ bool Wall::init() {
 
 float Wall::topHeight() const {
     if (pTopFire != nullptr) return pTopFire->getContentSize().height;
-    return Fire::BODY_SIZE[Fire::themeSlot(app().iThemeIndex)].height;
+    return Fire::BODY_SIZE[Fire::themeSlot(ScreenParts::state().iThemeIndex)].height;
 }
 
 void Wall::initData() {
     const float h = visibleHeight();
     const int step = i_Index - kFirstStep;
-    if (step >= 0 && step <= kStepSpan && step % kStepEvery == 0 && !app().bInHelp) f_Speed += h * kStepShare;
+    if (step >= 0 && step <= kStepSpan && step % kStepEvery == 0 && !ScreenParts::state().bInHelp)
+        f_Speed += h * kStepShare;
 
     const float topH = topHeight();
     if (iWallType == 2) {
         fBottomLowY = windowHeight() * kSlideLowShare;
         fTopHighY = h + topH;
-        if (app().bInHelp) fTopHighY -= windowHeight() * kHelpTopBar;
+        if (ScreenParts::state().bInHelp) fTopHighY -= windowHeight() * kHelpTopBar;
         fBottomHighY = fTopHighY - h * fHoleSize - topH;
         fTopLowY = fBottomLowY + h * fHoleSize + topH;
         fTopTime = fBottomTime = (fTopHighY - fTopLowY) / f_Speed;
@@ -170,7 +161,7 @@ void Wall::initSprite() {
 
 void Wall::initCoin() {
     pCoin = nullptr;
-    const AppState& state = app();
+    const AppState& state = ScreenParts::state();
     if (state.bInPVP || state.bInVS || state.bInRevenge || fCoinRate <= 0.0f) return;
     const unsigned r = engine::Random::random() % kCoinDraws;
     if (static_cast<float>(r) > fCoinRate * 10.0f) return;
@@ -203,7 +194,8 @@ void Wall::move() {
         runMotion(pTopFire, slideTop, fTopTime, {x, fTopHighY}, {x, fTopLowY});
         runMotion(pBottomFire, slideBottom, fBottomTime, {x, fBottomHighY}, {x, fBottomLowY});
     } else if (iWallType == 3) {
-        if (app().bInHelp) fTopShift = fBottomShift = visibleHeight() * kHelpCloseShare * fHoleSize;
+        if (ScreenParts::state().bInHelp)
+            fTopShift = fBottomShift = visibleHeight() * kHelpCloseShare * fHoleSize;
         runMotion(pTopFire, closeTop, fTopTime, {0.0f, -fTopShift}, {0.0f, fTopShift});
         runMotion(pBottomFire, closeBottom, fBottomTime, {0.0f, fBottomShift},
                                   {0.0f, -fBottomShift});
@@ -250,8 +242,9 @@ void Wall::checkGetCoin(const engine::Point& upper, const engine::Point& lower) 
         pCoinParticles->runAction(pCoinParticlesLife.get());
     }
     pCoin->setAble(false);
-    playEffect(kCoinSound);
-    if (!app().bInHelp) engine::NotificationCenter::getInstance()->postNotification(notify::kUpdateCoin);
+    ScreenParts::playEffect(kCoinSound);
+    if (!ScreenParts::state().bInHelp)
+        engine::NotificationCenter::getInstance()->postNotification(notify::kUpdateCoin);
 }
 
 void Wall::stopHalves() {
@@ -261,7 +254,7 @@ void Wall::stopHalves() {
 
 void Wall::reuse() {
     ++i_Index;
-    const auto& queue = app().arrWallInfos;
+    const auto& queue = ScreenParts::state().arrWallInfos;
     if (queue.empty()) {
         ENGINE_LOG("Wall: no course row queued, the wall keeps its opening");
     } else {

@@ -14,8 +14,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
-#include "game/menus/BlackBackLayer.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/BlackBackLayer.h"
+#include "game/kit/ScreenParts.h"
 
 namespace game {
 
@@ -119,7 +119,7 @@ void EvaluateLayer::initUI() {
     engine::MenuItemImage* now = button(kNowFile, "evaluate_instant", kNowTag, this);
     now->setPosition(later->getContentSize().width, 0);
     engine::Menu* menu = engine::Menu::create({later, now});
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     menu->setPosition(0, 0);
     panel->addChild(menu, kMenuZOrder);
 }

@@ -21,7 +21,6 @@ class EvaluateLayer : public engine::Layer {
 public:
     static constexpr int kNowTag = 100;
     static constexpr int kLaterTag = 101;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr int kMenuZOrder = 10;
     static constexpr int kPanelTag = 1;
     // Where the result screen holds it.

@@ -17,6 +17,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/kit/ScreenParts.h"
 #include "game/progress/HeroSprite.h"
 #include "game/progress/TasksLayer.h"
 #include "game/resources/SoundManager.h"
@@ -90,7 +91,7 @@ HeroFamily::~HeroFamily() {
 
 bool HeroFamily::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     setKeypadEnabled(true);
     loadSheets();
@@ -101,7 +102,8 @@ bool HeroFamily::init() {
 }
 
 void HeroFamily::registerWithTouchDispatcher() {
-    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, false);
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(
+        this, ScreenParts::kModalTouchPriority, false);
 }
 
 bool HeroFamily::ccTouchBegan(engine::Touch*, engine::Event*) {
@@ -116,8 +118,8 @@ void HeroFamily::initSprite() {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     const float W = window.width;
     const float H = window.height;
-    const float ws = W / 1080.0f;
-    const float hs = H / 1920.0f;
+    const float ws = W / GameApplication::kDesignWidth;
+    const float hs = H / GameApplication::kDesignHeight;
 
     engine::Sprite* backdrop = engine::Sprite::create();
     backdrop->setTextureRect({0.0f, 0.0f, W, H});
@@ -157,7 +159,7 @@ void HeroFamily::initSprite() {
 
     const float viewHeight = fTitleBarY - fTitleBarHeight * ws / 2.0f - 30.0f * ws;
     pScrollView = engine::ScrollView::create({W, viewHeight});
-    pScrollView->setTouchPriority(kTouchPriority);
+    pScrollView->setTouchPriority(ScreenParts::kModalTouchPriority);
     pScrollView->setDelegate(this);
     pScrollView->setPosition(0.0f, 0.0f);
 
@@ -183,7 +185,7 @@ void HeroFamily::initMenu() {
     const engine::Size button = back->getContentSize();
     back->setPosition(button.width / 2.0f + 29.25f, H - button.height / 2.0f - 31.2f);
     pMenu = engine::Menu::createWithItem(back);
-    pMenu->setTouchPriority(kMenuTouchPriority);
+    pMenu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     pMenu->setPosition(0.0f, 0.0f);
     addChild(pMenu);
 
@@ -194,9 +196,9 @@ void HeroFamily::initMenu() {
     engine::SpriteFrame* frame =
         engine::SpriteFrameCache::getInstance().getSpriteFrameByName(HeroSprite::kUnlockedFrame);
     const float cardHeight = frame != nullptr ? frame->getOriginalSize().height : 0.0f;
-    const float pitch = cardHeight + kRowGap * H / 1920.0f;
+    const float pitch = cardHeight + kRowGap * H / GameApplication::kDesignHeight;
     const float contentHeight = static_cast<float>(kRows) * pitch;
-    const float offset = kColumnGap * W / 1080.0f;
+    const float offset = kColumnGap * W / GameApplication::kDesignWidth;
     engine::Node* container = pScrollView->getContainer();
     pScrollView->setContentSize({W, contentHeight});
 

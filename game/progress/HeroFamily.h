@@ -27,8 +27,6 @@ class HeroFamily : public engine::Layer, public engine::ScrollViewDelegate {
 public:
     static constexpr int kTitleBarTag = 250;
     static constexpr int kBackButtonTag = 1000;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr int kTasksZOrder = 100;
     static constexpr int kRows = HeroRoster::kHeroCount / 2; // two cards a row
 

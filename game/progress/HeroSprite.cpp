@@ -22,10 +22,11 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/progress/HeroFamily.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ constexpr int kToastBackZ = 199;
 constexpr float kToastTextShare = 0.9f; // of the toast panel, the most its text may take
 
 float heightScale() {
-    return engine::Director::getInstance()->getWinSize().height / 1920.0f;
+    return engine::Director::getInstance()->getWinSize().height / GameApplication::kDesignHeight;
 }
 
 engine::LabelBMFont* captionLabel(const std::string& text) {
@@ -189,7 +190,8 @@ void HeroSprite::startIdle() {
 
 void HeroSprite::onEnter() {
     Sprite::onEnter();
-    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, kTouchPriority, false);
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(
+        this, ScreenParts::kModalTouchPriority, false);
 }
 
 void HeroSprite::onExit() {

@@ -23,12 +23,13 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/app/GameApplication.h"
 #include "game/app/HeroRoster.h"
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/CommitSocreVSLayer.h"
 #include "game/online/PendingReport.h"
 #include "game/online/ResultReports.h"
@@ -48,8 +49,6 @@ using Keys = SettingsKeys;
 
 constexpr engine::Color4B kDimmer{0, 0, 0, 153};
 constexpr float kDimmerMargin = 100.0f;
-constexpr float kDesignWidth = 1080.0f;
-constexpr float kDesignHeight = 1920.0f;
 constexpr float kNameFontSize = 49.5f;
 constexpr const char* kNameFont = "Arial";
 constexpr float kNameInset = 22.5f;
@@ -92,10 +91,6 @@ constexpr float kRowY = 0.253f;
 constexpr float kNormalRowDrop = 0.02f;
 constexpr float kVersusRowDrop = 0.10f;
 constexpr float kVersusRowLift = 40.0f; // of 1920
-
-AppState& state() {
-    return *AppState::current();
-}
 
 bool isVersus(const AppState& app) {
     return app.bInPVP || app.bInRevenge;
@@ -166,14 +161,14 @@ bool ResultLayer::init() {
     if (!Layer::init()) return false;
     instance = this;
     bPromptOpen = false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     return true;
 }
 
 void ResultLayer::onEnter() {
     Layer::onEnter();
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     bClickable = true;
     app.bInGame = false;
     if (getChildByTag(kMenuTag) == nullptr) {
@@ -225,7 +220,7 @@ void ResultLayer::keyBackClicked() {
 // ---- layout ----
 
 void ResultLayer::initSprite() {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     const bool versus = isVersus(app);
     const engine::Size window = engine::Director::getInstance()->getWinSize();
 
@@ -235,7 +230,8 @@ void ResultLayer::initSprite() {
     engine::Sprite* panel;
     if (versus) {
         panel = ScreenParts::picture("ResultLayer/re_bg_pvp.png");
-        panel->setPosition(window.width / 2, 0.5f * window.height + 40.0f * window.height / kDesignHeight);
+        panel->setPosition(window.width / 2,
+                           0.5f * window.height + 40.0f * window.height / GameApplication::kDesignHeight);
     } else {
         panel = ScreenParts::picture("ResultLayer/re_bg_score.png");
         panel->setPosition(window.width / 2, 0.6f * window.height);
@@ -329,7 +325,7 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
 }
 
 void ResultLayer::initVersusSprite(engine::Sprite* panel) {
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
 
     struct Side {
@@ -393,14 +389,16 @@ void ResultLayer::initExpBar(engine::Sprite* panel) {
 
     engine::Sprite* caption = ScreenParts::picture("ResultLayer/lv.png");
     const engine::Size captionSize = caption->getContentSize();
-    caption->setPosition(window.width / 2 - captionSize.width / 2 - 4 * window.width / kDesignWidth,
-                         barTop + captionSize.height / 2 + 30 * window.height / kDesignHeight);
+    caption->setPosition(
+        window.width / 2 - captionSize.width / 2 - 4 * window.width / GameApplication::kDesignWidth,
+        barTop + captionSize.height / 2 + 30 * window.height / GameApplication::kDesignHeight);
     addChild(caption);
 
     engine::LabelBMFont* level =
         ScreenParts::label(number(UserDefault::getIntCfgByKey(Keys::KEY_HERO_LV, 0)), "font_9.fnt");
     const engine::Size levelSize = level->getContentSize();
-    level->setPosition(window.width / 2 + levelSize.width / 2 + 4 * window.width / kDesignWidth,
+    level->setPosition(window.width / 2 + levelSize.width / 2 +
+                           4 * window.width / GameApplication::kDesignWidth,
                        barTop + levelSize.height / 2 + 10);
     addChild(level, 0, kLevelLabelTag);
 
@@ -423,7 +421,7 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
 
     const std::string shareFile = "common/red_btn.png";
     engine::MenuItemImage* share =
@@ -433,18 +431,19 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
     shareText->setPosition(shareSize.width / 2, shareSize.height / 2);
     share->addChild(shareText);
     share->setPosition(window.width / 2, panel->getPositionY() - panel->getContentSize().height / 2 +
-                                             shareSize.height + 30 * window.height / kDesignHeight);
+                                             shareSize.height +
+                                             30 * window.height / GameApplication::kDesignHeight);
     menu->addChild(share, 0, kShareTag);
 
     const float drop = versus ? kVersusRowDrop : kNormalRowDrop;
-    const float lift = versus ? kVersusRowLift * window.height / kDesignHeight : 0.0f;
+    const float lift = versus ? kVersusRowLift * window.height / GameApplication::kDesignHeight : 0.0f;
     for (const ButtonRow& row : kRowButtons) {
         engine::MenuItemImage* button =
             engine::MenuItemImage::create(row.file, row.file, this, &ResultLayer::doMenu);
         button->setPosition(row.x * window.width, (kRowY - drop) * window.height + lift);
         menu->addChild(button, 0, row.tag);
     }
-    ResultReports::compose(state(), url, defenceUrl, revengeUrl);
+    ResultReports::compose(ScreenParts::state(), url, defenceUrl, revengeUrl);
     addChild(menu, 0, kMenuTag);
 }
 
@@ -456,7 +455,7 @@ engine::Node* ResultLayer::expCell(int index) const {
 // ---- versus entrance and experience ----
 
 void ResultLayer::inAnim() {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     app.bDie = false;
     app.bInOpenAnim = true;
     bEntering = true;
@@ -480,11 +479,11 @@ void ResultLayer::inAnim() {
 
 void ResultLayer::animFinishCall() {
     bEntering = false;
-    state().bInOpenAnim = false;
+    ScreenParts::state().bInOpenAnim = false;
 }
 
 void ResultLayer::updateExp() {
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     const int level = UserDefault::getIntCfgByKey(Keys::KEY_HERO_LV, 0);
     const int exp = UserDefault::getIntCfgByKey(Keys::KEY_HERO_EXP, 0);
     const ExpGain result =
@@ -541,7 +540,7 @@ void ResultLayer::lightUpExp() {
 // ---- host requests, advertising, rating ----
 
 void ResultLayer::update(float) {
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     if (app.bShowAd.exchange(false, std::memory_order_acquire)) showAd();
     if (app.bSavePic.exchange(false, std::memory_order_acquire)) savePicture();
     if (app.bOpenResultMsgBox.exchange(false, std::memory_order_acquire)) {
@@ -584,7 +583,7 @@ void ResultLayer::showEvaluate() {
     bPromptOpen = true;
     EvaluateLayer* prompt = EvaluateLayer::create();
     prompt->placeBelow(fBannerBottom - kPromptGap);
-    addChild(prompt, EvaluateLayer::kPromptZOrder, kPromptTag);
+    addChild(prompt, EvaluateLayer::kPromptZOrder, EvaluateLayer::kPromptTag);
 }
 
 void ResultLayer::listenEvaluate(engine::Ref*) {
@@ -605,7 +604,7 @@ void ResultLayer::menuCallback(engine::Node* item) {
     // Home and replay make the game scene remove this screen while the handler runs.
     engine::RefPtr<ResultLayer> keep(this);
     item->stopAllActions();
-    AppState& app = state();
+    AppState& app = ScreenParts::state();
     HostServices& host = HostServices::get();
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
     switch (item->getTag()) {
@@ -648,7 +647,7 @@ void ResultLayer::menuCallback(engine::Node* item) {
 }
 
 void ResultLayer::doOpenRank() {
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     HostServices& host = HostServices::get();
     if (app.bInPVP) {
         host.doOpenPKRank();
@@ -667,7 +666,7 @@ void ResultLayer::initUrl() {
 
 void ResultLayer::startThread() {
     joinReportThread();
-    const AppState& app = state();
+    const AppState& app = ScreenParts::state();
     ResultReports::Batch batch;
     batch.url = url;
     batch.defenceUrl = defenceUrl;
@@ -686,7 +685,7 @@ void ResultLayer::joinReportThread() {
 }
 
 void ResultLayer::onHttpResponseCompleted(const engine::HttpResponse& response) {
-    if (!ResultReports::readReply(response) && state().bInVS && isRunning()) showResubmit();
+    if (!ResultReports::readReply(response) && ScreenParts::state().bInVS && isRunning()) showResubmit();
 }
 
 void ResultLayer::onHttpResponseDefenceCompleted(const engine::HttpResponse& response) {
@@ -716,7 +715,7 @@ void ResultLayer::tijiaoOver() {
 }
 
 void ResultLayer::showLeiDa() {
-    state().iLeiDaFrom = 2;
+    ScreenParts::state().iLeiDaFrom = 2;
     removeChildByTag(kRaceRadarTag, true);
     addChild(ShowLeiDaLayer::create(), ShowLeiDaLayer::kZ, kRaceRadarTag);
 }
@@ -738,13 +737,13 @@ void ResultLayer::showResubmit() {
 
 void ResultLayer::updateInfoSuccess(engine::Ref*) {
     engine::RefPtr<ResultLayer> keep(this);
-    state().bInInitInfo = false;
+    ScreenParts::state().bInInitInfo = false;
     engine::NotificationCenter::getInstance()->postNotification(notify::kPvpReplay);
 }
 
 void ResultLayer::initRevengeSuccess(engine::Ref*) {
     engine::RefPtr<ResultLayer> keep(this);
-    state().bInInitInfo = false;
+    ScreenParts::state().bInInitInfo = false;
     engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeReplay);
 }
 

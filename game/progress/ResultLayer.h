@@ -40,7 +40,6 @@ public:
     static constexpr int kPlayerPanelTag = 300;
     static constexpr int kEmblemTag = 301;
     static constexpr int kEnemyPanelTag = 302;
-    static constexpr int kPromptTag = 555;
     // The new-best badge of a normal round's layout.
     static constexpr int kNewBestTag = 251;
     // World-race dialogs; while either is up the buttons are ignored.
@@ -65,8 +64,6 @@ public:
     // and the count starts again.
     static constexpr int kAdWarnCount = 4;
     static constexpr int kAdCount = 5;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr const char* kArmatureFile = "ResultLayer/xingxing.ExportJson";
     static constexpr const char* kStarArmature = "xingxing";
 

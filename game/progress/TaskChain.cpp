@@ -12,7 +12,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/TaskTable.h"
 #include "game/app/UserDefault.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/progress/TasksTipsLayer.h"
 
 #include <algorithm>

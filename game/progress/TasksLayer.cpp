@@ -10,11 +10,12 @@
 #include "engine/scene/Sprite.h"
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/app/GameApplication.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/TaskTable.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/progress/TaskChain.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ TasksLayer* TasksLayer::create() {
 
 bool TasksLayer::init() {
     if (!Layer::init()) return false;
-    setTouchPriority(kTouchPriority);
+    setTouchPriority(ScreenParts::kModalTouchPriority);
     setTouchEnabled(true);
     initSprite();
     initMenu();
@@ -104,7 +105,7 @@ void TasksLayer::initSprite() {
 
     engine::Sprite* bar = ScreenParts::picture("tasks/title_bg.png");
     const engine::Size barSize = bar->getContentSize();
-    bar->setScale(window.width / 1080.0f);
+    bar->setScale(window.width / GameApplication::kDesignWidth);
     bar->setPosition(window.width / 2, window.height - barSize.height / 2);
     addChild(bar, 0, kTitleBarTag);
 
@@ -201,7 +202,7 @@ void TasksLayer::initMenu() {
     toggle->setTag(kSwitchTag);
 
     engine::Menu* menu = engine::Menu::create({back, toggle});
-    menu->setTouchPriority(kMenuTouchPriority);
+    menu->setTouchPriority(ScreenParts::kMenuTouchPriority);
     menu->setPosition(0, 0);
     addChild(menu);
 

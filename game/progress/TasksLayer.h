@@ -23,8 +23,6 @@ public:
     static constexpr int kTitleBarTag = 200;
     static constexpr int kBackTag = 100;
     static constexpr int kSwitchTag = 101;
-    static constexpr int kTouchPriority = -128;
-    static constexpr int kMenuTouchPriority = -129;
     static constexpr float kBackgroundRed = 162, kBackgroundGreen = 221, kBackgroundBlue = 249;
 
     // Autoreleased.

@@ -14,7 +14,7 @@
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
 #include "game/app/TaskTable.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/progress/TaskChain.h"
 
 #include <algorithm>

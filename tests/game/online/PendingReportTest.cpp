@@ -2,7 +2,7 @@
 
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "tests/game/online/OnlineFixture.h"
 #include "tests/support/LogLines.h"
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Armature.h"
 #include "engine/scene/LabelBMFont.h"
 #include "game/app/NotificationNames.h"
+#include "game/menus/MainLayer.h"
 #include "game/online/RaceDialogLayer.h"
 #include "tests/game/ScreenTestFixture.h"
 #include "tests/support/FaultProxy.h"
@@ -36,10 +37,12 @@ protected:
     }
     ShowLeiDaLayer* open() {
         auto* radar = ShowLeiDaLayer::create();
-        scene->addChild(radar, ShowLeiDaLayer::kZ, kRadarTag);
+        scene->addChild(radar, ShowLeiDaLayer::kZ, game::MainLayer::kRaceRadarTag);
         return radar;
     }
-    ShowLeiDaLayer* radar() const { return dynamic_cast<ShowLeiDaLayer*>(scene->getChildByTag(kRadarTag)); }
+    ShowLeiDaLayer* radar() const {
+        return dynamic_cast<ShowLeiDaLayer*>(scene->getChildByTag(game::MainLayer::kRaceRadarTag));
+    }
     // One second of frames from a quick server: a poll sent in one frame is answered before the next, so
     // a slow machine does not make the radar's clock skip polls.
     void poll() {
@@ -82,8 +85,6 @@ protected:
         return std::string(kPollPath) + "?game=key-1&id=dev-1&region=2&from=" + std::to_string(from) +
                "&name=&heroId=0&isOnline=" + std::to_string(isOnline) + "&lv=0";
     }
-
-    static constexpr int kRadarTag = 1022;
 };
 
 TEST_F(ShowLeiDaLayerTest, SixtyPollsAtMostTheFirstMarkedFirstTheLastMarkedLastAndItsReplyIsTheMatch) {
@@ -180,7 +181,7 @@ TEST_F(ShowLeiDaLayerTest, AFailedPollStopsPollingAndTheWarningOffersRetryOrCanc
         if (row.postedName) {
             EXPECT_EQ(recorder->posted.front(), row.postedName);
         }
-        scene->removeChildByTag(kRadarTag, true);
+        scene->removeChildByTag(game::MainLayer::kRaceRadarTag, true);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "engine/render/TextRasterizer.h"
 #include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/SpriteFrame.h"
+#include "game/kit/ScreenParts.h"
 #include "game/menus/MainLayer.h"
-#include "game/menus/ScreenParts.h"
 #include "game/online/OnlineConfig.h"
 #include "game/online/WaitIndicator.h"
 #include "game/play/Fire.h"
@@ -13,6 +13,7 @@
 #include "game/play/Spring.h"
 #include "game/play/Wall.h"
 #include "game/play/WallLayer.h"
+#include "game/progress/EvaluateLayer.h"
 #include "game/progress/TaskChain.h"
 #include "game/progress/TasksTipsLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
@@ -763,14 +764,15 @@ const BackCase kBackCases[] = {
     {"MainQuits", "----====inMain", [](BackKeyTest& t) { EXPECT_EQ(t.hostCalls("toQuitGame"), 1); }},
     {"MainClosesTasks", "----====inMain",
      [](BackKeyTest& t) {
-         EXPECT_EQ(t.gameScene().getChildByTag(GameScene::kTaskLayerTag), nullptr);
+         EXPECT_EQ(t.gameScene().getChildByTag(game::MainLayer::kTasksTag), nullptr);
          EXPECT_EQ(t.hostCalls("toQuitGame"), 0);
      }},
     {"MainClosesRadar", "----====inMain",
      [](BackKeyTest& t) {
-         EXPECT_EQ(
-             t.gameScene().getChildByTag(GameScene::kMainLayerTag)->getChildByTag(GameScene::kMainRadarTag),
-             nullptr);
+         EXPECT_EQ(t.gameScene()
+                       .getChildByTag(GameScene::kMainLayerTag)
+                       ->getChildByTag(game::MainLayer::kRaceRadarTag),
+                   nullptr);
          EXPECT_EQ(t.hostCalls("toQuitGame"), 0);
      }},
     {"NotInMain", nullptr, [](BackKeyTest& t) { EXPECT_EQ(t.hostCalls("toQuitGame"), 0); }},
@@ -781,7 +783,7 @@ const BackCase kBackCases[] = {
          noHome(t);
          engine::Node* result = t.gameScene().getChildByTag(GameScene::kResultLayerTag);
          ASSERT_NE(result, nullptr);
-         EXPECT_EQ(result->getChildByTag(GameScene::kResultRaterTag), nullptr);
+         EXPECT_EQ(result->getChildByTag(game::EvaluateLayer::kPromptTag), nullptr);
      }},
 };
 
@@ -809,9 +811,9 @@ void prepare(BackKeyTest& t, const std::string& name) {
         t.post("notifa_game_play");
     }
     if (name.rfind("Main", 0) == 0) s.bInMain = true;
-    if (name == "MainClosesTasks") t.addChild(GameScene::kTaskLayerTag);
+    if (name == "MainClosesTasks") t.addChild(game::MainLayer::kTasksTag);
     if (name == "MainClosesRadar")
-        t.addChild(GameScene::kMainRadarTag, t.gameScene().getChildByTag(GameScene::kMainLayerTag));
+        t.addChild(game::MainLayer::kRaceRadarTag, t.gameScene().getChildByTag(GameScene::kMainLayerTag));
     if (name == "InGame") {
         t.startNormalRound();
         s.bInGame = true;
@@ -822,7 +824,8 @@ void prepare(BackKeyTest& t, const std::string& name) {
         t.endRound();
         s.bDie = false;
         if (name == "ResultClosesPrompt")
-            t.addChild(GameScene::kResultRaterTag, t.gameScene().getChildByTag(GameScene::kResultLayerTag));
+            t.addChild(game::EvaluateLayer::kPromptTag,
+                       t.gameScene().getChildByTag(GameScene::kResultLayerTag));
     }
 }
 

@@ -14,7 +14,7 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/RaceDialogLayer.h"
 #include "game/progress/EvaluateLayer.h"
 #include "tests/support/LogLines.h"
@@ -407,13 +407,13 @@ TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) 
     UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 19);
     ResultLayer* quiet = open();
     seconds(0.5f);
-    EXPECT_EQ(quiet->getChildByTag(ResultLayer::kPromptTag), nullptr) << "9 points never qualify";
+    EXPECT_EQ(quiet->getChildByTag(game::EvaluateLayer::kPromptTag), nullptr) << "9 points never qualify";
     quiet->removeFromParent();
 
     round(Mode::Normal, 10, 0);
     ResultLayer* layer = open();
     seconds(0.5f);
-    engine::Node* prompt = layer->getChildByTag(ResultLayer::kPromptTag);
+    engine::Node* prompt = layer->getChildByTag(game::EvaluateLayer::kPromptTag);
     ASSERT_NE(dynamic_cast<game::EvaluateLayer*>(prompt), nullptr);
     EXPECT_EQ(prompt->getZOrder(), 10);
     EXPECT_TRUE(layer->isPromptOpen());
@@ -439,7 +439,7 @@ TEST_F(ResultLayerTest, TheTwentiethQualifyingScreenOpensTheRatingPromptOverIt) 
     director->getTouchDispatcher()->touchEnded(1, now);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"doReactive 1300"}));
     EXPECT_FALSE(layer->isPromptOpen());
-    EXPECT_EQ(layer->getChildByTag(ResultLayer::kPromptTag), prompt) << "stays until closed";
+    EXPECT_EQ(layer->getChildByTag(game::EvaluateLayer::kPromptTag), prompt) << "stays until closed";
     seconds(0.3f);
     tapShare();
     seconds(0.5f);
@@ -464,7 +464,7 @@ TEST_F(ResultLayerTest, TheRatingPromptDimsTheButtonsAsMuchAsTheRestOfTheScreen)
     seconds(0.3f);
     const engine::Image before = picture("before.png");
     seconds(1.0f); // the prompt opens after 0.4 s and its dimming fades in for 0.5 s
-    ASSERT_NE(layer->getChildByTag(ResultLayer::kPromptTag), nullptr);
+    ASSERT_NE(layer->getChildByTag(game::EvaluateLayer::kPromptTag), nullptr);
     const engine::Image under = picture("under.png");
     ASSERT_EQ(before.getWidth(), under.getWidth());
     auto light = [](const engine::Image& image, engine::Point at) {
@@ -473,7 +473,7 @@ TEST_F(ResultLayerTest, TheRatingPromptDimsTheButtonsAsMuchAsTheRestOfTheScreen)
         return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
     };
     const engine::Rect panel = worldBox(
-        layer->getChildByTag(ResultLayer::kPromptTag)->getChildByTag(game::EvaluateLayer::kPanelTag));
+        layer->getChildByTag(game::EvaluateLayer::kPromptTag)->getChildByTag(game::EvaluateLayer::kPanelTag));
     for (int tag : {ResultLayer::kHomeTag, ResultLayer::kRankTag, ResultLayer::kRateTag,
                     ResultLayer::kReplayTag, ResultLayer::kShareTag}) {
         const engine::Rect box = worldBox(button(layer, tag));
@@ -502,7 +502,7 @@ TEST_F(ResultLayerTest, TheRatingPromptLeavesTheBannerInSight) {
         UserDefault::saveIntCf(Keys::USER_COUNT_FOR_ENTER_GAME, 19);
         ResultLayer* layer = open();
         seconds(1.0f);
-        engine::Node* prompt = layer->getChildByTag(ResultLayer::kPromptTag);
+        engine::Node* prompt = layer->getChildByTag(game::EvaluateLayer::kPromptTag);
         ASSERT_NE(prompt, nullptr);
         const engine::Rect panel = worldBox(prompt->getChildByTag(game::EvaluateLayer::kPanelTag));
         int banners = 0;

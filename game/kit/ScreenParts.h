@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Color3B.h"
+#include "engine/scene/Menu.h"
 
 #include <string>
 
@@ -11,6 +12,8 @@ struct Size;
 } // namespace engine
 
 namespace game {
+
+class AppState;
 
 // The pieces every menu and result screen is built from, so a missing asset never leaves a screen
 // holding a null node. Main thread only; what they return is autoreleased.
@@ -27,7 +30,14 @@ public:
     // to its room but never enlarged past it.
     static float fitScale(const engine::Size& content, float width, float height);
     // Through the app's sound manager; nothing before it exists (tests without an application).
-    static void playEffect(const char* file);
+    static void playEffect(const std::string& file);
+    // The app state every screen reads and writes; screens exist only while the application does.
+    static AppState& state();
+
+    // A modal screen claims and swallows every touch at this priority; its menu, one below, is served
+    // first.
+    static constexpr int kModalTouchPriority = engine::Menu::kDefaultTouchPriority;
+    static constexpr int kMenuTouchPriority = kModalTouchPriority - 1;
 
     static constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
     // The tint that makes the fonts' pale fills readable on the cream panels.

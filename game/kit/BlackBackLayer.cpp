@@ -1,4 +1,4 @@
-#include "game/menus/BlackBackLayer.h"
+#include "game/kit/BlackBackLayer.h"
 
 #include "engine/runtime/Director.h"
 #include "engine/runtime/TimeEpsilon.h"

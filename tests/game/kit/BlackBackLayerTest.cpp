@@ -1,4 +1,4 @@
-#include "game/menus/BlackBackLayer.h"
+#include "game/kit/BlackBackLayer.h"
 
 #include "../ScreenTestFixture.h"
 

@@ -1,4 +1,4 @@
-#include "game/menus/ScreenParts.h"
+#include "game/kit/ScreenParts.h"
 
 #include "engine/data/Value.h"
 #include "engine/scene/LabelBMFont.h"
@@ -32,7 +32,11 @@ engine::LabelBMFont* ScreenParts::label(const std::string& text, const char* fon
     return engine::LabelBMFont::create(text, CommFunc::getLocalizableFont(font));
 }
 
-void ScreenParts::playEffect(const char* file) {
+AppState& ScreenParts::state() {
+    return *AppState::current();
+}
+
+void ScreenParts::playEffect(const std::string& file) {
     GameApplication* application = GameApplication::getInstance();
     if (application != nullptr && application->pSoundManager) application->pSoundManager->playEffect(file);
 }
