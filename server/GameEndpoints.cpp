@@ -34,6 +34,7 @@ void GameEndpoints::install(GameServer& server) {
     server.route("/quillnest/getpkinfo.php", bind(&GameEndpoints::duelLookup));
     server.route("/quillnest/worldrace/getpkinfo.php", bind(&GameEndpoints::racePoll));
     server.route("/quillnest/worldrace/setpkinfo.php", bind(&GameEndpoints::raceResult));
+    server.route("/quillnest/worldrace/progress.php", bind(&GameEndpoints::raceProgress));
     server.route("/quillnest/setusernews.php", bind(&GameEndpoints::scoreNews));
     server.route("/quillnest/defend.php", bind(&GameEndpoints::defence));
     server.route("/quillnest/enemy.php", bind(&GameEndpoints::revenge));
@@ -114,8 +115,21 @@ nlohmann::json GameEndpoints::raceResult(const RequestParams& params) const {
     result.hero = params.integer("heroId", 1, kHeroes);
     result.partnerHero = params.integer("vsHeroId", 1, kHeroes);
     result.isWin = params.integer("isWin", 0, 2);
-    store_.raceResult(result);
-    return {{"ok", 1}};
+    const RaceVerdict verdict = store_.raceResult(result);
+    return {{"ok", 1}, {"isWin", verdict.isWin}, {"vsScore", verdict.partnerScore}};
+}
+
+nlohmann::json GameEndpoints::raceProgress(const RequestParams& params) const {
+    params.checkGame(appKey_);
+    std::string id = params.id("id");
+    std::string partnerId = params.id("vsId");
+    int score = params.integer("score", 0, kMaxScore);
+    bool done = params.optionalInteger("done", 0, 1, 0) == 1;
+    auto progress = store_.raceProgress(id, partnerId, score, done);
+    if (!progress) {
+        throw RequestError(404, "no such race");
+    }
+    return {{"vsScore", progress->vsScore}, {"vsDone", progress->vsDone ? 1 : 0}};
 }
 
 nlohmann::json GameEndpoints::scoreNews(const RequestParams& params) const {

@@ -34,7 +34,11 @@ public:
     nlohmann::json raceBadge(const RequestParams& params) const;
     nlohmann::json duelLookup(const RequestParams& params) const;
     nlohmann::json racePoll(const RequestParams& params) const;
+    // Answers the server's verdict too: "isWin" and the partner's final "vsScore" it was decided against.
     nlohmann::json raceResult(const RequestParams& params) const;
+    // A live race's progress report ("done" 1 on the last, which may be left out before): the partner's
+    // latest "vsScore" and "vsDone"; 404 for a pairing the server did not make or a race already reported.
+    nlohmann::json raceProgress(const RequestParams& params) const;
     nlohmann::json scoreNews(const RequestParams& params) const;
     nlohmann::json defence(const RequestParams& params) const;
     nlohmann::json revenge(const RequestParams& params) const;

@@ -73,6 +73,12 @@ const std::vector<std::vector<std::string>>& migrations() {
     {
         // Matchmaking polls claim queue entries one by one now instead of locking their region.
         "DROP TABLE race_regions",
+    },
+    {
+        // Each racer's latest score in its live race, one row per pairing; final once done.
+        "CREATE TABLE race_progress (player TEXT NOT NULL, partner TEXT NOT NULL, score BIGINT NOT NULL, done "
+        "BIGINT NOT NULL, time BIGINT NOT NULL, PRIMARY KEY (player, partner))",
+        "CREATE INDEX race_progress_time ON race_progress (time)",
     }};
     return steps;
 }
@@ -253,6 +259,8 @@ void GameStore::remember(SqlConnection& sql, const std::string& id, const std::s
     sql.run("INSERT INTO race_pairings (player, partner, region, time) VALUES (?, ?, ?, ?) ON CONFLICT (player, "
             "partner, region) DO UPDATE SET time = excluded.time",
             {id, partnerId, region, now});
+    // A new race of the two: the reports of their last one are over.
+    sql.run("DELETE FROM race_progress WHERE player = ? AND partner = ?", {id, partnerId});
 }
 
 void GameStore::npcPaired(const std::string& id, const std::string& npcId, int region) {
@@ -262,22 +270,48 @@ void GameStore::npcPaired(const std::string& id, const std::string& npcId, int r
     });
 }
 
-void GameStore::raceResult(const RaceResult& result) {
+RaceVerdict GameStore::raceResult(const RaceResult& result) {
     std::int64_t now = now_();
-    bool forfeit = result.score == 0 && result.isWin == 0;
+    RaceVerdict verdict;
     database_.transaction(true, [&](SqlConnection& sql) {
+        verdict = {result.isWin, result.partnerScore};
         // A result counts for the ranking only once per pairing the server made, and only for a while.
         sql.run("DELETE FROM race_pairings WHERE time < ?", {now - kPairingResultMs});
+        sql.run("DELETE FROM race_progress WHERE time < ?", {now - kPairingResultMs});
         const bool paired = !sql.run("DELETE FROM race_pairings WHERE player = ? AND partner = ? AND region = ? "
                                      "RETURNING player",
                                      {result.id, result.partnerId, std::int64_t{result.region}})
                                  .empty();
+        const std::string progressSql = "SELECT score, done FROM race_progress WHERE player = ? AND partner = ?";
+        auto mine = paired ? sql.run(progressSql, {result.id, result.partnerId}) : std::vector<SqlRow>{};
+        auto theirs = paired ? sql.run(progressSql, {result.partnerId, result.id}) : std::vector<SqlRow>{};
+        // Only a racer who reported progress can be told apart: its race ended with a final report.
+        const bool forfeit = mine.empty() ? result.score == 0 && result.isWin == 0 : integer(mine[0][1]) == 0;
+        if (forfeit) {
+            verdict.isWin = 0;
+        }
+        if (!theirs.empty()) {
+            // Final, or where a partner who left (or is late) stopped.
+            verdict.partnerScore = small(theirs[0][0]);
+            if (!forfeit) {
+                verdict.isWin = result.score > verdict.partnerScore    ? 1
+                                : result.score == verdict.partnerScore ? 2
+                                                                       : 0;
+            }
+        }
+        if (paired) {
+            // The partner's progress reports read this racer as done from now on, at its last reported score
+            // (or the result's, when it reported none).
+            sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, 1, ?) ON "
+                    "CONFLICT (player, partner) DO UPDATE SET done = 1, time = excluded.time",
+                    {result.id, result.partnerId, std::int64_t{result.score}, now});
+        }
         sql.run("INSERT INTO race_results (player, partner, region, level, name, partner_name, score, "
                 "partner_score, hero, partner_hero, is_win, time, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?)",
                 {result.id, result.partnerId, std::int64_t{result.region}, std::int64_t{result.level}, result.name,
-                 result.partnerName, std::int64_t{result.score}, std::int64_t{result.partnerScore},
-                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{result.isWin}, now,
+                 result.partnerName, std::int64_t{result.score}, std::int64_t{verdict.partnerScore},
+                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{verdict.isWin}, now,
                  std::int64_t{paired ? 1 : 0}});
         touchPlayer(sql, result.id, result.name, result.level, result.hero);
         if (!forfeit) {
@@ -288,6 +322,34 @@ void GameStore::raceResult(const RaceResult& result) {
             sql.run("UPDATE players SET race_badge = 1 WHERE id = ?", {result.partnerId});
         }
     });
+    return verdict;
+}
+
+std::optional<RaceProgress> GameStore::raceProgress(const std::string& id, const std::string& partnerId, int score,
+                                                    bool done) {
+    std::optional<RaceProgress> progress;
+    std::int64_t now = now_();
+    database_.transaction(true, [&](SqlConnection& sql) {
+        progress.reset();
+        // The pairing goes with the racer's result, so a race already reported takes no more reports.
+        if (sql.run("SELECT 1 FROM race_pairings WHERE player = ? AND partner = ? AND time >= ? LIMIT 1",
+                    {id, partnerId, now - kPairingResultMs})
+                .empty()) {
+            return;
+        }
+        sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, ?, ?) ON CONFLICT "
+                "(player, partner) DO UPDATE SET score = excluded.score, done = excluded.done, time = excluded.time "
+                "WHERE race_progress.done = 0",
+                {id, partnerId, std::int64_t{score}, std::int64_t{done ? 1 : 0}, now});
+        progress = RaceProgress{};
+        auto theirs = sql.run("SELECT score, done, time FROM race_progress WHERE player = ? AND partner = ?",
+                              {partnerId, id});
+        if (!theirs.empty()) {
+            progress->vsScore = small(theirs[0][0]);
+            progress->vsDone = integer(theirs[0][1]) != 0 || integer(theirs[0][2]) < now - kProgressExpiryMs;
+        }
+    });
+    return progress;
 }
 
 void GameStore::scoreNews(const DuelResult& news) {

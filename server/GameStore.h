@@ -55,6 +55,20 @@ struct RaceResult {
     int isWin = 0;
 };
 
+// What a live race's progress report reads of the partner: its latest score, and whether that score is
+// final (the partner reported the race's end or its result, or stopped reporting).
+struct RaceProgress {
+    int vsScore = 0;
+    bool vsDone = false;
+};
+
+// How the server decided a race result: the protocol's isWin (1 won, 2 draw, 0 lost) and the partner's
+// final score it was decided against.
+struct RaceVerdict {
+    int isWin = 0;
+    int partnerScore = 0;
+};
+
 // A duel result: on a score news the player's record on the course, on a defence record also a message
 // to enemy (the record's owner), who may take revenge.
 struct DuelResult {
@@ -113,7 +127,11 @@ public:
     // A paired entry whose player has not been told its match yet is kept this long without a poll.
     static constexpr std::int64_t kUnseenPairingMs = 600000;
     // A race result counts for the ranking when it comes within this time of its pairing.
+    // Progress reports of a live race are kept as long.
     static constexpr std::int64_t kPairingResultMs = 3600000;
+    // A racer whose progress reports stopped this long ago has left the race (they come at least once a
+    // second).
+    static constexpr std::int64_t kProgressExpiryMs = 3000;
     static constexpr int kNearLevels = 5; // how far a duel opponent's level may be from the player's
     static constexpr int kRankingSize = 50;
 
@@ -130,8 +148,16 @@ public:
     std::optional<RacePartner> racePoll(const RacePoll& poll);
     // The server gave player id the NPC npcId as its partner in region.
     void npcPaired(const std::string& id, const std::string& npcId, int region);
-    // Stored always; counted for the ranking only when the server paired the two in that region.
-    void raceResult(const RaceResult& result);
+    // Stored always; counted for the ranking only when the server paired the two in that region. A racer who
+    // sent progress reports forfeits only by reporting a result without a final progress report first (the
+    // back key); the others (which never report progress) by a score of 0 that is not a draw. The verdict is
+    // the server's when the partner reported progress (a forfeit loses; a partner who left counts at its last
+    // score), else the reporter's own isWin.
+    RaceVerdict raceResult(const RaceResult& result);
+    // id's latest score in the race the server paired it with partnerId (final when done: a final score
+    // stays), and the partner's. Empty when the server made no such pairing, or id has reported its result.
+    std::optional<RaceProgress> raceProgress(const std::string& id, const std::string& partnerId, int score,
+                                             bool done);
     void scoreNews(const DuelResult& news);
     std::int64_t defence(const DuelResult& record);
     // The player id avenges (or fails to avenge) record incrementId that enemyId made against it.

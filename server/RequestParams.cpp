@@ -100,6 +100,10 @@ int RequestParams::integer(const char* key, int low, int high) const {
     return static_cast<int>(number);
 }
 
+int RequestParams::optionalInteger(const char* key, int low, int high, int fallback) const {
+    return find(key) ? integer(key, low, high) : fallback;
+}
+
 void RequestParams::checkGame(const std::string& appKey) const {
     const std::string& game = raw("game");
     if (!appKey.empty() && game != appKey) {

@@ -45,6 +45,8 @@ public:
     std::string header(const char* name) const;
     // A decimal integer within [low, high].
     int integer(const char* key, int low, int high) const;
+    // The same, or fallback when the parameter is left out.
+    int optionalInteger(const char* key, int low, int high, int fallback) const;
     // When appKey is set, the "game" parameter must equal it (403 otherwise).
     void checkGame(const std::string& appKey) const;
 

@@ -75,7 +75,7 @@ TEST_P(GameEndpointsTest, EveryEndpointAnswersWithAllItsKeys) {
         {"/quillnest/worldrace/notify.php?game=g&id=al", {"notify"}},
         {"/quillnest/getpkinfo.php?game=g&id=al&level=5", {"hero", "id", "level", "name", "score", "tollgate"}},
         {kRacePollA, {"heroId", "id", "isNPC", "level", "name", "online", "region", "score"}},
-        {kRaceResult, {"ok"}},
+        {kRaceResult, {"isWin", "ok", "vsScore"}},
         {kNews, {"ok"}},
         {kDefend, {"incrementId", "ok"}},
         {"/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=1", {"ok"}},
@@ -88,6 +88,52 @@ TEST_P(GameEndpointsTest, EveryEndpointAnswersWithAllItsKeys) {
             EXPECT_EQ(keys(reply.body), row.keys) << row.request;
         }
     }
+}
+
+// The live race's exchange, for two players the server paired: each reads the other's latest score, the
+// last report ("done" 1) makes it final, and the result's verdict is the server's.
+TEST_P(GameEndpointsTest, RaceProgressIsOnlyForPairingsTheServerMade) {
+    const std::string progress = "/quillnest/worldrace/progress.php?game=g&";
+    struct Row {
+        std::string query;
+        int status;
+    };
+    const Row refused[] = {
+        {"id=al&vsId=bo&score=3", 404}, // not paired yet
+        {"id=al&vsId=bo&score=-1", 400},
+        {"id=al&vsId=bo&score=1000001", 400},
+        {"id=al&score=3", 400},
+        {"id=al&vsId=&score=3", 400},
+        {"id=al&vsId=bo&score=3&done=2", 400},
+    };
+    for (const auto& row : refused) {
+        auto reply = server_->post(progress + row.query);
+        EXPECT_EQ(reply.status, row.status) << row.query << " " << reply.text;
+    }
+    ASSERT_EQ(server_->post(kRacePollA).body.value("online", -1), 0);
+    ASSERT_EQ(server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
+                            "&isOnline=0&lv=5")
+                  .body.value("online", -1),
+              1);
+    EXPECT_EQ(server_->post(progress + "id=al&vsId=cy&score=3").status, 404) << "al was paired with bo";
+    auto first = server_->post(progress + "id=al&vsId=bo&score=3");
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(keys(first.body), (std::vector<std::string>{"vsDone", "vsScore"}));
+    EXPECT_EQ(first.body["vsScore"], 0);
+    EXPECT_EQ(first.body["vsDone"], 0);
+    auto forBo = server_->post(progress + "id=bo&vsId=al&score=8&done=1");
+    EXPECT_EQ(forBo.body["vsScore"], 3);
+    EXPECT_EQ(forBo.body["vsDone"], 0);
+    auto last = server_->post(progress + "id=al&vsId=bo&score=12&done=1");
+    EXPECT_EQ(last.body["vsScore"], 8);
+    EXPECT_EQ(last.body["vsDone"], 1);
+    // al claims a loss; the server finds a win of 12 over 8.
+    auto result = server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
+                                "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=0");
+    EXPECT_EQ(result.body["isWin"], 1) << result.text;
+    EXPECT_EQ(result.body["vsScore"], 8);
+    EXPECT_EQ(server_->post(progress + "id=al&vsId=bo&score=12").status, 404) << "al's race is reported";
+    EXPECT_EQ(server_->post(progress + "id=bo&vsId=al&score=8").body["vsScore"], 12);
 }
 
 TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {

@@ -273,6 +273,95 @@ TEST_P(GameStoreTest, RaceResultGivesScoreAndBadgeToRealPartnersOnly) {
     EXPECT_TRUE(rankings.race[1].empty());
 }
 
+// Two players paired by the server race live: each reports its score as it goes, then its final one, then its
+// result. The verdict is the server's, from both sides' last reports.
+TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
+    enum class Partner { Final, Left, Racing, Silent };
+    struct Row {
+        const char* name;
+        int score;
+        bool finalReport; // false: the result comes without a final progress report (the back key)
+        int claimedWin;   // what the reporter's own isWin says
+        int partnerScore;
+        Partner partner;
+        int isWin;          // the server's verdict
+        int verdictAgainst; // the partner's score it was decided against
+        bool raceScoreKept; // the result becomes the player's race score
+    };
+    const Row rows[] = {
+        {"win", 12, true, 1, 8, Partner::Final, 1, 8, true},
+        {"lose", 5, true, 0, 9, Partner::Final, 0, 9, true},
+        {"draw", 7, true, 2, 7, Partner::Final, 2, 7, true},
+        {"zero is a result", 0, true, 0, 3, Partner::Final, 0, 3, true},
+        {"zero draw", 0, true, 2, 0, Partner::Final, 2, 0, true},
+        {"the server decides", 4, true, 1, 6, Partner::Final, 0, 6, true},
+        {"partner left", 6, true, 0, 4, Partner::Left, 1, 4, true},
+        {"partner still racing counts where it is", 6, true, 0, 9, Partner::Racing, 0, 9, true},
+        {"partner never reported: own word", 6, true, 1, 0, Partner::Silent, 1, 20, true},
+        {"back key forfeits", 0, false, 0, 2, Partner::Final, 0, 2, false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string a = "a" + std::to_string(++n), b = "b" + std::to_string(n);
+        now_ += GameStore::kQueueExpiryMs + 1;
+        store_->racePoll(poll(a, 1, true));
+        ASSERT_TRUE(store_->racePoll(poll(b, 1, true)));
+        const int shown = row.finalReport ? row.score : 9;
+        ASSERT_TRUE(store_->raceProgress(a, b, shown, false));
+        if (row.partner != Partner::Silent) {
+            auto forB = store_->raceProgress(b, a, row.partnerScore, row.partner == Partner::Final);
+            ASSERT_TRUE(forB);
+            EXPECT_EQ(forB->vsScore, shown);
+            EXPECT_FALSE(forB->vsDone);
+        }
+        now_ += row.partner == Partner::Left ? GameStore::kProgressExpiryMs + 1 : 500;
+        if (row.finalReport) {
+            auto forA = store_->raceProgress(a, b, row.score, true);
+            ASSERT_TRUE(forA);
+            EXPECT_EQ(forA->vsScore, row.partner == Partner::Silent ? 0 : row.partnerScore);
+            EXPECT_EQ(forA->vsDone, row.partner == Partner::Final || row.partner == Partner::Left);
+            // A final score stays final.
+            ASSERT_TRUE(store_->raceProgress(a, b, row.score + 5, false));
+        }
+        auto verdict =
+            store_->raceResult({a, b, 1, 7, "name-" + a, "name-" + b, row.score, 20, 3, 4, row.claimedWin});
+        EXPECT_EQ(verdict.isWin, row.isWin);
+        EXPECT_EQ(verdict.partnerScore, row.verdictAgainst);
+        // The reporter is done for its partner, at its last reported score; its own reports are over.
+        auto forB = store_->raceProgress(b, a, row.partnerScore, false);
+        ASSERT_TRUE(forB);
+        EXPECT_EQ(forB->vsScore, shown);
+        EXPECT_TRUE(forB->vsDone);
+        EXPECT_FALSE(store_->raceProgress(a, b, row.score, true));
+        // Paired again, the partner sees a's race score of this race, or none after a forfeit.
+        now_ += GameStore::kQueueExpiryMs + 1;
+        store_->racePoll(poll(a, 1, true));
+        auto next = store_->racePoll(poll(b, 1, true));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->score.has_value(), row.raceScoreKept);
+        if (next->score) {
+            EXPECT_EQ(*next->score, row.score);
+        }
+        // A new pairing of the two starts from no reports.
+        auto fresh = store_->raceProgress(a, b, 0, false);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->vsScore, 0);
+        EXPECT_FALSE(fresh->vsDone);
+    }
+}
+
+TEST_P(GameStoreTest, ProgressIsRefusedForPairingsTheServerDidNotMake) {
+    EXPECT_FALSE(store_->raceProgress("a", "b", 3, false)) << "never paired";
+    store_->racePoll(poll("a", 1, true));
+    store_->racePoll(poll("b", 1, true));
+    EXPECT_FALSE(store_->raceProgress("a", "c", 3, false)) << "paired with b, not c";
+    EXPECT_TRUE(store_->raceProgress("a", "b", 3, false));
+    EXPECT_TRUE(store_->raceProgress("b", "a", 3, false));
+    now_ += GameStore::kPairingResultMs + 1;
+    EXPECT_FALSE(store_->raceProgress("a", "b", 3, false)) << "a pairing is good for a while only";
+}
+
 TEST_P(GameStoreTest, ParallelPollsPairEachPlayerAtMostOnce) {
     constexpr int kPlayers = 24;
     constexpr int kRounds = 6;
