@@ -1,8 +1,9 @@
 // Start of the desktop program as shipped (the resource pack beside it, no loose assets), headless: process
 // start to the end of the first drawn frame of the main menu (the logo's frame, then the hand-over, whose
-// frame draws the menu), and the peak resident memory at that moment. A first start has an empty data directory
-// and so copies the pack; a second start finds the copy from a first start made before the timing.
+// frame draws the menu), and the peak resident memory at that moment. A first start has an empty data
+// directory and so copies the pack; a second start finds the copy from a first start made before the timing.
 // The game's servers point at a loopback port that refuses connections, so no reply paces the frames.
+// Each figure is also given as a share of its goal (time_of_goal, peak_rss_of_goal): below 1 holds.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -49,8 +50,8 @@ std::string makeDataDir() {
     char pattern[] = "/tmp/skylarken-cold-XXXXXX";
     const std::string dir = mkdtemp(pattern);
     const std::string server = "http://127.0.0.1:" + std::to_string(refusingPort());
-    std::ofstream(dir + "/config.json") << "{\"game_server\": \"" << server << "\", \"filter_server\": \"" << server
-                                         << "\", \"device_id\": \"cold-start\"}\n";
+    std::ofstream(dir + "/config.json") << "{\"game_server\": \"" << server << "\", \"filter_server\": \""
+                                        << server << "\", \"device_id\": \"cold-start\"}\n";
     std::ofstream(dir + "/script.txt") << kScript;
     return dir;
 }
@@ -69,6 +70,11 @@ long peakResidentKb(pid_t pid) {
     return 0;
 }
 
+// The goals: the menu's first frame within 60 ms of a first start and 50 ms of a second, in 50 MB.
+constexpr double kFirstStartGoalMs = 60.0;
+constexpr double kSecondStartGoalMs = 50.0;
+constexpr double kPeakGoalMb = 50.0;
+
 struct Start {
     bool ok = false;
     double seconds = 0.0; // to the end of the menu's first frame
@@ -76,9 +82,9 @@ struct Start {
 };
 
 Start startOnce(const std::string& dataDir) {
-    std::vector<std::string> args = {SKYLARKEN_PROGRAM, "--headless",         "--draw-every-frame", "--data-dir",
-                                     dataDir,           "--seed",             "1",                  "--lang",
-                                     "en",              "--script",           dataDir + "/script.txt"};
+    std::vector<std::string> args = {
+        SKYLARKEN_PROGRAM, "--headless", "--draw-every-frame", "--data-dir",           dataDir, "--seed", "1",
+        "--lang",          "en",         "--script",           dataDir + "/script.txt"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -126,7 +132,15 @@ Start startOnce(const std::string& dataDir) {
     return start;
 }
 
-// An empty data directory: the pack is copied before the first frame.
+void report(benchmark::State& state, const Start& start, double goalMs) {
+    state.SetIterationTime(start.seconds);
+    const double peakMb = static_cast<double>(start.peakKb) / 1024.0;
+    state.counters["peak_rss_mb"] = peakMb;
+    state.counters["time_of_goal"] = start.seconds * 1000.0 / goalMs;
+    state.counters["peak_rss_of_goal"] = peakMb / kPeakGoalMb;
+}
+
+// An empty data directory.
 void FirstStart(benchmark::State& state) {
     for (auto _ : state) {
         const std::string dir = makeDataDir();
@@ -136,8 +150,7 @@ void FirstStart(benchmark::State& state) {
             state.SkipWithError("the program failed");
             break;
         }
-        state.SetIterationTime(start.seconds);
-        state.counters["peak_rss_mb"] = static_cast<double>(start.peakKb) / 1024.0;
+        report(state, start, kFirstStartGoalMs);
     }
 }
 
@@ -151,16 +164,23 @@ void SecondStart(benchmark::State& state) {
             state.SkipWithError("the program failed");
             break;
         }
-        state.SetIterationTime(start.seconds);
-        state.counters["peak_rss_mb"] = static_cast<double>(start.peakKb) / 1024.0;
+        report(state, start, kSecondStartGoalMs);
     }
     removeDir(dir);
 }
 
-BENCHMARK(FirstStart)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
-BENCHMARK(SecondStart)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(FirstStart)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SecondStart)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 #endif

@@ -8,6 +8,9 @@ namespace engine {
 class Threads {
 public:
     static bool available();
+    // Lowers the calling thread's scheduling priority below the frame thread's, where the platform lets a
+    // thread do that: background work then takes only the time the frame thread leaves.
+    static void lowerPriority();
 };
 
 } // namespace engine

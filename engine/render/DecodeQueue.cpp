@@ -33,8 +33,7 @@ DecodeQueue& DecodeQueue::getInstance() {
 
 DecodeQueue::DecodeQueue() {
     const std::size_t processors = std::thread::hardware_concurrency();
-    workerCount_ = Threads::available() ? std::clamp<std::size_t>(processors > 1 ? processors - 1 : 1, 1, kMostWorkers)
-                                        : 0;
+    workerCount_ = Threads::available() && processors > 1 ? std::min(processors - 1, kMostWorkers) : 0;
 #if defined(__GLIBC__)
     // Pictures of several megabytes (decoded pixels, a software renderer's copies) get mappings of their
     // own, so the memory of one let go returns to the system at once. Left to itself, glibc raises this
@@ -96,7 +95,16 @@ DecodeQueue::Result DecodeQueue::take(const std::shared_ptr<Job>& job) {
         job->stage = Job::Stage::Taken;
         return result;
     }
-    jobDone_.wait(lock, [&] { return job->stage == Job::Stage::Done || job->stage == Job::Stage::Taken; });
+    // The caller's thread is the frame thread as a rule: rather than idle, it decodes what it asked for next.
+    while (job->stage != Job::Stage::Done && job->stage != Job::Stage::Taken) {
+        if (soon_.empty()) {
+            jobDone_.wait(lock);
+        } else {
+            std::shared_ptr<Job> other = std::move(soon_.front());
+            soon_.pop_front();
+            runLocked(lock, other);
+        }
+    }
     if (job->stage == Job::Stage::Taken) return {};
     job->stage = Job::Stage::Taken;
     return std::move(job->result);
@@ -136,6 +144,11 @@ std::size_t DecodeQueue::pendingCount() const {
     return soon_.size() + later_.size() + running_;
 }
 
+std::size_t DecodeQueue::queuedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return soon_.size() + later_.size();
+}
+
 void DecodeQueue::waitUntilIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
     // Without workers nothing is decoded but what a caller takes.
@@ -167,6 +180,7 @@ DecodeQueue::Result DecodeQueue::decode(const std::string& path) {
 }
 
 void DecodeQueue::work() {
+    Threads::lowerPriority();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         workAvailable_.wait(lock, [&] { return stopping_ || hasWorkLocked() || releaseWanted_; });
@@ -184,18 +198,21 @@ void DecodeQueue::work() {
             jobDone_.notify_all();
             continue;
         }
-        std::shared_ptr<Job> job = popLocked();
-        job->stage = Job::Stage::Decoding;
-        ++running_;
-        lock.unlock();
-        Result result = decode(job->path);
-        lock.lock();
-        --running_;
-        job->result = std::move(result);
-        job->stage = Job::Stage::Done;
-        ++finished_;
-        jobDone_.notify_all();
+        runLocked(lock, popLocked());
     }
+}
+
+void DecodeQueue::runLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job) {
+    job->stage = Job::Stage::Decoding;
+    ++running_;
+    lock.unlock();
+    Result result = decode(job->path);
+    lock.lock();
+    --running_;
+    job->result = std::move(result);
+    job->stage = Job::Stage::Done;
+    ++finished_;
+    jobDone_.notify_all();
 }
 
 bool DecodeQueue::hasWorkLocked() const {

@@ -14,20 +14,21 @@ namespace engine {
 
 // Decodes picture files on worker threads. A job asked for soon (a picture about to show) goes before the
 // others; the others wait until background decoding is started, so that what a start-up draws first is not
-// held up and memory grows only after it. A caller that needs the pixels now takes the job: it waits for
-// a worker already on it, or decodes the picture itself. Any thread.
+// held up and memory grows only after it. A caller that needs the pixels now takes the job: it decodes the
+// picture itself when no worker has begun it, else decodes jobs asked for soon while it waits. Workers run
+// below the caller's priority, so the frame thread keeps its core. Any thread.
 class DecodeQueue {
 public:
     struct Result {
-        Image image;            // empty when the file could not be read or decoded
-        bool hasAlpha = false;  // some pixel is not fully opaque
-        std::string reason;     // why the image is empty
+        Image image;           // empty when the file could not be read or decoded
+        bool hasAlpha = false; // some pixel is not fully opaque
+        std::string reason;    // why the image is empty
     };
     class Job;
 
     static DecodeQueue& getInstance();
-    // Workers: one fewer than the processors, at most four, at least one; none where the platform has no
-    // threads, and then every picture is decoded by the caller that takes it.
+    // Workers: one fewer than the processors, at most four; none on one processor or where the platform has
+    // no threads, and then every picture is decoded by the caller that takes it.
     DecodeQueue();
     ~DecodeQueue();
     DecodeQueue(const DecodeQueue&) = delete;
@@ -38,8 +39,8 @@ public:
     // Moves a queued job before every background job, and decodes it even before background decoding
     // started.
     void prefetch(const std::shared_ptr<Job>& job);
-    // The job's result, once: waits for the worker decoding it, or decodes it on this thread when no
-    // worker has taken it yet.
+    // The job's result, once: decodes it on this thread when no worker has taken it yet, else decodes
+    // other jobs asked for soon until the worker is done with it.
     Result take(const std::shared_ptr<Job>& job);
     // Whether take() would hand the result over without waiting or decoding.
     bool isDone(const std::shared_ptr<Job>& job) const;
@@ -53,6 +54,8 @@ public:
     std::size_t finishedCount() const;
     // Jobs still queued or being decoded.
     std::size_t pendingCount() const;
+    // Jobs queued that no worker has begun.
+    std::size_t queuedCount() const;
     // Blocks until nothing is queued or being decoded that a worker may take, nor memory left to hand
     // back (tests, benchmarks).
     void waitUntilIdle();
@@ -65,6 +68,8 @@ private:
     void work();
     bool hasWorkLocked() const;
     std::shared_ptr<Job> popLocked();
+    // Decodes a popped job with the lock released, then hands its result over.
+    void runLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Job>& job);
     // Takes a still queued job out of its queue; false when it is not queued.
     bool unqueueLocked(const std::shared_ptr<Job>& job);
 

@@ -3,6 +3,8 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
+#include "engine/render/DecodeQueue.h"
+#include "engine/render/PrefetchRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/ActionManager.h"
@@ -152,6 +154,14 @@ void Director::step(float dt) {
 }
 
 void Director::drawScene(Renderer& renderer) {
+    // Pictures this frame shows for the first time decode side by side on the workers while the frame
+    // draws the ones before them.
+    if (runningScene_ && DecodeQueue::getInstance().queuedCount() > 0) {
+        PrefetchRenderer prefetcher;
+        prefetcher.beginFrame();
+        runningScene_->visit(prefetcher, getDesignToFrameTransform(), Color4B{});
+        prefetcher.endFrame();
+    }
     renderer.beginFrame();
     // Nothing reaches the letterbox bars: what lies outside the design area stays undrawn.
     if (hasDesignSize_) renderer.pushClip(getDesignToFrameTransform().apply(Rect{Point{}, designSize_}));

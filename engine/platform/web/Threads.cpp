@@ -7,4 +7,6 @@ bool Threads::available() {
     return false;
 }
 
+void Threads::lowerPriority() {}
+
 } // namespace engine
