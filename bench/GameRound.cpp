@@ -6,12 +6,12 @@
 
 #include "desktop/AutoPlayer.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/SilentAudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Language.h"
-#include "engine/platform/headless/SilentAudioEngine.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlRenderer.h"
@@ -26,8 +26,8 @@
 #include "game/app/LoggingAnalytics.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/kit/Hero.h"
 #include "game/play/GameScene.h"
-#include "game/play/Hero.h"
 #include "game/progress/ResultLayer.h"
 
 #include <SDL.h>

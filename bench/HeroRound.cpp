@@ -9,7 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "game/play/Hero.h"
+#include "game/kit/Hero.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>

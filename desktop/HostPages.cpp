@@ -1,6 +1,5 @@
 #include "desktop/HostPages.h"
 
-#include "desktop/DesktopHost.h"
 #include "desktop/DesktopToast.h"
 #include "desktop/HostPage.h"
 #include "desktop/HostTexts.h"
@@ -8,13 +7,13 @@
 #include "desktop/MessagePage.h"
 #include "desktop/RacePage.h"
 #include "engine/base/Log.h"
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 #include "game/host/HostServices.h"
 
 namespace desktop {
 
-HostPages::HostPages(DesktopHost& host, HostServerLink* link, Opener opener)
-    : host_(host), link_(link), opener_(std::move(opener)) {}
+HostPages::HostPages(RecordKeeper keepRecord, HostServerLink* link, Opener opener)
+    : keepRecord_(std::move(keepRecord)), link_(link), opener_(std::move(opener)) {}
 
 void HostPages::askPage(int event) {
     link_->checkReachable([event](bool reachable) {
@@ -30,9 +29,8 @@ void HostPages::openRacePage(int coins, int from) {
 }
 
 void HostPages::openMessagePage(int from) {
-    DesktopHost& host = host_;
-    MessagePage* page = MessagePage::create(link_.get(), [&host, from](const std::string& record) {
-        host.setEnemyInfos(record);
+    MessagePage* page = MessagePage::create(link_.get(), [this, from](const std::string& record) {
+        keepRecord_(record);
         if (from == 0)
             game::HostEntries::goRevenge();
         else

@@ -8,8 +8,6 @@
 
 namespace desktop {
 
-class DesktopHost;
-
 // What the desktop host does with the game's calls beyond printing them, as a phone's host would:
 // - events 251 and 250 (may the main menu's / result screen's page open?): asks the game server whether
 //   it answers, without waiting, and gives the answer through the host entries (openGameMessageBox /
@@ -31,7 +29,10 @@ public:
     // where the picture is).
     using Sharer = std::function<bool(const std::string& picture)>;
 
-    HostPages(DesktopHost& host, HostServerLink* link, Opener opener);
+    // Keeps the message page's chosen record as the host's next answer to getEnemyInfos.
+    using RecordKeeper = std::function<void(const std::string& record)>;
+
+    HostPages(RecordKeeper keepRecord, HostServerLink* link, Opener opener);
     void setSharer(Sharer sharer) { sharer_ = std::move(sharer); }
 
     void askPage(int event);
@@ -49,7 +50,7 @@ public:
     bool backKey();
 
 private:
-    DesktopHost& host_;
+    RecordKeeper keepRecord_;
     engine::RefPtr<HostServerLink> link_;
     Opener opener_;
     Sharer sharer_;

@@ -5,7 +5,7 @@
 #include "engine/scene/LabelTTF.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Menu.h"
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 
 #include <ctime>
 

@@ -3,7 +3,7 @@
 #include "desktop/HostTexts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/LayerColor.h"
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 
 namespace desktop {
 

@@ -4,11 +4,11 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
+#include "game/api/HostEntries.h"
 #include "game/app/AppStateFields.h"
 #include "game/app/GameApplication.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/host/HostEntries.h"
 #include "game/online/OnlineConfig.h"
 
 #include <iostream>
@@ -34,7 +34,7 @@ void SkyLarkenGame::configure(const DesktopOptions& options) {
                                           config_.appKey);
     host_->setToastSink(&DesktopToast::show);
     pages_ = std::make_unique<HostPages>(
-        *host_,
+        [host = host_.get()](const std::string& record) { host->setEnemyInfos(record); },
         HostServerLink::create(game::OnlineConfig::gameServer(), file, host_->deviceId(), config_.hostTokens),
         options.headless ? HostPages::Opener() : opener_);
     pages_->setSharer(sharer_);

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioEngine.h"
 
+#include "engine/audio/SilentAudioEngine.h"
 #include "engine/base/Log.h"
-#include "engine/platform/headless/SilentAudioEngine.h"
 
 #include <algorithm>
 

@@ -1,11 +1,16 @@
 #include "engine/io/HttpClient.h"
 
+#include "engine/base/ReplyPump.h"
+
 #include <algorithm>
 
 namespace engine {
 
 HttpClient& HttpClient::getInstance() {
     static HttpClient client;
+    // The frame loop hands this client's replies over once a frame, from the moment it exists.
+    static const bool pumped = (ReplyPump::install([] { return client.dispatchPendingReply(); }), true);
+    (void)pumped;
     return client;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
-#include "engine/io/HttpClient.h"
+#include "engine/base/ReplyPump.h"
 #include "engine/render/DecodeQueue.h"
 #include "engine/render/PrefetchRenderer.h"
 #include "engine/render/Renderer.h"
@@ -136,7 +136,7 @@ void Director::step(float dt) {
     ++totalFrames_;
     if (!paused_) {
         scheduler_->update(dt);
-        HttpClient::getInstance().dispatchPendingReply();
+        ReplyPump::pump();
     }
     if (nextScene_) setNextScene();
     if (renderer_ != nullptr) {

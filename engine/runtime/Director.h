@@ -25,12 +25,12 @@ enum class ResolutionPolicy { ShowAll };
 // Runs the scenes: the scene stack, the frame step, the design resolution, and the engine services every
 // node uses (scheduler, action manager, touch and key dispatchers). One per process, made on first use.
 //
-// A frame, step(dt): the tasks other threads posted (FrameThread), the scheduler (actions first, then updates and interval callbacks), then at most one
-// HTTP reply handed to its handler (HttpClient), then a pending scene change, then drawing to the attached
-// renderer (if any) and handing it one picture decoded in the background (TextureCache::prepareDecoded)
-// when the frame has time left (see kPrepareBudget), then the default autorelease pool is drained. Scene
-// changes asked for during a frame take effect at the end of that frame's logic, so the new scene is
-// drawn in the same frame.
+// A frame, step(dt): the tasks other threads posted (FrameThread), the scheduler (actions first, then updates
+// and interval callbacks), then at most one HTTP reply handed to its handler (ReplyPump), then a pending
+// scene change, then drawing to the attached renderer (if any) and handing it one picture decoded in the
+// background (TextureCache::prepareDecoded) when the frame has time left (see kPrepareBudget), then the
+// default autorelease pool is drained. Scene changes asked for during a frame take effect at the end of that
+// frame's logic, so the new scene is drawn in the same frame.
 class Director {
 public:
     static Director* getInstance();

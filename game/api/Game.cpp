@@ -13,11 +13,12 @@
 #include "engine/runtime/TextInputDispatcher.h"
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "game/api/HostEntries.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LoggingAnalytics.h"
-#include "game/host/HostEntries.h"
 #include "game/host/HostServices.h"
 #include "game/online/OnlineConfig.h"
+#include "game/play/WelcomScene.h"
 #include "game/resources/ResPackMgr.h"
 #include "game/resources/ResPackReadHook.h"
 
@@ -119,8 +120,8 @@ std::unique_ptr<Game> Game::start(const Options& options, StartFailure* failure)
             }
         }
         game->analytics_ = std::make_unique<game::LoggingAnalytics>();
-        game->application_ = std::make_unique<game::GameApplication>(*game->analytics_, options.analyticsKey,
-                                                                     options.analyticsChannel);
+        game->application_ = std::make_unique<game::GameApplication>(
+            *game->analytics_, options.analyticsKey, options.analyticsChannel, &game::WelcomScene::scene);
     }
     if (!game->application_ || !game->application_->applicationDidFinishLaunching()) {
         fail(failure, kLaunchRefused, false);

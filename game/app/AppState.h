@@ -2,7 +2,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "game/app/SharedText.h"
-#include "game/play/WallInfo.h"
+#include "game/app/WallInfo.h"
 
 #include <atomic>
 #include <string>

@@ -9,10 +9,9 @@
 #include "game/app/Analytics.h"
 #include "game/app/HeroRoster.h"
 #include "game/app/SettingsKeys.h"
+#include "game/app/TaskTable.h"
 #include "game/app/UserDefault.h"
-#include "game/app/WelcomScene.h"
 #include "game/host/HostServices.h"
-#include "game/progress/TaskChain.h"
 #include "game/resources/SoundManager.h"
 
 #include <atomic>
@@ -106,8 +105,10 @@ bool anyKeyIntact() {
 
 } // namespace
 
-GameApplication::GameApplication(Analytics& analytics, std::string appKey, std::string channel)
-    : analytics_(analytics), appKey_(std::move(appKey)), channel_(std::move(channel)) {}
+GameApplication::GameApplication(Analytics& analytics, std::string appKey, std::string channel,
+                                 SceneFactory firstScene)
+    : analytics_(analytics), appKey_(std::move(appKey)), channel_(std::move(channel)),
+      firstScene_(std::move(firstScene)) {}
 
 GameApplication::~GameApplication() {
     engine::SettingsStore::getInstance().drain();
@@ -124,7 +125,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setDesignResolutionSize({kDesignWidth, kDesignHeight}, engine::ResolutionPolicy::ShowAll);
     analytics_.start(appKey_, channel_);
     HostServices::get().doReactive(HostServices::kEventStartUp);
-    director->runWithScene(WelcomScene::scene());
+    if (firstScene_) director->runWithScene(firstScene_());
     return true;
 }
 
@@ -259,7 +260,7 @@ void GameApplication::watchSaves() {
 }
 
 void GameApplication::loadCurrentTask() {
-    TaskChain::loadStoredTask(*this);
+    TaskTable::loadStoredTask(*this);
 }
 
 } // namespace game

@@ -4,7 +4,12 @@
 #include "engine/runtime/Application.h"
 #include "game/app/AppState.h"
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class Scene;
+} // namespace engine
 
 namespace game {
 
@@ -21,14 +26,19 @@ public:
     static constexpr float kDesignHeight = 1920.0f;
     static constexpr double kFrameInterval = 1.0 / 60.0;
 
-    // analytics must outlive the application; appKey and channel are configuration.
-    GameApplication(Analytics& analytics, std::string appKey, std::string channel);
+    // What the launch runs first; the screens above the app hand it in (the logo scene).
+    using SceneFactory = std::function<engine::Scene*()>;
+
+    // analytics must outlive the application; appKey and channel are configuration. Without a first scene
+    // the launch brings the engine up and runs no scene (tests of the settings alone).
+    GameApplication(Analytics& analytics, std::string appKey, std::string channel,
+                    SceneFactory firstScene = {});
     ~GameApplication() override;
 
     // The process's application object, or null when none exists.
     static GameApplication* getInstance();
 
-    // Frame interval, design resolution, analytics start, host event 2200, then the logo scene.
+    // Frame interval, design resolution, analytics start, host event 2200, then the first scene.
     bool applicationDidFinishLaunching() override;
     // Stops the animation, pauses the music, tells analytics, saves the task progress and waits until the
     // settings are on disk.
@@ -56,6 +66,7 @@ private:
     Analytics& analytics_;
     std::string appKey_;
     std::string channel_;
+    SceneFactory firstScene_;
 };
 
 } // namespace game

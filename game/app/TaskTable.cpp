@@ -3,7 +3,10 @@
 #include "engine/base/Log.h"
 #include "engine/data/Value.h"
 #include "engine/io/FileUtils.h"
+#include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
 
 namespace game {
 
@@ -62,6 +65,32 @@ std::string TaskTable::formatCount(std::string_view format, int value) {
         out += format[i];
     }
     return out;
+}
+
+bool TaskTable::isComplete(const AppState& state) {
+    return state.iTaskIndex >= kTaskCount;
+}
+
+void TaskTable::loadStoredTask(AppState& state) {
+    using Keys = SettingsKeys;
+    state.bTaskAllCompleted = UserDefault::getBoolCfgByKey(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
+    state.iTaskCurCount = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_CUR_COUNT, 0);
+    state.iTaskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
+    loadTask(state);
+}
+
+void TaskTable::loadTask(AppState& state) {
+    state.arrTaskText.clear();
+    if (isComplete(state)) {
+        state.iTaskType = 0;
+        state.iTaskTotal = 0;
+        state.arrTaskText.push_back(CommFunc::getLocalizable(kAllDoneTextKey)->text());
+        return;
+    }
+    Task task = load(state.iTaskIndex);
+    state.iTaskType = task.type;
+    state.iTaskTotal = task.total;
+    state.arrTaskText.push_back(describe(task.type, task.total));
 }
 
 } // namespace game

@@ -36,9 +36,13 @@ AppState& ScreenParts::state() {
     return *AppState::current();
 }
 
-void ScreenParts::playEffect(const std::string& file) {
+SoundManager* ScreenParts::sound() {
     GameApplication* application = GameApplication::getInstance();
-    if (application != nullptr && application->pSoundManager) application->pSoundManager->playEffect(file);
+    return application != nullptr ? application->pSoundManager.get() : nullptr;
+}
+
+void ScreenParts::playEffect(const std::string& file) {
+    if (SoundManager* manager = sound()) manager->playEffect(file);
 }
 
 } // namespace game

@@ -14,6 +14,7 @@ struct Size;
 namespace game {
 
 class AppState;
+class SoundManager;
 
 // The pieces every menu and result screen is built from, so a missing asset never leaves a screen
 // holding a null node. Main thread only; what they return is autoreleased.
@@ -29,7 +30,9 @@ public:
     // zero fits at any scale); callers take the smaller of it and the scale they want, so a text is shrunk
     // to its room but never enlarged past it.
     static float fitScale(const engine::Size& content, float width, float height);
-    // Through the app's sound manager; nothing before it exists (tests without an application).
+    // The app's sound manager; null before it exists (tests without an application).
+    static SoundManager* sound();
+    // Through sound(); nothing without it.
     static void playEffect(const std::string& file);
     // The app state every screen reads and writes; screens exist only while the application does.
     static AppState& state();

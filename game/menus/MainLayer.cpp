@@ -21,6 +21,7 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
+#include "game/kit/Hero.h"
 #include "game/kit/ScreenParts.h"
 #include "game/menus/AboutLayer.h"
 #include "game/online/BadgePoll.h"
@@ -28,7 +29,6 @@
 #include "game/online/PlayerInfoLayer.h"
 #include "game/online/ServerRequest.h"
 #include "game/online/ShowLeiDaLayer.h"
-#include "game/play/Hero.h"
 #include "game/progress/HeroFamily.h"
 #include "game/progress/TasksLayer.h"
 #include "game/resources/SoundManager.h"
@@ -321,8 +321,7 @@ void MainLayer::menuCallBack(engine::Node* item) {
         engine::NotificationCenter::getInstance()->postNotification(notify::kGamePlay);
         break;
     case kSoundTag: {
-        GameApplication* application = GameApplication::getInstance();
-        SoundManager* sound = application != nullptr ? application->pSoundManager.get() : nullptr;
+        SoundManager* sound = ScreenParts::sound();
         const bool wasOn =
             sound != nullptr ? sound->isMusicEnabled() : UserDefault::getBoolCfgByKey(Keys::KEY_MUSIC, false);
         if (sound != nullptr) {

@@ -23,8 +23,8 @@
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/kit/Hero.h"
 #include "game/kit/ScreenParts.h"
-#include "game/play/Hero.h"
 
 #include <algorithm>
 #include <cmath>

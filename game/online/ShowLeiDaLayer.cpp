@@ -17,12 +17,12 @@
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
 #include "game/host/HostServices.h"
+#include "game/kit/Hero.h"
 #include "game/kit/ScreenParts.h"
 #include "game/online/RaceWarnLayer.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
 #include "game/online/ServerUrls.h"
-#include "game/play/Hero.h"
 #include "game/resources/SoundManager.h"
 
 #include <cstdint>
@@ -64,12 +64,12 @@ std::string nearPicture(int slot) {
 }
 
 void playThemeMusic(int theme) {
-    GameApplication* application = GameApplication::getInstance();
-    if (application == nullptr || !application->pSoundManager) return;
+    SoundManager* sound = ScreenParts::sound();
+    if (sound == nullptr) return;
     // Themes 2 to 4 have their own music; every other theme plays the first.
     const int slot =
         theme >= 2 && theme <= static_cast<int>(SoundManager::MUSIC_FILES.size()) ? theme - 1 : 0;
-    application->pSoundManager->playBgMusic(SoundManager::MUSIC_FILES[static_cast<std::size_t>(slot)]);
+    sound->playBgMusic(SoundManager::MUSIC_FILES[static_cast<std::size_t>(slot)]);
 }
 
 } // namespace

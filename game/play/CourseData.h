@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/RefPtr.h"
-#include "game/play/WallInfo.h"
+#include "game/app/WallInfo.h"
 
 #include <cstddef>
 #include <vector>

@@ -73,11 +73,6 @@ float pictureScale() {
     return winSize().height / GameApplication::kDesignHeight;
 }
 
-SoundManager* sound() {
-    GameApplication* application = GameApplication::getInstance();
-    return application != nullptr ? application->pSoundManager.get() : nullptr;
-}
-
 int themeSlot() {
     return ScreenParts::state().iThemeIndex - 1;
 }
@@ -195,7 +190,7 @@ void GameBgLayer::playThemeMusic() {
     const std::size_t index = slot >= 0 && slot < static_cast<int>(SoundManager::MUSIC_FILES.size())
                                   ? static_cast<std::size_t>(slot)
                                   : 0;
-    if (SoundManager* manager = sound()) manager->playBgMusic(SoundManager::MUSIC_FILES[index]);
+    if (SoundManager* manager = ScreenParts::sound()) manager->playBgMusic(SoundManager::MUSIC_FILES[index]);
 }
 
 void GameBgLayer::placeCopies() {

@@ -4,8 +4,8 @@
 #include "engine/runtime/Director.h"
 #include "game/app/AppState.h"
 #include "game/app/GameApplication.h"
+#include "game/app/WallInfo.h"
 #include "game/play/Spring.h"
-#include "game/play/WallInfo.h"
 
 namespace game {
 

@@ -20,7 +20,6 @@
 #include "game/kit/ScreenParts.h"
 #include "game/progress/HeroSprite.h"
 #include "game/progress/TasksLayer.h"
-#include "game/resources/SoundManager.h"
 
 #include <string>
 
@@ -31,7 +30,6 @@ namespace {
 using Keys = SettingsKeys;
 
 constexpr engine::Color3B kBackdrop{162, 221, 249};
-constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
 constexpr float kColumnGap = 20.0f; // from the centre line to a card, design points of 1080
 constexpr float kRowGap = 25.0f;    // between card rows, design points of 1920
 
@@ -228,8 +226,7 @@ HeroSprite* HeroFamily::getCard(int row) const {
 }
 
 void HeroFamily::doMenu(engine::Node* item) {
-    GameApplication* app = GameApplication::getInstance();
-    if (app != nullptr && app->pSoundManager) app->pSoundManager->playEffect(kClickSound);
+    ScreenParts::playEffect(ScreenParts::kClickSound);
     if (item != nullptr && item->getTag() == kBackButtonTag) close();
 }
 

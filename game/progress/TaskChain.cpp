@@ -25,11 +25,6 @@ using Keys = SettingsKeys;
 
 constexpr int kExpPerLevel = 10;
 
-// The index is what counts; the stored flag only records the end.
-bool isComplete(const AppState& state) {
-    return state.iTaskIndex >= TaskChain::kTaskCount;
-}
-
 void setCount(AppState& state, int count) {
     state.iTaskCurCount = count;
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, count);
@@ -69,19 +64,19 @@ TaskChain::Round TaskChain::currentRound(const AppState& state, int score) {
 }
 
 void TaskChain::countScore(AppState& state, int crossingCount) {
-    if (crossingCount <= 0 || isComplete(state)) return;
+    if (crossingCount <= 0 || TaskTable::isComplete(state)) return;
     if (state.iTaskType == kPoints || state.iTaskType == kPointsInRound) addOne(state);
 }
 
 void TaskChain::countCoin(AppState& state) {
-    if (isComplete(state)) return;
+    if (TaskTable::isComplete(state)) return;
     if (state.iTaskType == kCoins || state.iTaskType == kCoinsInRound) addOne(state);
 }
 
 bool TaskChain::checkRoundEnd(AppState& state, const Round& round) {
     ENGINE_LOG("=========== check tasks  %d  need %d", state.iTaskCurCount, state.iTaskTotal);
     // The kind and target of a complete chain are placeholders, never a task to finish again.
-    if (isComplete(state)) return false;
+    if (TaskTable::isComplete(state)) return false;
     const int total = state.iTaskTotal;
     const bool won = round.score > round.enemyScore;
     switch (state.iTaskType) {
@@ -114,37 +109,16 @@ bool TaskChain::checkRoundEnd(AppState& state, const Round& round) {
 }
 
 void TaskChain::initNextTask(AppState& state) {
-    state.iTaskIndex = std::min(state.iTaskIndex + 1, kTaskCount);
+    state.iTaskIndex = std::min(state.iTaskIndex + 1, TaskTable::kTaskCount);
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, state.iTaskIndex);
-    if (isComplete(state) && !state.bTaskAllCompleted) {
+    if (TaskTable::isComplete(state) && !state.bTaskAllCompleted) {
         state.bTaskAllCompleted = true;
         UserDefault::saveBoolCf(Keys::USER_KEY_TASK_TOTAL_COMPLETED, true);
     }
     setCount(state, 0);
-    loadTask(state);
+    TaskTable::loadTask(state);
     UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_NEED, state.iTaskTotal);
     unlockTaskHeroes(state.iTaskIndex);
-}
-
-void TaskChain::loadStoredTask(AppState& state) {
-    state.bTaskAllCompleted = UserDefault::getBoolCfgByKey(Keys::USER_KEY_TASK_TOTAL_COMPLETED, false);
-    state.iTaskCurCount = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_CUR_COUNT, 0);
-    state.iTaskIndex = UserDefault::getIntCfgByKey(Keys::USER_KEY_TASK_INDEX, 0);
-    loadTask(state);
-}
-
-void TaskChain::loadTask(AppState& state) {
-    state.arrTaskText.clear();
-    if (isComplete(state)) {
-        state.iTaskType = 0;
-        state.iTaskTotal = 0;
-        state.arrTaskText.push_back(CommFunc::getLocalizable(kAllDoneTextKey)->text());
-        return;
-    }
-    TaskTable::Task task = TaskTable::load(state.iTaskIndex);
-    state.iTaskType = task.type;
-    state.iTaskTotal = task.total;
-    state.arrTaskText.push_back(TaskTable::describe(task.type, task.total));
 }
 
 float TaskChain::checkTasks(engine::Node* scene, AppState& state, int score) {

@@ -25,7 +25,6 @@ class AppState;
 // Main thread only.
 class TaskChain {
 public:
-    static constexpr int kTaskCount = 100;
     enum Kind {
         kPoints = 1,
         kPointsInRound = 2,
@@ -43,7 +42,6 @@ public:
     // z-order of the banners on the game scene.
     static constexpr int kBannerZOrder = 1000;
     static constexpr const char* kCompleteSound = "Music/task_complete.mp3";
-    static constexpr const char* kAllDoneTextKey = "challenge_all_done";
 
     // The ended round as the check sees it.
     struct Round {
@@ -67,11 +65,6 @@ public:
     // The next task: index + 1 stored, count 0, kind, target and text of the new index; task heroes whose
     // threshold the new index reaches are unlocked and marked new. Past the last task the chain is complete.
     static void initNextTask(AppState& state);
-    // Start-up: index and count from the store, then the task of that index (loadTask).
-    static void loadStoredTask(AppState& state);
-    // Kind, target and text of the task at the state's index; the completed chain's end past the last
-    // task. Leaves the count alone.
-    static void loadTask(AppState& state);
 
     // The game scene's round end. A completed task advances silently while "key_show_tasktips" is off.
     // With it on: the completion banner (naming the finished task) goes onto scene at z kBannerZOrder, the

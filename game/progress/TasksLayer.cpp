@@ -93,7 +93,7 @@ void TasksLayer::initSprite() {
     const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
     const AppState* state = AppState::current();
     const int index = state ? state->iTaskIndex : 0;
-    const bool allDone = index >= TaskChain::kTaskCount;
+    const bool allDone = index >= TaskTable::kTaskCount;
 
     engine::Sprite* backdrop = engine::Sprite::create();
     backdrop->setTextureRect({0, 0, window.width, window.height});
@@ -134,7 +134,7 @@ void TasksLayer::initSprite() {
                              upperSize.height - doneCaption->getContentSize().height / 2 - kCaptionTop);
     upper->addChild(doneCaption);
     char counterText[32];
-    std::snprintf(counterText, sizeof counterText, "%03d/%03d", index, TaskChain::kTaskCount);
+    std::snprintf(counterText, sizeof counterText, "%03d/%03d", index, TaskTable::kTaskCount);
     engine::LabelBMFont* counter = ScreenParts::label(counterText, "font_6.fnt");
     counter->setPosition(upperSize.width / 2, counter->getContentSize().height - kCounterDrop);
     upper->addChild(counter);

@@ -67,7 +67,8 @@ protected:
         pages.reset();
         deskHost = std::make_unique<desktop::DesktopHost>("dev-A", "key");
         pages = std::make_unique<desktop::HostPages>(
-            *deskHost, desktop::HostServerLink::create(base, configFile, "dev-A", tokens), nullptr);
+            [host = deskHost.get()](const std::string& record) { host->setEnemyInfos(record); },
+            desktop::HostServerLink::create(base, configFile, "dev-A", tokens), nullptr);
         deskHost->setPages(pages.get());
         game::HostServices::install(deskHost.get());
     }

@@ -6,11 +6,11 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/AppState.h"
+#include "game/app/WallInfo.h"
+#include "game/kit/Hero.h"
 #include "game/play/GameBgLayer.h"
-#include "game/play/Hero.h"
 #include "game/play/Spring.h"
 #include "game/play/SpringLayer.h"
-#include "game/play/WallInfo.h"
 
 #include <array>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "ProgressScreensScene.h"
 #include "engine/runtime/Director.h"
+#include "game/app/TaskTable.h"
 #include "game/progress/TaskChain.h"
 
 namespace progressscreens {
@@ -15,7 +16,7 @@ bool ProgressScreensApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     director->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
     iTaskIndex = kShownTask;
-    game::TaskChain::loadTask(*this);
+    game::TaskTable::loadTask(*this);
     iTaskCurCount = kShownCount;
     director->runWithScene(ProgressScreensScene::create());
     return true;

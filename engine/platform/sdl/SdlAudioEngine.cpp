@@ -1,8 +1,8 @@
 #include "engine/platform/sdl/SdlAudioEngine.h"
 
+#include "engine/audio/SilentAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "engine/platform/headless/SilentAudioEngine.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

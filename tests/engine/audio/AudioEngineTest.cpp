@@ -1,6 +1,6 @@
 #include "engine/audio/AudioEngine.h"
 
-#include "engine/platform/headless/SilentAudioEngine.h"
+#include "engine/audio/SilentAudioEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/ReplyPump.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -158,6 +159,34 @@ TEST_F(DirectorTest, StoppedAnimationStepsNothing) {
     director->pause();
     director->step(1.0f);
     EXPECT_EQ(calls, 1);
+}
+
+// The frame loop knows replies only through the pump: one hand-over a running frame, after the scheduler,
+// none while paused or stopped.
+std::vector<std::string>* pumpLog = nullptr;
+
+TEST_F(DirectorTest, AFrameHandsOverOneReplyAfterTheSchedulerAndNoneWhilePaused) {
+    std::vector<std::string> log;
+    pumpLog = &log;
+    ReplyPump::install([] {
+        pumpLog->push_back("reply");
+        return true;
+    });
+    Scene* scene = Scene::create();
+    scene->schedule("t", [&log](float) { log.push_back("update"); });
+    director->runWithScene(scene);
+    director->step(0.0f);
+    director->step(1.0f);
+    director->pause();
+    director->step(1.0f);
+    director->resume();
+    director->stopAnimation();
+    director->step(1.0f);
+    ReplyPump::install(nullptr);
+    pumpLog = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"reply", "update", "reply"}))
+        << "the scene runs from the first frame's end";
+    EXPECT_FALSE(ReplyPump::pump()) << "nothing installed";
 }
 
 struct ResolutionCase {

@@ -10,8 +10,8 @@
 #include "game/app/Analytics.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
-#include "game/app/WelcomScene.h"
 #include "game/host/HostServices.h"
+#include "game/play/WelcomScene.h"
 #include "game/resources/SoundManager.h"
 #include "tests/support/LogLines.h"
 #include "tests/support/RecordingHost.h"
@@ -662,7 +662,7 @@ namespace {
 
 TEST_F(GameApplicationTest, LaunchShowsOneWhiteFrameThenHandsOver) {
     {
-        GameApplication app(analytics, "0123456789abcdef01234567", "test-channel");
+        GameApplication app(analytics, "0123456789abcdef01234567", "test-channel", &game::WelcomScene::scene);
         engine::Director* director = engine::Director::getInstance();
         ASSERT_TRUE(app.applicationDidFinishLaunching());
         EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);

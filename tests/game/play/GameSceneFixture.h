@@ -23,8 +23,8 @@
 #include "game/app/LoggingAnalytics.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
+#include "game/kit/Hero.h"
 #include "game/play/GameScene.h"
-#include "game/play/Hero.h"
 #include "tests/game/ScreenTestFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "engine/render/TextRasterizer.h"
 #include "engine/scene/ArmatureDataManager.h"
 #include "engine/scene/SpriteFrame.h"
+#include "game/app/TaskTable.h"
 #include "game/kit/ScreenParts.h"
 #include "game/menus/MainLayer.h"
 #include "game/online/OnlineConfig.h"
@@ -856,7 +857,7 @@ protected:
     bool playTaskRound(bool banners) {
         game::UserDefault::saveBoolCf(game::SettingsKeys::KEY_SHOW_TASKTIPS, banners);
         app->iTaskIndex = 2;
-        game::TaskChain::loadTask(*app);
+        game::TaskTable::loadTask(*app);
         app->iTaskCurCount = 4;
         startNormalRound();
         waitForRound();

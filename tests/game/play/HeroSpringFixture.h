@@ -10,9 +10,9 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LoggingAnalytics.h"
-#include "game/play/Hero.h"
+#include "game/app/WallInfo.h"
+#include "game/kit/Hero.h"
 #include "game/play/Spring.h"
-#include "game/play/WallInfo.h"
 #include "game/resources/SoundManager.h"
 #include "tests/game/play/PlayFieldTest.h"
 

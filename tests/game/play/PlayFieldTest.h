@@ -13,8 +13,8 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/GameApplication.h"
 #include "game/app/LoggingAnalytics.h"
+#include "game/app/WallInfo.h"
 #include "game/play/Wall.h"
-#include "game/play/WallInfo.h"
 #include "game/resources/SoundManager.h"
 
 #include <gtest/gtest.h>

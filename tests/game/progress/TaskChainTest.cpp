@@ -3,6 +3,7 @@
 #include "ProgressFixture.h"
 #include "engine/base/Log.h"
 #include "engine/io/Language.h"
+#include "game/app/TaskTable.h"
 #include "game/progress/TasksTipsLayer.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using game::TaskChain;
+using game::TaskTable;
 using Keys = game::SettingsKeys;
 
 enum class Mode { Normal, Duel, Revenge, Race };
@@ -176,7 +178,7 @@ TEST_F(TaskChainTest, EachKindCountsByItsOwnRules) {
 
 // The chain's last task is a task like any other; only the index past it ends the chain.
 TEST_F(TaskChainTest, TheLastTaskStillCountsAndCompletes) {
-    setTask(TaskChain::kTaskCount - 1, TaskChain::kPoints, 2);
+    setTask(TaskTable::kTaskCount - 1, TaskChain::kPoints, 2);
     EXPECT_FALSE(play({Mode::Normal, 1, 0, 0, 1, false}));
     EXPECT_EQ(state->iTaskCurCount, 1);
     EXPECT_TRUE(play({Mode::Normal, 1, 0, 0, 2, true}));
@@ -260,7 +262,7 @@ TEST_F(TaskChainTest, ReachingAThresholdUnlocksItsTaskHeroOnce) {
 TEST_F(TaskChainTest, TheLastTaskEndsTheChainForGood) {
     setTask(99, 9, 10, 10);
     TaskChain::initNextTask(*state);
-    EXPECT_EQ(state->iTaskIndex, TaskChain::kTaskCount);
+    EXPECT_EQ(state->iTaskIndex, TaskTable::kTaskCount);
     EXPECT_TRUE(state->bTaskAllCompleted);
     EXPECT_TRUE(storedBool(Keys::USER_KEY_TASK_TOTAL_COMPLETED));
     EXPECT_EQ(storedInt(Keys::USER_KEY_TASK_INDEX), 100);
@@ -280,7 +282,7 @@ TEST_F(TaskChainTest, TheLastTaskEndsTheChainForGood) {
     std::vector<std::string> lines;
     auto previous = engine::Log::setSink([&lines](std::string_view line) { lines.emplace_back(line); });
     game::AppState restarted;
-    TaskChain::loadStoredTask(restarted);
+    TaskTable::loadStoredTask(restarted);
     engine::Log::setSink(previous);
     EXPECT_TRUE(lines.empty()) << lines.front();
     EXPECT_TRUE(restarted.bTaskAllCompleted);
@@ -291,7 +293,7 @@ TEST_F(TaskChainTest, TheLastTaskEndsTheChainForGood) {
 TEST_F(TaskChainTest, StartUpLoadsTheStoredPlaceAndProgress) {
     game::UserDefault::saveIntCf(Keys::USER_KEY_TASK_INDEX, 3);
     game::UserDefault::saveIntCf(Keys::USER_KEY_TASK_CUR_COUNT, 17);
-    TaskChain::loadStoredTask(*state);
+    TaskTable::loadStoredTask(*state);
     EXPECT_EQ(state->iTaskIndex, 3);
     EXPECT_EQ(state->iTaskCurCount, 17);
     EXPECT_EQ(state->iTaskType, 1);
@@ -303,7 +305,7 @@ TEST_F(TaskChainTest, StartUpLoadsTheStoredPlaceAndProgress) {
 // ---- the round end on the game scene ----
 
 TEST_F(TaskChainTest, WithBannersOffACompletedTaskIsReplacedSilently) {
-    TaskChain::loadStoredTask(*state); // task 0: 8 points in one round
+    TaskTable::loadStoredTask(*state); // task 0: 8 points in one round
     for (int count = 1; count <= 8; ++count)
         TaskChain::countScore(*state, count);
     EXPECT_EQ(TaskChain::checkTasks(scene, *state, 8), 0.0f);
@@ -314,7 +316,7 @@ TEST_F(TaskChainTest, WithBannersOffACompletedTaskIsReplacedSilently) {
 
 TEST_F(TaskChainTest, WithBannersOnTheCompletionAndTheNextTaskAreAnnounced) {
     game::UserDefault::saveBoolCf(Keys::KEY_SHOW_TASKTIPS, true);
-    TaskChain::loadStoredTask(*state);
+    TaskTable::loadStoredTask(*state);
     for (int count = 1; count <= 8; ++count)
         TaskChain::countScore(*state, count);
     EXPECT_EQ(TaskChain::checkTasks(scene, *state, 8), TaskChain::kBannerDelay);
@@ -340,7 +342,7 @@ TEST_F(TaskChainTest, WithBannersOnTheCompletionAndTheNextTaskAreAnnounced) {
 
 TEST_F(TaskChainTest, AnUnfinishedTaskShowsNothingAndAddsNoWait) {
     game::UserDefault::saveBoolCf(Keys::KEY_SHOW_TASKTIPS, true);
-    TaskChain::loadStoredTask(*state);
+    TaskTable::loadStoredTask(*state);
     EXPECT_EQ(TaskChain::checkTasks(scene, *state, 7), 0.0f);
     EXPECT_EQ(state->iTaskIndex, 0);
     EXPECT_TRUE(childrenOf<game::TasksTipsLayer>(scene).empty());

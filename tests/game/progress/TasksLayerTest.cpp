@@ -91,9 +91,9 @@ TEST_F(TasksLayerTest, ShowsPlaceInTheChainAndProgress) {
 }
 
 TEST_F(TasksLayerTest, CompleteChainSaysSo) {
-    state->iTaskIndex = game::TaskChain::kTaskCount;
+    state->iTaskIndex = game::TaskTable::kTaskCount;
     state->bTaskAllCompleted = true;
-    game::TaskChain::loadTask(*state);
+    game::TaskTable::loadTask(*state);
     TasksLayer* layer = open();
     const std::vector<std::string> shown = texts(layer);
     for (const char* expected : {"100/100", "Well done! Every challenge is complete", "100%"}) {

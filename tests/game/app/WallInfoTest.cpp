@@ -1,4 +1,4 @@
-#include "game/play/WallInfo.h"
+#include "game/app/WallInfo.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"

@@ -1,4 +1,4 @@
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
@@ -95,7 +95,8 @@ void HostEntries::setMusicEnable(int enable) {
 }
 
 void HostEntries::backPressed() {
-    engine::FrameThread::post([] { engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); });
+    engine::FrameThread::post(
+        [] { engine::Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); });
 }
 
 void HostEntries::quitGame() {

@@ -1,4 +1,4 @@
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 
 #include "engine/base/Log.h"
 #include "engine/runtime/Director.h"
@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 #include <string>
 #include <thread>
 #include <vector>

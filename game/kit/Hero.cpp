@@ -1,4 +1,4 @@
-#include "game/play/Hero.h"
+#include "game/kit/Hero.h"
 
 #include "engine/actions/CallFuncN.h"
 #include "engine/actions/DelayTime.h"
@@ -139,7 +139,8 @@ bool Hero::initHero(int n) {
     if (!Sprite::init()) return false;
     iHeroIndex = n;
     initAnims();
-    bodyFrameNames = {frameName("touch_1"), frameName("move_up"), frameName("move_down"), frameName("circle")};
+    bodyFrameNames = {frameName("touch_1"), frameName("move_up"), frameName("move_down"),
+                      frameName("circle")};
     initSequences();
 
     pBody = engine::Sprite::createWithSpriteFrameName(bodyFrameNames[kTouchFrame]);
@@ -193,14 +194,16 @@ void Hero::initSequences() {
     // The callbacks reach the hero through the node running the action (the hero, or its body), so the
     // actions hold no pointer of their own to it.
     auto call = [](void (Hero::*member)()) {
-        return engine::CallFuncN::create([member](engine::Node* node) { (static_cast<Hero*>(node)->*member)(); });
+        return engine::CallFuncN::create(
+            [member](engine::Node* node) { (static_cast<Hero*>(node)->*member)(); });
     };
     auto callParent = [](void (Hero::*member)()) {
         return engine::CallFuncN::create(
             [member](engine::Node* node) { (static_cast<Hero*>(node->getParent())->*member)(); });
     };
     const bool spinning = CommFunc::isRotateAnim(iHeroIndex);
-    constexpr float kAfterCoinWindow = kCrossDuration - kHitWindowStart - kHitWindowLength - kCoinWindowLength;
+    constexpr float kAfterCoinWindow =
+        kCrossDuration - kHitWindowStart - kHitWindowLength - kCoinWindowLength;
     pCrossWindows = engine::Sequence::create(
         engine::DelayTime::create(kHitWindowStart), call(&Hero::setCheckable),
         engine::DelayTime::create(kHitWindowLength), call(&Hero::resetCheckable), call(&Hero::setCoinable),
@@ -319,9 +322,11 @@ void Hero::touchSpring() {
 void Hero::buildBounce() {
     if (pBounce && fBounceSquash == fSquash) return;
     fBounceSquash = fSquash;
-    pBounce = engine::Sequence::create(
-        engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}), engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
-        engine::CallFuncN::create([](engine::Node* body) { static_cast<Hero*>(body->getParent())->touchCall(); }));
+    pBounce = engine::Sequence::create(engine::MoveBy::create(kSquashDownTime, {0.0f, -fSquash}),
+                                       engine::MoveBy::create(kSquashUpTime, {0.0f, fSquash}),
+                                       engine::CallFuncN::create([](engine::Node* body) {
+                                           static_cast<Hero*>(body->getParent())->touchCall();
+                                       }));
 }
 
 void Hero::touchCall() {

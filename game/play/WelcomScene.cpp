@@ -1,4 +1,4 @@
-#include "game/app/WelcomScene.h"
+#include "game/play/WelcomScene.h"
 
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"

@@ -1,4 +1,4 @@
-#include "game/play/WallInfo.h"
+#include "game/app/WallInfo.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/play/Hero.h"
+#include "game/kit/Hero.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -469,8 +469,8 @@ TEST_F(ShippedHeroTest, ANewHeroHasItsIdleSheetDecodedAhead) {
     for (const int n : {1, 19}) {
         addHero(n);
         queue.waitUntilIdle();
-        const engine::SpriteFrame* idle =
-            engine::SpriteFrameCache::getInstance().getSpriteFrameByName("hero_d_" + std::to_string(n) + "_0.png");
+        const engine::SpriteFrame* idle = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(
+            "hero_d_" + std::to_string(n) + "_0.png");
         ASSERT_NE(idle, nullptr) << n;
         EXPECT_TRUE(idle->getTexture()->isDecodedAhead()) << n;
     }

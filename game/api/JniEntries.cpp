@@ -1,7 +1,7 @@
 // The library's JNI surface: the load hook that keeps the VM and installs the JNI host, and the entries
 // the host layer calls, exported under the names its native declarations expect.
 #include "engine/base/Log.h"
-#include "game/host/HostEntries.h"
+#include "game/api/HostEntries.h"
 #include "game/host/HostServices.h"
 #include "game/host/JniHost.h"
 
