@@ -13,7 +13,22 @@ constexpr int kMaxAttempts = 20;
 } // namespace
 
 Database::Database(Connector connect, bool serialWrites)
-    : connect_(std::move(connect)), serialWrites_(serialWrites) {}
+    : connect_(std::move(connect)), serialWrites_(serialWrites) {
+    if (serialWrites_) {
+        writer_ = std::thread([this] { writeQueued(); });
+    }
+}
+
+Database::~Database() {
+    {
+        std::lock_guard lock(writesMutex_);
+        closing_ = true;
+    }
+    writesQueued_.notify_one();
+    if (writer_.joinable()) {
+        writer_.join();
+    }
+}
 
 std::unique_ptr<Database> Database::open(const std::string& url, const std::string& dataDir) {
     std::unique_ptr<Database> database;
@@ -49,8 +64,94 @@ void Database::release(std::unique_ptr<SqlConnection> connection) {
     idle_.push_back(std::move(connection));
 }
 
+struct Database::QueuedWrite {
+    const std::function<void(SqlConnection&)>* work;
+    std::exception_ptr error;
+    bool done = false;
+};
+
 void Database::transaction(bool writes, const std::function<void(SqlConnection&)>& work) {
-    attempt(true, writes, work);
+    if (writes && serialWrites_) {
+        queued(work);
+    } else {
+        attempt(true, writes, work);
+    }
+}
+
+void Database::queued(const std::function<void(SqlConnection&)>& work) {
+    QueuedWrite mine{&work, nullptr};
+    std::unique_lock lock(writesMutex_);
+    queuedWrites_.push_back(&mine);
+    writesQueued_.notify_one();
+    writesDone_.wait(lock, [&] { return mine.done; });
+    lock.unlock();
+    if (mine.error) {
+        std::rethrow_exception(mine.error);
+    }
+}
+
+void Database::writeQueued() {
+    std::unique_lock lock(writesMutex_);
+    for (;;) {
+        writesQueued_.wait(lock, [&] { return closing_ || !queuedWrites_.empty(); });
+        if (queuedWrites_.empty()) {
+            return;
+        }
+        std::vector<QueuedWrite*> batch;
+        batch.swap(queuedWrites_);
+        lock.unlock();
+        commitTogether(batch);
+        lock.lock();
+        for (QueuedWrite* write : batch) {
+            write->done = true;
+        }
+        writesDone_.notify_all();
+    }
+}
+
+void Database::commitTogether(const std::vector<QueuedWrite*>& batch) {
+    auto alone = [this](QueuedWrite& write) {
+        try {
+            attempt(true, true, *write.work);
+            write.error = nullptr;
+        } catch (...) {
+            write.error = std::current_exception();
+        }
+    };
+    if (batch.size() == 1) {
+        alone(*batch[0]);
+        return;
+    }
+    try {
+        attempt(true, true, [&](SqlConnection& sql) {
+            for (QueuedWrite* write : batch) {
+                sql.run("SAVEPOINT queued", {});
+                try {
+                    (*write->work)(sql);
+                    write->error = nullptr;
+                } catch (const SqlError& error) {
+                    // Busy or broken: the batch as a whole runs again or falls back to one by one.
+                    if (error.retryable() || error.broken()) {
+                        throw;
+                    }
+                    write->error = std::current_exception();
+                } catch (...) {
+                    write->error = std::current_exception();
+                }
+                if (write->error) {
+                    // Throws when the failure took the whole transaction with it.
+                    sql.run("ROLLBACK TO queued", {});
+                }
+                sql.run("RELEASE queued", {});
+            }
+        });
+    } catch (...) {
+        // The batch could not be committed (a full disk, say): nothing of it is stored, and each write runs
+        // alone for its own answer.
+        for (QueuedWrite* write : batch) {
+            alone(*write);
+        }
+    }
 }
 
 std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& params) {
@@ -60,10 +161,6 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
 }
 
 void Database::attempt(bool wrapped, bool writes, const std::function<void(SqlConnection&)>& work) {
-    std::unique_lock writer(writeMutex_, std::defer_lock);
-    if (wrapped && writes && serialWrites_) {
-        writer.lock();
-    }
     bool reopened = false;
     for (int attempt = 1;; ++attempt) {
         auto connection = acquire();

@@ -2,10 +2,13 @@
 
 #include "SqlConnection.h"
 
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace server {
@@ -16,9 +19,16 @@ class Database {
 public:
     using Connector = std::function<std::unique_ptr<SqlConnection>()>;
 
-    // serialWrites: the store takes one writer at a time (SQLite), so writers of this process queue here
-    // instead of in the store's busy wait, which sleeps in steps of milliseconds.
+    // serialWrites: the store takes one writer at a time (SQLite), so write transactions of this process
+    // queue here for a thread of its own instead of in the store's busy wait, which sleeps in steps of
+    // milliseconds. That thread commits the transactions that queued up meanwhile as one (each in a
+    // savepoint of its own, so a failing one leaves the others whole): one commit per batch instead of one
+    // hand-over of the write lock and one commit per request. Each transaction still returns only once
+    // its commit is done.
     explicit Database(Connector connect, bool serialWrites = false);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
     // Opens url, or the SQLite file "skylarken-server.db" in dataDir when url is empty. Throws SqlError
     // when the store cannot be reached.
     static std::unique_ptr<Database> open(const std::string& url, const std::string& dataDir);
@@ -31,13 +41,23 @@ public:
     std::vector<SqlRow> query(const std::string& sql, const std::vector<SqlValue>& params);
 
 private:
+    struct QueuedWrite;
+
+    void queued(const std::function<void(SqlConnection&)>& work);
+    void writeQueued();
+    void commitTogether(const std::vector<QueuedWrite*>& batch);
     void attempt(bool wrapped, bool writes, const std::function<void(SqlConnection&)>& work);
     std::unique_ptr<SqlConnection> acquire();
     void release(std::unique_ptr<SqlConnection> connection);
 
     Connector connect_;
     bool serialWrites_;
-    std::mutex writeMutex_;
+    std::mutex writesMutex_;
+    std::condition_variable writesQueued_;
+    std::condition_variable writesDone_;
+    std::vector<QueuedWrite*> queuedWrites_;
+    bool closing_ = false;
+    std::thread writer_; // runs only with serialWrites
     std::mutex mutex_;
     std::vector<std::unique_ptr<SqlConnection>> idle_;
 };

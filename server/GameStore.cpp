@@ -20,7 +20,7 @@ std::string text(const SqlValue& value) {
 }
 
 // Each step of the schema, in order; a store at step N gets the steps after N at start. "{id}" stands for
-// the dialect's automatically numbered key.
+// the dialect's automatically numbered key; a statement marked "{postgresql} " runs on that store only.
 const std::vector<std::vector<std::string>>& migrations() {
     static const std::vector<std::vector<std::string>> steps = {{
         "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, level BIGINT NOT NULL, hero BIGINT NOT "
@@ -79,14 +79,28 @@ const std::vector<std::vector<std::string>>& migrations() {
         "CREATE TABLE race_progress (player TEXT NOT NULL, partner TEXT NOT NULL, score BIGINT NOT NULL, done "
         "BIGINT NOT NULL, time BIGINT NOT NULL, PRIMARY KEY (player, partner))",
         "CREATE INDEX race_progress_time ON race_progress (time)",
+    },
+    {
+        // A poll changes no indexed column of its entry, and on PostgreSQL finds room for the new row
+        // version in the same page: polls then leave no dead rows for a vacuum, the page prunes them itself.
+        "DROP INDEX race_queue_polled",
+        "{postgresql} ALTER TABLE race_queue SET (fillfactor = 50)",
     }};
     return steps;
 }
 
-std::string withDialect(std::string sql, const char* autoId) {
+// The statement in sql's dialect, or none when it is marked "{DIALECT} " for another store only.
+std::optional<std::string> withDialect(std::string sql, const SqlConnection& store) {
+    if (sql.starts_with("{")) {
+        const std::string mark = std::string("{") + store.dialect() + "} ";
+        if (!sql.starts_with(mark)) {
+            return std::nullopt;
+        }
+        sql.erase(0, mark.size());
+    }
     auto at = sql.find("{id}");
     if (at != std::string::npos) {
-        sql.replace(at, 4, autoId);
+        sql.replace(at, 4, store.autoIdColumn());
     }
     return sql;
 }
@@ -115,7 +129,9 @@ void GameStore::migrate() {
         const auto& steps = migrations();
         for (std::size_t step = static_cast<std::size_t>(version); step < steps.size(); ++step) {
             for (const auto& statement : steps[step]) {
-                sql.run(withDialect(statement, sql.autoIdColumn()), {});
+                if (auto own = withDialect(statement, sql)) {
+                    sql.run(*own, {});
+                }
             }
             sql.run("INSERT INTO schema_version (version) VALUES (?)", {static_cast<std::int64_t>(step + 1)});
         }
@@ -124,8 +140,10 @@ void GameStore::migrate() {
 
 void GameStore::touchPlayer(SqlConnection& sql, const std::string& id, const std::string& name, int level,
                             int hero) {
+    // Unchanged rows are left alone: a poll a second per player would otherwise write each row anew.
     sql.run("INSERT INTO players (id, name, level, hero) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
-            "name = excluded.name, level = excluded.level, hero = excluded.hero",
+            "name = excluded.name, level = excluded.level, hero = excluded.hero WHERE players.name <> excluded.name "
+            "OR players.level <> excluded.level OR players.hero <> excluded.hero",
             {id, name, std::int64_t{level}, std::int64_t{hero}});
 }
 
@@ -182,6 +200,12 @@ std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int lev
     return records;
 }
 
+bool GameStore::sweepDue(std::int64_t region, std::int64_t now) {
+    auto& next = nextSweep_[region - 1];
+    std::int64_t due = next.load();
+    return now >= due && next.compare_exchange_strong(due, now + kSweepMs);
+}
+
 std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
     std::optional<RacePartner> partner;
     std::int64_t now = now_();
@@ -192,40 +216,55 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
             partner->score = small(row[5]);
         }
     };
-    const std::string mineSql = "SELECT partner, partner_name, partner_region, partner_hero, partner_level, "
-                                "partner_score FROM race_queue WHERE player = ?";
+    // An entry nobody needs any more: its player stopped polling and is not waiting to be told a match (or
+    // has not come for that for a long while). Its parameters: the two times before which a poll is too old.
+    const std::string gone = "polled < ? AND (partner IS NULL OR seen = 1 OR polled < ?)";
+    const std::vector<SqlValue> goneSince = {now - kQueueExpiryMs, now - kUnseenPairingMs};
+    // Keeps the poller's entry alive and answers its match; locks the entry first, so that a pairing
+    // another poll commits meanwhile is seen here and never overwritten below.
+    const std::string keep = "UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END "
+                             "WHERE player = ? AND NOT (" +
+                             gone +
+                             ") RETURNING partner, partner_name, partner_region, partner_hero, partner_level, "
+                             "partner_score";
+    const bool sweep = sweepDue(region, now);
     database_.transaction(true, [&](SqlConnection& sql) {
         partner.reset();
         // The queue is rebuilt by the next polls, so its commits need not wait for the disk.
         sql.relaxDurability();
         // Polls of a region share no row: each claims the entries it changes and skips those others hold,
-        // so any number of them (and of server processes) run side by side. A waiting player who stopped
-        // polling has left; a paired one stays until told its match.
-        sql.run("DELETE FROM race_queue WHERE player IN (SELECT player FROM race_queue WHERE region = ? AND polled < ? "
-                "AND (partner IS NULL OR seen = 1 OR polled < ?) LIMIT 100" +
-                    sql.skipLocked("race_queue") + ")",
-                {region, now - kQueueExpiryMs, now - kUnseenPairingMs});
+        // so any number of them (and of server processes) run side by side. Entries that are gone are
+        // never paired, and a few times a second one poll of the region deletes them.
+        if (sweep) {
+            sql.run("DELETE FROM race_queue WHERE player IN (SELECT player FROM race_queue WHERE region = ? AND " +
+                        gone + " LIMIT 100" + sql.skipLocked("race_queue") + ")",
+                    {region, goneSince[0], goneSince[1]});
+        }
         touchPlayer(sql, poll.id, poll.name, poll.level, poll.hero);
+        std::vector<SqlRow> mine;
         if (poll.first) {
             // A new run: forget the last one and take the race badge down (the player is on the race page).
             sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
-            sql.run("UPDATE players SET race_badge = 0 WHERE id = ?", {poll.id});
-        }
-        // The poller's own entry is locked before it is read, so a pairing that another poll commits
-        // meanwhile is seen here and never overwritten below.
-        sql.run("UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END WHERE "
-                "player = ?",
-                {now, poll.id});
-        auto mine = sql.run(mineSql, {poll.id});
-        if (!mine.empty()) {
-            if (!std::holds_alternative<std::nullptr_t>(mine[0][0])) {
-                matched(mine[0]);
-                return;
-            }
+            sql.run("UPDATE players SET race_badge = 0 WHERE id = ? AND race_badge <> 0", {poll.id});
         } else {
-            sql.run("INSERT INTO race_queue (player, region, name, hero, level, polled, joined) VALUES (?, ?, ?, ?, "
-                    "?, ?, ?)",
-                    {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level}, now, now});
+            mine = sql.run(keep, {now, poll.id, goneSince[0], goneSince[1]});
+            if (mine.empty()) {
+                sql.run("DELETE FROM race_queue WHERE player = ? AND " + gone, {poll.id, goneSince[0], goneSince[1]});
+            }
+        }
+        if (mine.empty()) {
+            auto joined = sql.run("INSERT INTO race_queue (player, region, name, hero, level, polled, joined) VALUES "
+                                  "(?, ?, ?, ?, ?, ?, ?) ON CONFLICT (player) DO NOTHING RETURNING player",
+                                  {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level},
+                                   now, now});
+            if (joined.empty()) {
+                // Another poll of this player's (or a pairing) came in between.
+                mine = sql.run(keep, {now, poll.id, goneSince[0], goneSince[1]});
+            }
+        }
+        if (!mine.empty() && !std::holds_alternative<std::nullptr_t>(mine[0][0])) {
+            matched(mine[0]);
+            return;
         }
         auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
                                "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -132,6 +133,8 @@ public:
     // A racer whose progress reports stopped this long ago has left the race (they come at least once a
     // second).
     static constexpr std::int64_t kProgressExpiryMs = 3000;
+    // How often a process deletes the queue entries nobody needs any more, per region.
+    static constexpr std::int64_t kSweepMs = 250;
     static constexpr int kNearLevels = 5; // how far a duel opponent's level may be from the player's
     static constexpr int kRankingSize = 50;
 
@@ -180,6 +183,8 @@ public:
 
 private:
     void migrate();
+    // Whether this poll of region deletes the entries that are gone (one poll per kSweepMs).
+    bool sweepDue(std::int64_t region, std::int64_t now);
     void report(const char* board, const std::string& id, const std::string& name, int value);
     void remember(SqlConnection& sql, const std::string& id, const std::string& partnerId,
                   std::int64_t region, std::int64_t now);
@@ -187,6 +192,7 @@ private:
 
     Database& database_;
     std::function<std::int64_t()> now_;
+    std::atomic<std::int64_t> nextSweep_[2] = {0, 0};
 };
 
 } // namespace server

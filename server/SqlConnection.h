@@ -39,6 +39,8 @@ public:
     // The rest of this transaction may be lost in a crash of the store's machine (never a process's),
     // for state that is short-lived anyway: the commit then does not wait for the disk.
     virtual void relaxDurability() {}
+    // "sqlite" or "postgresql".
+    virtual const char* dialect() const = 0;
     // The column definition of an automatically numbered primary key in this store's dialect.
     virtual const char* autoIdColumn() const = 0;
     // Holds the store's schema lock until this transaction ends, so that servers started together over

@@ -23,6 +23,7 @@ public:
     void commit() override;
     void rollback() override;
     std::vector<SqlRow> run(const std::string& sql, const std::vector<SqlValue>& params) override;
+    const char* dialect() const override { return "sqlite"; }
     const char* autoIdColumn() const override { return "INTEGER PRIMARY KEY"; }
 
 private:

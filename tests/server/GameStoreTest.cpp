@@ -243,6 +243,27 @@ TEST_P(GameStoreTest, AThirdPlayerIsPairedWithTheOneWhoHasWaitedLongest) {
     EXPECT_EQ(fourth->id, "amy");
 }
 
+// Entries that are gone stay in the table until the next sweep of their region; meanwhile they are never
+// paired, and a player coming back is a newcomer, not told the match of its last run again.
+TEST_P(GameStoreTest, AnEntryGoneButNotYetDeletedIsNeitherPairedNorToldItsOldMatch) {
+    EXPECT_FALSE(store_->racePoll(poll("b", 1, true))); // b waits; the region was swept just now
+    const std::int64_t now = now_.load();
+    database_->transaction(true, [&](server::SqlConnection& sql) {
+        const std::string entry =
+            "INSERT INTO race_queue (player, region, name, hero, level, polled, joined, "
+            "partner, partner_name, partner_region, partner_hero, partner_level, seen) "
+            "VALUES (?, 1, 'N', 3, 7, ?, ?, ?, ?, 1, 3, 7, ?)";
+        const std::int64_t gone = now - GameStore::kQueueExpiryMs - 1;
+        sql.run(entry, {"zed", gone, now - 10000, nullptr, nullptr, std::int64_t{0}});
+        sql.run(entry, {"yan", gone, now - 10000, "old", "name-old", std::int64_t{1}});
+    });
+    now_ += 1;
+    auto forYan = store_->racePoll(poll("yan"));
+    ASSERT_TRUE(forYan);
+    EXPECT_EQ(forYan->id, "b") << "yan came back and joined anew, and zed has gone";
+    EXPECT_FALSE(store_->racePoll(poll("c", 1, true)));
+}
+
 TEST_P(GameStoreTest, LastPollWithoutPartnerLeavesTheQueue) {
     store_->racePoll(poll("a", 1, true));
     EXPECT_FALSE(store_->racePoll(poll("a", 1, false, true)));

@@ -120,6 +120,22 @@ std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds)
              return std::make_pair(std::string("SELECT COUNT(*) FROM race_results WHERE player = 'racer' AND score = ?"),
                                    std::vector<server::SqlValue>{std::int64_t{i}});
          }},
+        // Players joining the world race one after the other: every second one is told a partner, the one
+        // before it, and the pairing the server made must be kept like any report.
+        {"race pairing",
+         [](int i) {
+             return "/quillnest/worldrace/getpkinfo.php?game=g&id=joiner" + std::to_string(i) +
+                    "&region=1&from=1&name=J&heroId=3&isOnline=0&lv=5";
+         },
+         [](int i, const nlohmann::json& reply) {
+             const std::string id = "joiner" + std::to_string(i);
+             if (reply["online"] != 1) {
+                 return std::make_pair(std::string("SELECT COUNT(*) FROM race_queue WHERE player = ?"),
+                                       std::vector<server::SqlValue>{id});
+             }
+             return std::make_pair(std::string("SELECT COUNT(*) FROM race_pairings WHERE player = ? AND partner = ?"),
+                                   std::vector<server::SqlValue>{id, reply["id"].get<std::string>()});
+         }},
         {"revenge",
          [&revengeIds](int i) {
              return "/quillnest/enemy.php?id=avenger&game=g&level=5&name=M&isWin=1&enemyId=maker&incrementId=" +
