@@ -4,11 +4,22 @@
 // and the p50 / p99 latency each client saw, in microseconds, and the server's resident memory after the
 // run. SQLite always; PostgreSQL too when SKYLARKEN_BENCH_POSTGRES holds a database URL (use an empty
 // database).
+//
+// MatchmakingScaling: 1, 2 and 4 server processes over one throwaway PostgreSQL database (a cluster of its
+// own, as the tests start it, with fsync off) behind nginx on loopback, 256 keep-alive clients playing
+// matchmaking runs of 1,024 players; three runs in a row over the same database. Counters: polls per
+// second of each run and the share of the goal (8,000/s) the slowest run reached, the one-sided pairings,
+// the players paired twice and the self-pairings (all must be 0), and the queue table's dead rows and
+// share of HOT updates after the runs.
+#include "../tests/server/Nginx.h"
+#include "../tests/server/PostgresCluster.h"
 #include "../tests/server/ServerProcess.h"
 #include "Database.h"
 #include "GameStore.h"
+#include "PostgresConnection.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <csignal>
@@ -17,8 +28,11 @@
 #include <fstream>
 #include <functional>
 #include <httplib.h>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -208,8 +222,171 @@ void DuelLookups(benchmark::State& state, const std::string& backend) {
     });
 }
 
+constexpr int kScalingClients = 256;
+constexpr int kPlayersPerClient = 4;
+constexpr int kScalingRuns = 3;
+// Polls per player and matchmaking run: the first one joins, the last one ends it.
+constexpr int kRunPolls = 6;
+constexpr int kRunsPerPlayer = 4;
+constexpr double kPollGoal = 8000; // polls per second
+
+// What the players of one run were told: each player's partners (NPCs left out).
+struct Told {
+    std::map<std::string, std::set<std::string>> partners;
+    int polls = 0;
+    int failed = 0;
+};
+
+// kScalingClients clients through the balancer at port, each playing kRunsPerPlayer runs of its
+// kPlayersPerClient players; player ids are new per run, so each has one partner at most.
+Told playMatchmaking(int port, const std::string& prefix) {
+    Told told;
+    std::mutex mutex;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kScalingClients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(10, 0);
+            std::map<std::string, std::set<std::string>> partners;
+            int failed = 0;
+            int polls = 0;
+            for (int run = 0; run < kRunsPerPlayer; ++run) {
+                for (int poll = 0; poll < kRunPolls; ++poll) {
+                    for (int p = 0; p < kPlayersPerClient; ++p) {
+                        const int player = c * kPlayersPerClient + p;
+                        const std::string id =
+                            prefix + "r" + std::to_string(run) + "p" + std::to_string(player);
+                        auto reply = client.Post("/quillnest/worldrace/getpkinfo.php?game=bench&id=" + id +
+                                                     "&region=" + std::to_string(1 + player % 2) +
+                                                     "&from=" + (poll == 0 ? "1" : "0") +
+                                                     "&name=P&heroId=" + std::to_string(1 + player % 28) +
+                                                     "&isOnline=" + (poll + 1 == kRunPolls ? "1" : "0") +
+                                                     "&lv=" + std::to_string(player % 50),
+                                                 "", "text/plain");
+                        ++polls;
+                        if (!reply || reply->status != 200) {
+                            ++failed;
+                            continue;
+                        }
+                        auto body = nlohmann::json::parse(reply->body, nullptr, false);
+                        if (body.is_object() && body["online"] == 1 && body["isNPC"] == 0) {
+                            partners[id].insert(body["id"].get<std::string>());
+                        }
+                    }
+                }
+            }
+            std::lock_guard lock(mutex);
+            told.partners.merge(partners);
+            told.polls += polls;
+            told.failed += failed;
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    return told;
+}
+
+// The queue table's statistics once every server has gone (a backend's counts reach the statistics when it
+// ends): dead rows, updated rows and of those the HOT ones.
+std::array<double, 3> queueTableStatistics(const std::string& db) {
+    server::PostgresConnection sql(db);
+    auto rows =
+        sql.run("SELECT n_dead_tup, n_tup_upd, n_tup_hot_upd FROM pg_stat_user_tables WHERE relname = "
+                "'race_queue'",
+                {});
+    if (rows.empty()) {
+        return {0, 0, 0};
+    }
+    auto number = [](const server::SqlValue& value) {
+        const auto* n = std::get_if<std::int64_t>(&value);
+        return n ? static_cast<double>(*n) : 0.0;
+    };
+    return {number(rows[0][0]), number(rows[0][1]), number(rows[0][2])};
+}
+
+void MatchmakingScaling(benchmark::State& state) {
+    PostgresCluster* cluster = PostgresCluster::get();
+    if (!cluster || !fs::exists(Nginx::kProgram)) {
+        state.SkipWithError(cluster ? "no nginx" : PostgresCluster::reason().c_str());
+        return;
+    }
+    const int processes = static_cast<int>(state.range(0));
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("skylarken-bench-scaling-" + std::to_string(::getpid()) + "-" + std::to_string(processes));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string db = cluster->freshDatabase();
+    for (auto _ : state) {
+        double slowest = 0;
+        int oneSided = 0;
+        int pairedTwice = 0;
+        int selfPaired = 0;
+        int failed = 0;
+        for (int run = 1; run <= kScalingRuns; ++run) {
+            std::vector<std::unique_ptr<ServerProcess>> servers;
+            std::vector<int> ports;
+            for (int i = 0; i < processes; ++i) {
+                servers.push_back(std::make_unique<ServerProcess>(
+                    std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db},
+                    (folder / ("server" + std::to_string(i) + ".log")).string()));
+                ports.push_back(servers.back()->port());
+            }
+            if (std::find(ports.begin(), ports.end(), -1) != ports.end()) {
+                state.SkipWithError("a server did not start");
+                return;
+            }
+            Nginx nginx(folder / "nginx", ports, 4);
+            if (!nginx.up()) {
+                state.SkipWithError("nginx did not start");
+                return;
+            }
+            auto start = Clock::now();
+            Told told = playMatchmaking(nginx.port(), "run" + std::to_string(run));
+            double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            double rate = told.polls / seconds;
+            state.counters["run" + std::to_string(run) + "_per_s"] = rate;
+            slowest = run == 1 ? rate : std::min(slowest, rate);
+            failed += told.failed;
+            for (const auto& [player, partners] : told.partners) {
+                pairedTwice += partners.size() > 1;
+                for (const auto& partner : partners) {
+                    selfPaired += partner == player;
+                    auto back = told.partners.find(partner);
+                    oneSided +=
+                        partner != player && (back == told.partners.end() || back->second.size() != 1 ||
+                                              *back->second.begin() != player);
+                }
+            }
+            for (auto& server : servers) {
+                server->stop(SIGTERM);
+            }
+        }
+        auto [dead, updated, hot] = queueTableStatistics(db);
+        state.counters["goal_ratio"] = slowest / kPollGoal;
+        state.counters["failed"] = failed;
+        state.counters["one_sided"] = oneSided;
+        state.counters["paired_twice"] = pairedTwice;
+        state.counters["self_paired"] = selfPaired;
+        state.counters["queue_dead_rows"] = dead;
+        state.counters["queue_hot_share"] = updated > 0 ? hot / updated : 0;
+    }
+    fs::remove_all(folder);
+}
+
 } // namespace
 
+BENCHMARK(MatchmakingScaling)
+    ->ArgName("processes")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BadgePolls, sqlite, std::string("sqlite"))
     ->Arg(8)
     ->Arg(256)

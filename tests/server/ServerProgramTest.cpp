@@ -133,8 +133,9 @@ std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds)
                  return std::make_pair(std::string("SELECT COUNT(*) FROM race_queue WHERE player = ?"),
                                        std::vector<server::SqlValue>{id});
              }
-             return std::make_pair(std::string("SELECT COUNT(*) FROM race_pairings WHERE player = ? AND partner = ?"),
-                                   std::vector<server::SqlValue>{id, reply["id"].get<std::string>()});
+             return std::make_pair(
+                 std::string("SELECT COUNT(*) FROM race_pairings WHERE player = ? AND partner = ?"),
+                 std::vector<server::SqlValue>{id, reply["id"].get<std::string>()});
          }},
         {"revenge",
          [&revengeIds](int i) {
