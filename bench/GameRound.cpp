@@ -1,8 +1,8 @@
 // The game as the desktop program runs it, in process, with the automatic player tapping: one frame of a
 // running round (logic only, and drawn by the headless software renderer at a render scale in percent,
-// with the draw calls per frame), whole rounds per second without drawing, a drawn session's frame times
-// and peak memory, and the player's scores over 100 seeded rounds (median, spread, and the share past the
-// last speed step at 56 crossings).
+// with the draw calls per frame), whole rounds per second without drawing, and the player's scores over 100
+// seeded rounds (median, spread, and the share past the last speed step at 56 crossings). The drawn session
+// as the program plays it is BotSession's.
 
 #include "desktop/AutoPlayer.h"
 #include "engine/audio/AudioEngine.h"
@@ -32,11 +32,8 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <array>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,11 +44,11 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The game scene after a start-up, the tutorial already seen, in a running round (or, intoRound off, on
-// the main menu); renderScale 0 draws nothing.
+// The game scene after a start-up, the tutorial already seen, in a running round; renderScale 0 draws
+// nothing.
 class Game {
 public:
-    explicit Game(float renderScale, bool intoRound = true) {
+    explicit Game(float renderScale) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         engine::SdlImageCodec::install();
         engine::SdlOffscreenRenderer::install();
@@ -87,7 +84,6 @@ public:
             engine::TextureCache::startBackgroundDecoding();
         }
         app_->bInHelp = false;
-        if (!intoRound) return;
         engine::NotificationCenter::getInstance()->postNotification("notifa_game_play");
         while (!scene->isRoundRunning())
             director->step(kFrame);
@@ -256,6 +252,10 @@ void ResultFrame(benchmark::State& state) {
 }
 BENCHMARK(ResultFrame)->Unit(benchmark::kMillisecond);
 
+// Undrawn rounds are to run over 5,000 times as fast as a person sees them: times_real_time_of_goal above 1
+// holds.
+constexpr double kBotRoundsGoal = 5000.0;
+
 void BotRounds(benchmark::State& state) {
     Game game(0.0f);
     long crossings = 0;
@@ -272,75 +272,12 @@ void BotRounds(benchmark::State& state) {
     // Frames played per second against the 60 a person sees, the result screens between rounds included.
     const double frames = engine::Director::getInstance()->getTotalFrames() - firstFrame;
     state.counters["times_real_time"] = benchmark::Counter(frames / 60.0, benchmark::Counter::kIsRate);
+    state.counters["times_real_time_of_goal"] =
+        benchmark::Counter(frames / 60.0 / kBotRoundsGoal, benchmark::Counter::kIsRate);
     state.counters["crossings_per_round"] =
         static_cast<double>(crossings) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BotRounds)->Unit(benchmark::kMillisecond);
-
-// Resident memory: the peak since the last reset, and a reset of that peak to what is resident now.
-double peakResidentMb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0.0;
-}
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The automatic player's session drawn at full size, as a phone would show it: the main menu, then round
-// after round with their result screens, 36,000 frames (ten minutes at 60 frames per second). The time
-// of every frame (the player's look, its tap and the frame drawn), its distribution, the frames over a
-// 60 Hz and a 120 Hz display's budget, the slowest frame of each kind of screen and its frames over the
-// 120 Hz budget, and the peak resident memory from before the start-up to the end. Run it alone: memory
-// that earlier benchmarks of this program freed may still be resident.
-void BotSession(benchmark::State& state) {
-    constexpr long kFrames = 36000;
-    for (auto _ : state) {
-        resetPeakResident();
-        Game game(1.0f, false);
-        std::vector<double> times;
-        times.reserve(kFrames);
-        enum Screen { Round, Result, Other, kScreens };
-        std::array<double, kScreens> slowest{};
-        std::array<long, kScreens> overHalfBudget{}; // over 8.3 ms
-        int rounds = 0;
-        bool wasRunning = false;
-        for (long n = 0; n < kFrames; ++n) {
-            const Screen screen = game.scene->isRoundRunning()                                   ? Round
-                                  : game.scene->getChildByTag(game::GameScene::kResultLayerTag) ? Result
-                                                                                                : Other;
-            const auto start = std::chrono::steady_clock::now();
-            game.frame();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            times.push_back(ms);
-            slowest[screen] = std::max(slowest[screen], ms);
-            if (ms > 8.3) ++overHalfBudget[screen];
-            if (wasRunning && !game.scene->isRoundRunning()) ++rounds;
-            wasRunning = game.scene->isRoundRunning();
-        }
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double share) { return sorted[static_cast<std::size_t>(share * (sorted.size() - 1))]; };
-        state.counters["frame_ms_median"] = at(0.5);
-        state.counters["frame_ms_p99"] = at(0.99);
-        state.counters["frame_ms_max"] = sorted.back();
-        state.counters["frames_over_16_7ms"] =
-            static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 16.7; }));
-        state.counters["frames_over_8_3ms"] =
-            static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 8.3; }));
-        state.counters["round_ms_max"] = slowest[Round];
-        state.counters["result_ms_max"] = slowest[Result];
-        state.counters["menu_and_other_ms_max"] = slowest[Other];
-        state.counters["round_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Round]);
-        state.counters["result_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Result]);
-        state.counters["menu_and_other_frames_over_8_3ms"] = static_cast<double>(overHalfBudget[Other]);
-        state.counters["rounds"] = rounds;
-        state.counters["peak_rss_mb"] = peakResidentMb();
-    }
-}
-BENCHMARK(BotSession)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BotScores(benchmark::State& state) {
     for (auto _ : state) {

@@ -106,6 +106,9 @@ bool DesktopLoop::shutDown() {
 }
 
 int DesktopLoop::run() {
+    // Made before the start, so that its room is not made during the first frames.
+    if (!options_.frameTimesFile.empty())
+        frameTimes_ = std::make_unique<FrameTimeLog>(static_cast<std::size_t>(options_.frames.value_or(0)));
     int status = start();
     if (status != 0) return status;
     if (!options_.scriptFile.empty()) {
@@ -119,6 +122,10 @@ int DesktopLoop::run() {
     } else {
         while (!running_->hasEnded())
             runFrames(1);
+    }
+    if (frameTimes_ && !frameTimes_->write(options_.frameTimesFile)) {
+        std::cerr << "skylarken: cannot write the frame times to " << options_.frameTimesFile << "\n";
+        if (status == 0) status = 1;
     }
     if (status == 0 && !options_.screenshot.empty()) {
         std::string error;
@@ -147,17 +154,19 @@ int DesktopLoop::runScript() {
 }
 
 void DesktopLoop::frame(float dt) {
+    if (!window_) keepPaceWithTheNetwork();
+    if (frameTimes_) frameTimes_->began();
     if (window_) {
         window_->pollEvents(*this);
         const engine::Size output = renderer_->getOutputSize();
         running_->resize(static_cast<int>(output.width), static_cast<int>(output.height));
     }
     if (options_.autoplay) autoplayTouch(frameCount_);
-    if (!window_) keepPaceWithTheNetwork();
     running_->frame(dt);
     ++frameCount_;
     if (options_.autoplay && !options_.shotsDir.empty()) autoplayShot();
     if (window_) renderer_->present();
+    if (frameTimes_) frameTimes_->ended();
 }
 
 void DesktopLoop::keepPaceWithTheNetwork() {

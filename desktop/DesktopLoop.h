@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopGame.h"
 #include "desktop/DesktopOptions.h"
+#include "desktop/FrameTimeLog.h"
 #include "desktop/GameDriverTarget.h"
 #include "engine/platform/sdl/SdlWindow.h"
 
@@ -24,7 +25,8 @@ namespace desktop {
 // meeting on a server (the world race's matchmaking) wait as long between requests as devices do.
 // Then: a driver script, or --frames N (or, with a window, until it closes; headless, frame 60 with only
 // --screenshot, else until the app ends), then the --screenshot. The app ends when the game quits (the
-// host's toQuitGame); the settings are flushed on the way out.
+// host's toQuitGame); the settings are flushed on the way out. With --frame-times, when each frame began and
+// ended (a headless frame's wait for the network left out) goes to that file as the run ends.
 class DesktopLoop : public GameDriverTarget, private engine::SdlWindow::Listener {
 public:
     static constexpr float kFixedStep = 1.0f / 60.0f;
@@ -74,6 +76,7 @@ private:
     DesktopOptions options_;
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<FrameTimeLog> frameTimes_;
     bool quitRequested_ = false;
     bool realTime_ = false;
     long frameCount_ = 0;

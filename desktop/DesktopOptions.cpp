@@ -28,8 +28,9 @@ bool parseScale(const std::string& text, float& out) {
 const char* DesktopOptions::usage() {
     return "usage: skylarken [--headless] [--seed N] [--data-dir DIR] [--assets DIR] [--lang CODE]\n"
            "                 [--config FILE] [--script FILE|-] [--frames N] [--screenshot FILE]\n"
-           "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay] [--shots DIR]\n"
-           "                 [--autoplay-mode normal|duel|race|revenge]\n"
+           "                 [--render-scale S] [--draw-every-frame] [--device-id ID] [--autoplay] [--shots "
+           "DIR]\n"
+           "                 [--autoplay-mode normal|duel|race|revenge] [--frame-times FILE]\n"
            "       skylarken --view FILE [--frames N] [--screenshot FILE] [--headless] [--render-scale S]\n"
            "       skylarken --help\n";
 }
@@ -71,6 +72,8 @@ bool DesktopOptions::parse(int argc, const char* const* argv, DesktopOptions& ou
             if (!value(out.viewFile)) return false;
         } else if (flag == "--shots") {
             if (!value(out.shotsDir)) return false;
+        } else if (flag == "--frame-times") {
+            if (!value(out.frameTimesFile)) return false;
         } else if (flag == "--autoplay-mode") {
             if (!value(text)) return false;
             AutoPlayer::Mode mode;

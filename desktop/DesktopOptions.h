@@ -22,9 +22,10 @@ struct DesktopOptions {
     std::string deviceId;
     bool autoplay = false;
     std::string autoplayMode = "normal"; // --autoplay-mode: normal, duel, race or revenge
-    bool help = false;    // --help: the usage, nothing else
-    std::string viewFile; // --view: show this art file instead of running the game
-    std::string shotsDir; // --autoplay: pictures of one round into this folder, then the program ends
+    bool help = false;                   // --help: the usage, nothing else
+    std::string viewFile;                // --view: show this art file instead of running the game
+    std::string shotsDir;       // --autoplay: pictures of one round into this folder, then the program ends
+    std::string frameTimesFile; // --frame-times: when each frame began and ended, written as the run ends
 
     // Parses argv; false with a message in error on an unknown flag, a missing or bad value.
     static bool parse(int argc, const char* const* argv, DesktopOptions& out, std::string& error);

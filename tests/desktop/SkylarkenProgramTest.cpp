@@ -1,6 +1,7 @@
 // Runs the desktop program itself, headless, the way scenario scripts and CI do.
 #include "tests/support/ProgramRun.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -161,6 +162,33 @@ TEST_F(SkylarkenProgramTest, ScreenshotsAndExitStatus) {
     const unsigned height = (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23];
     EXPECT_EQ(width, 540u);
     EXPECT_EQ(height, 960u);
+}
+
+// Each frame run gets its line, its span within the run's and after the one before; a file that cannot be
+// written fails the run.
+TEST_F(SkylarkenProgramTest, FrameTimesGiveEachFrameItsSpan) {
+    const fs::path times = dir_ / "times.txt";
+    const auto launched = std::chrono::steady_clock::now().time_since_epoch();
+    const ProgramRun result = run("--frames 5 --frame-times " + times.string());
+    const auto finished = std::chrono::steady_clock::now().time_since_epoch();
+    ASSERT_EQ(result.status, 0) << result.output;
+    std::ifstream in(times);
+    long long began = 0;
+    long long ended = 0;
+    long long previous = std::chrono::duration_cast<std::chrono::nanoseconds>(launched).count();
+    int frames = 0;
+    while (in >> began >> ended) {
+        EXPECT_LE(previous, began) << frames;
+        EXPECT_LE(began, ended) << frames;
+        previous = ended;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 5);
+    EXPECT_LE(previous, std::chrono::duration_cast<std::chrono::nanoseconds>(finished).count());
+
+    const ProgramRun unwritable = run("--frames 1 --frame-times " + (dir_ / "absent" / "times.txt").string());
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.output.find("cannot write the frame times"), std::string::npos) << unwritable.output;
 }
 
 } // namespace
