@@ -1,9 +1,9 @@
 // The asset viewer on real tool output: what each fixture looks like on screen, checked against the
 // file's own numbers, and the one-line refusals of files it cannot show.
 #include "ViewerRun.h"
-#include "tests/support/PvrFiles.h"
 #include "engine/base/Rect.h"
 #include "engine/scene/BMFontConfiguration.h"
+#include "tests/support/PvrFiles.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -152,9 +152,8 @@ TEST(AssetViewerTest, SheetFramesStandUprightAtTheirUntrimmedSizeWithTheirNames)
 TEST(AssetViewerTest, Format3RotatedFrameStandsUprightAtItsOwnSize) {
     ScratchDir scratch;
     const fs::path folder = fs::path(SKYLARKEN_TEST_DIR) / "format3";
-    const ViewRun run =
-        view("turned.plist", "", scratch, "wait 1\ndump\nscreenshot " + (scratch / "shot.png").string() + "\n",
-             folder);
+    const ViewRun run = view("turned.plist", "", scratch,
+                             "wait 1\ndump\nscreenshot " + (scratch / "shot.png").string() + "\n", folder);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::vector<nlohmann::json> sprites = nodesOfClass(dumpOf(run.out), "Sprite");
     ASSERT_EQ(sprites.size(), 1u);
@@ -175,10 +174,12 @@ TEST(AssetViewerTest, ASheetWithACompressedPvrPageShowsExactlyAsWithItsPng) {
     std::vector<Sheet> sheets = {{fs::path(SKYLARKEN_TEST_DIR) / "format3/turned.plist",
                                   fs::path(SKYLARKEN_TEST_DIR) / "format3/turned.png"}};
     if (fs::exists(kFixtures))
-        sheets.push_back({kFixtures / "sheet/textureTransparentPack.plist", kFixtures / "sheet/textureTransparentPack.png"});
+        sheets.push_back({kFixtures / "sheet/textureTransparentPack.plist",
+                          kFixtures / "sheet/textureTransparentPack.png"});
     for (const Sheet& sheet : sheets) {
         ScratchDir scratch;
-        auto showWithPage = [&](const std::string& folder, const std::string& pageName, const std::string& page) {
+        auto showWithPage = [&](const std::string& folder, const std::string& pageName,
+                                const std::string& page) {
             fs::create_directories(scratch / folder);
             std::string plist = readText(sheet.plist);
             const std::size_t key = plist.find("<key>textureFileName</key>");
@@ -187,12 +188,14 @@ TEST(AssetViewerTest, ASheetWithACompressedPvrPageShowsExactlyAsWithItsPng) {
             std::ofstream(scratch / folder / "sheet.plist", std::ios::binary) << plist;
             std::ofstream(scratch / folder / pageName, std::ios::binary) << page;
             const fs::path shot = scratch / (folder + ".png");
-            const ViewRun run = view("sheet.plist", "--screenshot " + shot.string(), scratch, "", scratch / folder);
+            const ViewRun run =
+                view("sheet.plist", "--screenshot " + shot.string(), scratch, "", scratch / folder);
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             return loadPicture(shot);
         };
         const Image png = showWithPage("png", "page.png", readText(sheet.page));
-        const Image pvr = showWithPage("pvr", "page.pvr.ccz", engine::test::ccz(engine::test::pvr3Of(loadPicture(sheet.page))));
+        const Image pvr = showWithPage("pvr", "page.pvr.ccz",
+                                       engine::test::ccz(engine::test::pvr3Of(loadPicture(sheet.page))));
         ASSERT_EQ(png.getWidth(), kWidth) << sheet.plist;
         ASSERT_EQ(pvr.getWidth(), kWidth) << sheet.plist;
         ASSERT_EQ(png.getHeight(), pvr.getHeight());
@@ -396,8 +399,9 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
                                  "<string>gone.png</string></dict></dict></plist>"),
          "cannot load its page " + (dir / "gone.png").string() + ": no such file"},
         // Lookups stay exact, as on a phone, but the reason names the file that differs only by case.
-        {write("cased.plist", sheetNaming("Cyborg.png")),
-         "cannot load its page " + (dir / "Cyborg.png").string() + ": no such file; did you mean cyborg.png?"},
+        {write("cased.plist", sheetNaming("Cyborg.png")), "cannot load its page " +
+                                                              (dir / "Cyborg.png").string() +
+                                                              ": no such file; did you mean cyborg.png?"},
         {write("etc.plist", sheetNaming("etc.pvr.ccz")),
          "cannot load its page " + (dir / "etc.pvr.ccz").string() + ": its pixel format ETC1 is compressed"},
         {write("pvrtc.pvr", engine::test::pvr2(0x18, 8, 8, std::string(32, '\0'))), "PVRTC 2bpp RGBA"},
@@ -413,7 +417,9 @@ TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
          "gone.plist cannot be loaded"},
         {write("bad.png", std::string("\x89PNG\r\n\x1A\n", 8) + "not really"), "can decode"},
         // A sound header, then no picture: refused once its decode fails, not only by its header.
-        {write("cut.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 29) + "garbage"),
+        {write("cut.png",
+               std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x04\0\0\0\x04\x08\x06\0\0\0", 29) +
+                   "garbage"),
          "can decode"},
     };
     for (const auto& c : cases) {
