@@ -22,6 +22,7 @@
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/app/UserDefault.h"
 #include "tests/ScreenTextKeys.h"
+#include "tests/support/TouchCountingLayer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -438,28 +439,9 @@ TEST_F(CommFuncAnimationTest, FramesPlayInOrderOnceOrWithoutEnd) {
 
 // ---- background target ----
 
-// What lies under a dialog: claims every touch that reaches it.
-class Underneath : public engine::Layer {
-public:
-    static Underneath* create() {
-        auto* layer = new Underneath;
-        return finishCreate(layer, layer->init());
-    }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
-
 TEST_F(CommFuncSceneTest, BackgroundTargetSwallowsTouchesAnywhereOnTheWindow) {
     director_->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
-    Underneath* below = Underneath::create();
+    testsupport::TouchCountingLayer* below = testsupport::TouchCountingLayer::create();
     node_->addChild(below);
     engine::TouchDispatcher* touches = director_->getTouchDispatcher();
     touches->touchBegan(1, {540, 960});

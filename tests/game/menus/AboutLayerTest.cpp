@@ -4,6 +4,7 @@
 #include "engine/runtime/KeypadDispatcher.h"
 #include "engine/scene/LabelBMFont.h"
 #include "game/app/NotificationNames.h"
+#include "tests/support/TouchCountingLayer.h"
 
 namespace {
 
@@ -25,19 +26,6 @@ protected:
         }
         return nullptr;
     }
-    // A delegate below the modal box that records whether it saw a touch.
-    class Below : public engine::Layer {
-    public:
-        static Below* create() {
-            auto* layer = new Below();
-            return finishCreate(layer, layer->init());
-        }
-        bool ccTouchBegan(engine::Touch*, engine::Event*) override {
-            touched = true;
-            return true;
-        }
-        bool touched = false;
-    };
 };
 
 TEST_F(AboutLayerTest, ShowsThreeParagraphsUnderTheTitle) {
@@ -90,13 +78,13 @@ TEST_F(AboutLayerTest, BackKeyClosesItAtOnce) {
 }
 
 TEST_F(AboutLayerTest, SwallowsTouchesAimedAtWhatLiesBelow) {
-    Below* below = Below::create();
+    testsupport::TouchCountingLayer* below = testsupport::TouchCountingLayer::create();
     scene->addChild(below);
     open();
     frames(1);
     director->getTouchDispatcher()->touchBegan(1, {100, 100});
     director->getTouchDispatcher()->touchEnded(1, {100, 100});
-    EXPECT_FALSE(below->touched);
+    EXPECT_EQ(below->touches, 0);
 }
 
 } // namespace

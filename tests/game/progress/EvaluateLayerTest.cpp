@@ -1,9 +1,11 @@
 #include "game/progress/EvaluateLayer.h"
 
 #include "ProgressFixture.h"
+#include "engine/render/Image.h"
 #include "game/app/CommFunc.h"
 #include "game/app/NotificationNames.h"
-#include "engine/render/Image.h"
+#include "game/kit/ScreenParts.h"
+#include "tests/support/TouchCountingLayer.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,26 +14,6 @@ namespace {
 
 using game::EvaluateLayer;
 using Keys = game::SettingsKeys;
-
-// Stands in for the result screen: modal at -128, swallowing every touch.
-class ModalScreen : public engine::Layer {
-public:
-    static ModalScreen* create() {
-        auto* layer = new ModalScreen();
-        return finishCreate(layer, layer->init());
-    }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchPriority(-128);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
 
 // The panel (880 x 460) is centred in the window, so its lower left corner is at (100, 730) and the two
 // 440 x 156 buttons lie side by side along its bottom edge.
@@ -44,7 +26,7 @@ protected:
         ProgressTest::SetUp();
         game::CommFunc::setClock([] { return game::CommFunc::Day{2026, 12, 23}; });
         recorder->listen({game::notify::kEvaluateClick});
-        screen = ModalScreen::create();
+        screen = testsupport::TouchCountingLayer::create(game::ScreenParts::kModalTouchPriority);
         scene->addChild(screen);
     }
     void TearDown() override {
@@ -64,7 +46,7 @@ protected:
         return prompt;
     }
 
-    ModalScreen* screen = nullptr;
+    testsupport::TouchCountingLayer* screen = nullptr;
     int clicks() const { return posted(game::notify::kEvaluateClick); }
 };
 

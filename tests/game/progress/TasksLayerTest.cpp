@@ -5,6 +5,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "game/app/TaskTable.h"
 #include "game/progress/TaskChain.h"
+#include "tests/support/TouchCountingLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,6 @@ using game::TasksLayer;
 using Keys = game::SettingsKeys;
 
 // Takes every touch at a lower rank than the task screen: what the screen lets through.
-class BelowLayer : public engine::Layer {
-public:
-    static BelowLayer* create() {
-        auto* layer = new BelowLayer();
-        return finishCreate(layer, layer->init());
-    }
-    bool init() override {
-        if (!Layer::init()) return false;
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ccTouchBegan(engine::Touch*, engine::Event*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-};
-
 class TasksLayerTest : public progresstest::ProgressTest {
 protected:
     TasksLayer* open() {
@@ -127,7 +110,7 @@ TEST_F(TasksLayerTest, BackClosesOnceAndTellsTheHost) {
 }
 
 TEST_F(TasksLayerTest, TouchesNeverReachWhatLiesBelow) {
-    BelowLayer* below = BelowLayer::create();
+    testsupport::TouchCountingLayer* below = testsupport::TouchCountingLayer::create();
     scene->addChild(below);
     open();
     tapAt({540, 1000});
