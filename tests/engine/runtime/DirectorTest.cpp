@@ -169,11 +169,11 @@ TEST_F(DirectorTest, AFrameHandsOverOneReplyAfterTheSchedulerAndNoneWhilePaused)
     std::vector<std::string> log;
     pumpLog = &log;
     ReplyPump::install([] {
-        pumpLog->push_back("reply");
+        pumpLog->emplace_back("reply");
         return true;
     });
     Scene* scene = Scene::create();
-    scene->schedule("t", [&log](float) { log.push_back("update"); });
+    scene->schedule("t", [&log](float) { log.emplace_back("update"); });
     director->runWithScene(scene);
     director->step(0.0f);
     director->step(1.0f);
