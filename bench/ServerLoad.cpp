@@ -45,7 +45,7 @@ constexpr int kBadgePolls = 100000;
 constexpr int kRecords = 1000000; // in the duel lookups' store, half score news, half defence records
 constexpr int kDuelLookups = 20000;
 constexpr int kPlayers = 1000;
-constexpr int kMatchRounds = 20; // polls per player
+constexpr int kMatchRounds = 60; // polls per player
 constexpr int kReports = 20000;
 
 class Server {

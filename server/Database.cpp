@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "PostgresConnection.h"
+#include "SqliteCheckpointer.h"
 #include "SqliteConnection.h"
 
 #include <chrono>
@@ -39,8 +40,10 @@ std::unique_ptr<Database> Database::open(const std::string& url, const std::stri
         if (path.empty()) {
             path = (dataDir.empty() ? std::string(".") : dataDir) + "/skylarken-server.db";
         }
-        database =
-            std::make_unique<Database>([path] { return std::make_unique<SqliteConnection>(path); }, true);
+        // The checkpointer lives as long as the connector, which the database keeps to its end.
+        auto checkpointer = std::make_shared<SqliteCheckpointer>(path);
+        database = std::make_unique<Database>(
+            [path, checkpointer] { return std::make_unique<SqliteConnection>(path, true); }, true);
     }
     // Fails here, at start, when the store cannot be reached.
     database->release(database->acquire());
@@ -65,9 +68,12 @@ void Database::release(std::unique_ptr<SqlConnection> connection) {
 }
 
 struct Database::QueuedWrite {
+    explicit QueuedWrite(const std::function<void(SqlConnection&)>& queued) : work(&queued) {}
+
     const std::function<void(SqlConnection&)>* work;
     std::exception_ptr error;
     bool done = false;
+    std::condition_variable doneSignal;
 };
 
 void Database::transaction(bool writes, const std::function<void(SqlConnection&)>& work) {
@@ -79,11 +85,12 @@ void Database::transaction(bool writes, const std::function<void(SqlConnection&)
 }
 
 void Database::queued(const std::function<void(SqlConnection&)>& work) {
-    QueuedWrite mine{&work, nullptr};
+    QueuedWrite mine(work);
     std::unique_lock lock(writesMutex_);
     queuedWrites_.push_back(&mine);
     writesQueued_.notify_one();
-    writesDone_.wait(lock, [&] { return mine.done; });
+    // Woken alone, not with the writers queued after this batch.
+    mine.doneSignal.wait(lock, [&] { return mine.done; });
     lock.unlock();
     if (mine.error) {
         std::rethrow_exception(mine.error);
@@ -102,10 +109,11 @@ void Database::writeQueued() {
         lock.unlock();
         commitTogether(batch);
         lock.lock();
+        // Under the lock: a writer told it is done returns, and its entry goes, only once the lock is free.
         for (QueuedWrite* write : batch) {
             write->done = true;
+            write->doneSignal.notify_one();
         }
-        writesDone_.notify_all();
     }
 }
 

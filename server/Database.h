@@ -54,7 +54,6 @@ private:
     bool serialWrites_;
     std::mutex writesMutex_;
     std::condition_variable writesQueued_;
-    std::condition_variable writesDone_;
     std::vector<QueuedWrite*> queuedWrites_;
     bool closing_ = false;
     std::thread writer_; // runs only with serialWrites

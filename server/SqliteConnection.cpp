@@ -8,7 +8,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 } // namespace
 
-SqliteConnection::SqliteConnection(const std::string& path) {
+SqliteConnection::SqliteConnection(const std::string& path, bool checkpointsElsewhere) {
     int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                nullptr);
     if (code != SQLITE_OK) {
@@ -23,6 +23,9 @@ SqliteConnection::SqliteConnection(const std::string& path) {
         // In WAL mode NORMAL keeps every commit through a crash of the process; only a power loss can
         // take the last ones.
         execute("PRAGMA synchronous=NORMAL");
+        if (checkpointsElsewhere) {
+            sqlite3_wal_autocheckpoint(db_, kBackstopCheckpointPages);
+        }
     } catch (...) {
         sqlite3_close(db_);
         throw;

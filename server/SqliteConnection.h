@@ -14,7 +14,11 @@ namespace server {
 // another connection instead of failing under load.
 class SqliteConnection : public SqlConnection {
 public:
-    explicit SqliteConnection(const std::string& path);
+    // With checkpointsElsewhere a commit copies the write-ahead log into the file only once the log has
+    // grown far (kBackstopCheckpointPages), leaving that to a SqliteCheckpointer.
+    static constexpr int kBackstopCheckpointPages = 20000;
+
+    explicit SqliteConnection(const std::string& path, bool checkpointsElsewhere = false);
     ~SqliteConnection() override;
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
