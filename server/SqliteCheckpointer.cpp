@@ -3,6 +3,7 @@
 #include "SqliteConnection.h"
 
 #include <chrono>
+#include <memory>
 
 namespace server {
 
@@ -18,20 +19,21 @@ SqliteCheckpointer::~SqliteCheckpointer() {
 }
 
 void SqliteCheckpointer::run(const std::string& path) {
-    try {
-        SqliteConnection connection(path, true);
-        std::unique_lock lock(mutex_);
-        while (!stopping_.wait_for(lock, std::chrono::milliseconds(kIntervalMs), [this] { return stop_; })) {
-            lock.unlock();
-            try {
-                connection.run("PRAGMA wal_checkpoint(PASSIVE)", {});
-            } catch (const SqlError&) {
-                // A busy or full store: the next round tries again, and commits checkpoint past the backstop.
+    // Opened at the first round, once the server's own first connection has made the file.
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_lock lock(mutex_);
+    while (!stopping_.wait_for(lock, std::chrono::milliseconds(kIntervalMs), [this] { return stop_; })) {
+        lock.unlock();
+        try {
+            if (!connection) {
+                connection = std::make_unique<SqliteConnection>(path, true);
             }
-            lock.lock();
+            connection->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+        } catch (const SqlError&) {
+            // A busy or full store, or one that did not open: the next round tries again, and past the
+            // backstop commits checkpoint themselves.
         }
-    } catch (const SqlError&) {
-        // The store did not open here; the server's own connections report that.
+        lock.lock();
     }
 }
 
