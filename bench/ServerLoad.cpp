@@ -10,7 +10,8 @@
 // matchmaking runs of 1,024 players; three runs in a row over the same database. Counters: polls per
 // second of each run and the share of the goal (8,000/s) the slowest run reached, the one-sided pairings,
 // the players paired twice and the self-pairings (all must be 0), and the queue table's dead rows and
-// share of HOT updates after the runs.
+// share of HOT updates after the runs. With one_cpu_each every server process runs on a processor of its
+// own (0, 1, ...): start the benchmark on the others (taskset -c 4-14) to see what each process adds.
 #include "../tests/server/Nginx.h"
 #include "../tests/server/PostgresCluster.h"
 #include "../tests/server/ServerProcess.h"
@@ -32,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sched.h>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -307,6 +309,16 @@ std::array<double, 3> queueTableStatistics(const std::string& db) {
     return {number(rows[0][0]), number(rows[0][1]), number(rows[0][2])};
 }
 
+// Every thread of process pid onto processor cpu alone.
+void pinThreads(pid_t pid, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        ::sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+    }
+}
+
 void MatchmakingScaling(benchmark::State& state) {
     PostgresCluster* cluster = PostgresCluster::get();
     if (!cluster || !fs::exists(Nginx::kProgram)) {
@@ -314,6 +326,7 @@ void MatchmakingScaling(benchmark::State& state) {
         return;
     }
     const int processes = static_cast<int>(state.range(0));
+    const bool pinned = state.range(1) != 0;
     const fs::path folder =
         fs::temp_directory_path() /
         ("skylarken-bench-scaling-" + std::to_string(::getpid()) + "-" + std::to_string(processes));
@@ -334,6 +347,9 @@ void MatchmakingScaling(benchmark::State& state) {
                     std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", db},
                     (folder / ("server" + std::to_string(i) + ".log")).string()));
                 ports.push_back(servers.back()->port());
+                if (pinned) {
+                    pinThreads(servers.back()->pid(), i);
+                }
             }
             if (std::find(ports.begin(), ports.end(), -1) != ports.end()) {
                 state.SkipWithError("a server did not start");
@@ -380,10 +396,13 @@ void MatchmakingScaling(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(MatchmakingScaling)
-    ->ArgName("processes")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
+    ->ArgNames({"processes", "one_cpu_each"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({4, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
