@@ -1,5 +1,6 @@
-// Heap allocations per frame in a running round, counted by a replacement of the global allocation
-// functions (tests/support/AllocationCounter, so this suite is a program of its own). What a round runs is
+// Heap allocations per frame in a running round, counted by a replacement of malloc and its family
+// (tests/support/AllocationCounter, so this suite is a program of its own; SKYLARKEN_ALLOCATION_TRACE=1
+// prints where a measured frame allocates). What a round runs is
 // built once and run again: the hero's and the springs' actions, the crossing's scroll, the walls' coins,
 // motions and particles, the scheduler's entries, the touches; the score's text is laid out into kept
 // buffers and the settings snapshot handed to the writer in a kept buffer.
@@ -9,16 +10,47 @@
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <cstdlib>
+#include <malloc.h>
+
 namespace scenetest {
 namespace {
 
-// The counter sees an allocation, so a zero below means nothing was allocated. A direct call of the
-// allocation function, which no compiler may leave out.
-TEST(AllocationCounterTest, CountsEveryAllocation) {
-    const long before = testsupport::allocationCount();
-    void* block = ::operator new(16);
-    ::operator delete(block);
-    EXPECT_EQ(testsupport::allocationCount() - before, 1);
+// The counter sees every allocation function, so a zero below means nothing was allocated: operator new
+// and each of the C library's, called directly (their blocks kept in a volatile, which no compiler may
+// leave out).
+void* volatile kept = nullptr;
+TEST(AllocationCounterTest, CountsEveryAllocationFunction) {
+    struct Row {
+        const char* name;
+        void* (*allocate)();
+        void (*release)(void*);
+    };
+    const auto freeIt = [](void* block) { std::free(block); };
+    const Row rows[] = {
+        {"operator new", [] { return ::operator new(16); }, [](void* block) { ::operator delete(block); }},
+        {"malloc", [] { return std::malloc(16); }, freeIt},
+        {"calloc", [] { return std::calloc(4, 4); }, freeIt},
+        {"realloc", [] { return std::realloc(nullptr, 16); }, freeIt},
+        {"posix_memalign",
+         [] {
+             void* block = nullptr;
+             return posix_memalign(&block, 64, 16) == 0 ? block : nullptr;
+         },
+         freeIt},
+        {"aligned_alloc", [] { return std::aligned_alloc(64, 64); }, freeIt},
+        {"memalign", [] { return memalign(64, 16); }, freeIt},
+        {"valloc", [] { return valloc(16); }, freeIt},
+    };
+    for (const Row& row : rows) {
+        const long before = testsupport::threadAllocationCount();
+        const long allBefore = testsupport::allocationCount();
+        kept = row.allocate();
+        EXPECT_EQ(testsupport::threadAllocationCount() - before, 1) << row.name;
+        EXPECT_EQ(testsupport::allocationCount() - allBefore, 1) << row.name;
+        ASSERT_NE(kept, nullptr) << row.name;
+        row.release(kept);
+    }
 }
 
 TEST_F(GameSceneTest, FramesOfFlightAllocateNothing) {
@@ -116,10 +148,13 @@ TEST_F(GameSceneTest, EveryFrameOfARoundAllocatesNothing) {
         const int score = hero->getCount();
         const bool onSpring = !hero->isMoveable() && !hero->isCrossing();
         const long before = testsupport::threadAllocationCount();
-        if (at)
-            tapAt(*at);
-        else
-            director->step(kFrame);
+        {
+            const testsupport::AllocationTrace trace;
+            if (at)
+                tapAt(*at);
+            else
+                director->step(kFrame);
+        }
         const long count = testsupport::threadAllocationCount() - before;
         if (scene->getChildByTag(game::GameScene::kResultLayerTag)) break;
         if (running && !scene->isRoundRunning()) {
