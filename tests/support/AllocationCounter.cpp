@@ -17,10 +17,6 @@
 #define SKYLARKEN_SANITIZED_HEAP 1
 #endif
 
-#ifdef SKYLARKEN_SANITIZED_HEAP
-#include <sanitizer/allocator_interface.h>
-#endif
-
 namespace {
 std::atomic<long> allocations{0};
 // Initial-exec: the executable's own thread storage, there before any allocation a new thread makes.
@@ -50,7 +46,10 @@ void count(std::size_t size) {
 } // namespace
 
 #ifdef SKYLARKEN_SANITIZED_HEAP
-// The sanitizer replaces every allocation function itself; its hook sees each allocation it makes.
+// The sanitizer replaces every allocation function itself; its hook sees each allocation it makes. Declared
+// here: g++ installs no header for the sanitizers' interface.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
 namespace {
 void onMalloc(const volatile void* /*block*/, std::size_t size) {
     count(size);

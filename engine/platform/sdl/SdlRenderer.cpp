@@ -1,6 +1,7 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/QuadGeometry.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Application.h"
@@ -9,7 +10,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -34,337 +34,7 @@ void watchForLostTextures() {
     SDL_AddEventWatch(&lostTexturesWatch, nullptr);
 }
 
-// A copy that SDL_RenderCopyEx can make of an axis-aligned, one-coloured quad whose picture is turned or
-// mirrored: SDL's software renderer draws such geometry wrongly (its blit shortcut ignores the turn and
-// its triangle filler samples unevenly, SDL 2.26). False for anything else, upright pictures included.
-struct TurnedCopy {
-    SDL_Rect source;
-    SDL_FRect destination;
-    SDL_FPoint centre; // what the destination turns about, relative to its corner
-    double angle;
-    SDL_RendererFlip flip;
-};
-
-// The screen and texture bounds of a quad of one colour whose corners are those of an axis-aligned
-// rectangle (y down); false for any other quad.
-struct QuadBounds {
-    float left, right, top, bottom;
-    float uMin, uMax, vMin, vMax;
-};
-
-bool findRectBounds(const SDL_Vertex (&q)[4], QuadBounds& out) {
-    QuadBounds b{q[0].position.x,  q[0].position.x,  q[0].position.y,  q[0].position.y,
-                 q[0].tex_coord.x, q[0].tex_coord.x, q[0].tex_coord.y, q[0].tex_coord.y};
-    for (const SDL_Vertex& v : q) {
-        b.left = std::min(b.left, v.position.x);
-        b.right = std::max(b.right, v.position.x);
-        b.top = std::min(b.top, v.position.y);
-        b.bottom = std::max(b.bottom, v.position.y);
-        b.uMin = std::min(b.uMin, v.tex_coord.x);
-        b.uMax = std::max(b.uMax, v.tex_coord.x);
-        b.vMin = std::min(b.vMin, v.tex_coord.y);
-        b.vMax = std::max(b.vMax, v.tex_coord.y);
-    }
-    for (const SDL_Vertex& v : q) {
-        const bool onCorner = (v.position.x == b.left || v.position.x == b.right) &&
-                              (v.position.y == b.top || v.position.y == b.bottom);
-        if (!onCorner || std::memcmp(&v.color, &q[0].color, sizeof v.color) != 0) return false;
-    }
-    out = b;
-    return true;
-}
-
-bool findTurnedCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, TurnedCopy& out) {
-    QuadBounds bounds;
-    if (!findRectBounds(q, bounds)) return false;
-    const auto [left, right, top, bottom, uMin, uMax, vMin, vMax] = bounds;
-    // The eight ways a picture can sit in an axis-aligned rectangle: turned 0 or 90 degrees clockwise,
-    // then mirrored or not on each axis. Find the one these texture coordinates describe.
-    for (int turned = 0; turned < 2; ++turned) {
-        for (int flip = 0; flip < 4; ++flip) {
-            bool matches = true;
-            for (const SDL_Vertex& v : q) {
-                const float sx = v.position.x == left ? 0.0f : 1.0f;
-                const float sy = v.position.y == top ? 0.0f : 1.0f;
-                float ix = turned != 0 ? sy : sx;
-                float iy = turned != 0 ? 1.0f - sx : sy;
-                if ((flip & 1) != 0) ix = 1.0f - ix;
-                if ((flip & 2) != 0) iy = 1.0f - iy;
-                const float u = uMin + ix * (uMax - uMin);
-                const float vv = vMin + iy * (vMax - vMin);
-                if (std::fabs(u - v.tex_coord.x) > 1e-6f || std::fabs(vv - v.tex_coord.y) > 1e-6f) {
-                    matches = false;
-                    break;
-                }
-            }
-            if (!matches) continue;
-            if (turned == 0 && flip == 0) return false; // upright: batched as geometry
-            int width = 0;
-            int height = 0;
-            SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
-            const SDL_Rect source{static_cast<int>(std::lround(uMin * static_cast<float>(width))),
-                                  static_cast<int>(std::lround(vMin * static_cast<float>(height))),
-                                  static_cast<int>(std::lround((uMax - uMin) * static_cast<float>(width))),
-                                  static_cast<int>(std::lround((vMax - vMin) * static_cast<float>(height)))};
-            // A quarter turn swaps the destination's sides. Turning it a quarter clockwise about a point
-            // half its height from its upper left corner lands it exactly on the quad; about its centre it
-            // would land half a pixel off whenever the two sides differ by an odd number.
-            const float w = turned != 0 ? bottom - top : right - left;
-            const float h = turned != 0 ? right - left : bottom - top;
-            const SDL_FRect destination{left, top, w, h};
-            const SDL_FPoint centre =
-                turned != 0 ? SDL_FPoint{h * 0.5f, h * 0.5f} : SDL_FPoint{w * 0.5f, h * 0.5f};
-            const auto flipFlags = static_cast<SDL_RendererFlip>(((flip & 1) != 0 ? SDL_FLIP_HORIZONTAL : 0) |
-                                                                 ((flip & 2) != 0 ? SDL_FLIP_VERTICAL : 0));
-            out = {source, destination, centre, turned != 0 ? 90.0 : 0.0, flipFlags};
-            return true;
-        }
-    }
-    return false;
-}
-
-// Moves corners that lie within a tiny fraction of a pixel of the quad's bounds onto them. A picture turned
-// half or a quarter turn comes out of the float transform a ten-thousandth of a pixel off square; SDL's
-// software renderer then fills its two triangles pixel by pixel, several times slower than the copy it
-// makes of an exact rectangle.
-void snapToBounds(SDL_Vertex (&q)[4], float left, float right, float top, float bottom) {
-    constexpr float kSnap = 1.0f / 256.0f;
-    auto snap = [](float& value, float low, float high) {
-        if (std::fabs(value - low) < kSnap) {
-            value = low;
-        } else if (std::fabs(value - high) < kSnap) {
-            value = high;
-        }
-    };
-    for (SDL_Vertex& v : q) {
-        snap(v.position.x, left, right);
-        snap(v.position.y, top, bottom);
-    }
-}
-
-// Moves texture coordinates that name a texel edge but come out of the float division a hair below it
-// just past it: SDL's software renderer truncates them to texels, so a frame's first column came out as
-// the padding's column beside it and a 192-wide frame was copied squeezed from 193 columns.
-void snapToTexels(SDL_Vertex (&q)[4], SDL_Texture* texture) {
-    int width = 0;
-    int height = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
-    constexpr float kSnap = 1.0f / 256.0f;
-    constexpr float kPast = 1.0f / 1024.0f;
-    auto snap = [&](float& coordinate, int texels) {
-        const float at = coordinate * static_cast<float>(texels);
-        const float edge = std::round(at);
-        if (at < edge && edge - at < kSnap && edge > 0.0f && edge < static_cast<float>(texels))
-            coordinate = (edge + kPast) / static_cast<float>(texels);
-    };
-    for (SDL_Vertex& v : q) {
-        snap(v.tex_coord.x, width);
-        snap(v.tex_coord.y, height);
-    }
-}
-
-// The output rectangle of an axis-aligned quad of one colour, as SDL's software renderer rounds the
-// rectangle it fills for such geometry; false for anything else.
-bool findFilledRect(const SDL_Vertex (&q)[4], float left, float right, float top, float bottom,
-                    SDL_Rect& out) {
-    bool corners[4] = {false, false, false, false};
-    for (const SDL_Vertex& v : q) {
-        const bool atLeft = v.position.x == left;
-        const bool atTop = v.position.y == top;
-        if ((!atLeft && v.position.x != right) || (!atTop && v.position.y != bottom)) return false;
-        if (std::memcmp(&v.color, &q[0].color, sizeof v.color) != 0) return false;
-        corners[(atLeft ? 0 : 1) + (atTop ? 0 : 2)] = true;
-    }
-    if (!(corners[0] && corners[1] && corners[2] && corners[3])) return false;
-    out = SDL_Rect{static_cast<int>(left), static_cast<int>(top), std::max(static_cast<int>(right - left), 1),
-                   std::max(static_cast<int>(bottom - top), 1)};
-    return true;
-}
-
-// x / 255 for x up to 255 * 255, exactly.
-constexpr unsigned div255(unsigned x) {
-    return (x + 1 + (x >> 8)) >> 8;
-}
-
-// One row of blendFill: count channels in memory order, source the premultiplied colour's four.
-// Not under ThreadSanitizer: the loader runs the clones' resolver before that runtime is up, and it crashes.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) &&               \
-    !defined(__SANITIZE_THREAD__)
-// Where the processor has AVX2, sixteen channels go through one register instead of two.
-__attribute__((target_clones("avx2", "default")))
-#endif
-void blendRow(std::uint8_t* channel, std::size_t count, const std::uint8_t (&source)[4], unsigned inverse) {
-    using Bytes = std::uint8_t __attribute__((vector_size(16)));
-    using Wide = std::uint16_t __attribute__((vector_size(32)));
-    Wide sourceLanes;
-    for (int i = 0; i < 16; ++i)
-        sourceLanes[i] = source[i % 4];
-    const auto factor = static_cast<std::uint16_t>(inverse);
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        Bytes bytes;
-        std::memcpy(&bytes, channel + i, sizeof bytes);
-        const Wide product = __builtin_convertvector(bytes, Wide) * factor;
-        const Wide mixed = ((product + 1 + (product >> 8)) >> 8) + sourceLanes;
-        bytes = __builtin_convertvector(mixed, Bytes);
-        std::memcpy(channel + i, &bytes, sizeof bytes);
-    }
-    for (; i < count; ++i)
-        channel[i] = static_cast<std::uint8_t>(div255(channel[i] * inverse) + source[i % 4]);
-}
-
-// Blends one colour over the part of a rectangle inside a 32-bit surface and the clip, with the arithmetic
-// of SDL's own blended fill (the colour premultiplied, each channel d * (255 - a) / 255 + s), a row of
-// vector operations at a time: SDL's fill does a pixel at a time, and a dimmed full screen cost 4-5 ms a
-// frame.
-void blendFill(SDL_Surface* surface, const SDL_Rect& rect, const SDL_Rect& clip, SDL_Color color) {
-    const unsigned inverse = 255u - color.a;
-    const auto premultiplied = [&](Uint8 channel) {
-        return static_cast<Uint8>(div255(unsigned{channel} * color.a));
-    };
-    const Uint32 packed = SDL_MapRGBA(surface->format, premultiplied(color.r), premultiplied(color.g),
-                                      premultiplied(color.b), color.a);
-    std::uint8_t source[4];
-    std::memcpy(source, &packed, sizeof source);
-    const SDL_Rect whole{0, 0, surface->w, surface->h};
-    SDL_Rect inside;
-    SDL_Rect clipped;
-    if (!SDL_IntersectRect(&rect, &whole, &inside) || !SDL_IntersectRect(&inside, &clip, &clipped)) return;
-    const std::ptrdiff_t start = static_cast<std::ptrdiff_t>(clipped.y) * surface->pitch + clipped.x * 4;
-    auto* row = static_cast<std::uint8_t*>(surface->pixels) + start;
-    for (int y = 0; y < clipped.h; ++y, row += surface->pitch)
-        blendRow(row, static_cast<std::size_t>(clipped.w) * 4, source, inverse);
-}
-
-// Where SDL's software renderer copies a quad of one colour showing its picture upright: it takes such
-// geometry as a copy of the source rectangle its texture coordinates name (truncated) to the destination
-// rectangle its corners name (truncated), the rectangles SDL 2.26 works out. False for any other quad.
-bool findUprightCopy(const SDL_Vertex (&q)[4], SDL_Texture* texture, SDL_Rect& source,
-                     SDL_Rect& destination) {
-    QuadBounds b;
-    if (!findRectBounds(q, b)) return false;
-    for (const SDL_Vertex& v : q) {
-        if (v.tex_coord.x != (v.position.x == b.left ? b.uMin : b.uMax) ||
-            v.tex_coord.y != (v.position.y == b.top ? b.vMin : b.vMax)) {
-            return false;
-        }
-    }
-    if (b.uMin < 0.0f || b.uMax > 1.0f || b.vMin < 0.0f || b.vMax > 1.0f) return false;
-    int width = 0;
-    int height = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    source.x = static_cast<int>(b.uMin * w);
-    source.y = static_cast<int>(b.vMin * h);
-    source.w = static_cast<int>(b.uMax * w - static_cast<float>(source.x));
-    source.h = static_cast<int>(b.vMax * h - static_cast<float>(source.y));
-    destination = SDL_Rect{static_cast<int>(b.left), static_cast<int>(b.top),
-                           static_cast<int>(b.right - b.left), static_cast<int>(b.bottom - b.top)};
-    return source.w > 0 && source.h > 0;
-}
-
-bool isWhite(const SDL_Color& color) {
-    return color.r == 255 && color.g == 255 && color.b == 255;
-}
-
-// One row of blendPicture: count channels of 32-bit pixels with alpha in their fourth byte, a picture's
-// over the output's, with the arithmetic of SDL's x86 blit for per-pixel alpha (its MMX one, SDL 2.26):
-// each channel s * f / 256 + d * (255 - a) / 256, each quotient truncated, f being a for the colours and
-// 255 for alpha; a fully opaque pixel is copied and a fully clear one leaves the output as it was.
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__ANDROID__) &&               \
-    !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void blendPictureRowQuotients(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
-    using Bytes = std::uint8_t __attribute__((vector_size(16)));
-    using Wide = std::uint16_t __attribute__((vector_size(32)));
-    const Wide alphaLanes = {0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF, 0, 0, 0, 0xFFFF};
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        // Most of a picture is wholly clear or wholly opaque: those pixels are not read from the output.
-        const unsigned every = in[i + 3] & in[i + 7] & in[i + 11] & in[i + 15];
-        const unsigned some = in[i + 3] | in[i + 7] | in[i + 11] | in[i + 15];
-        if (some == 0) continue;
-        if (every == 255) {
-            std::memcpy(out + i, in + i, 16);
-            continue;
-        }
-        Bytes source;
-        Bytes output;
-        std::memcpy(&source, in + i, sizeof source);
-        std::memcpy(&output, out + i, sizeof output);
-        const Bytes alpha =
-            __builtin_shufflevector(source, source, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
-        const Wide a = __builtin_convertvector(alpha, Wide);
-        const Wide sourceFactor = (a & ~alphaLanes) | (alphaLanes & 255);
-        const Wide mixed = ((__builtin_convertvector(source, Wide) * sourceFactor) >> 8) +
-                           ((__builtin_convertvector(output, Wide) * (255 - a)) >> 8);
-        const auto opaque = std::bit_cast<Bytes>(alpha == 255);
-        const auto clear = std::bit_cast<Bytes>(alpha == 0);
-        const Bytes blended = __builtin_convertvector(mixed, Bytes);
-        const Bytes result = (opaque & source) | (clear & output) | (~(opaque | clear) & blended);
-        std::memcpy(out + i, &result, sizeof result);
-    }
-    for (; i < count; i += 4) {
-        const unsigned a = in[i + 3];
-        if (a == 0) continue;
-        if (a == 255) {
-            std::memcpy(out + i, in + i, 4);
-            continue;
-        }
-        for (int c = 0; c < 4; ++c) {
-            const unsigned factor = c == 3 ? 255 : a;
-            out[i + c] =
-                static_cast<std::uint8_t>(((in[i + c] * factor) >> 8) + ((out[i + c] * (255 - a)) >> 8));
-        }
-    }
-}
-
-// The same with the arithmetic of SDL's portable blit (the one arm64 gets, SDL 2.26), for ARGB8888 words:
-// d + (s - d) * a / 256 on red and blue together in one word and on green alone, truncated and masked,
-// wrap-around included; alpha a + da * (255 - a) / 256.
-void blendPictureRowDifference(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
-    using Words = std::uint32_t __attribute__((vector_size(16)));
-    auto blend = [](auto s, auto d) {
-        const auto a = s >> 24;
-        const auto redBlue = ((d & 0xff00ff) + (((s & 0xff00ff) - (d & 0xff00ff)) * a >> 8)) & 0xff00ff;
-        const auto green = ((d & 0xff00) + (((s & 0xff00) - (d & 0xff00)) * a >> 8)) & 0xff00;
-        return redBlue | green | ((a + ((d >> 24) * (a ^ 0xff) >> 8)) << 24);
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const unsigned every = in[i + 3] & in[i + 7] & in[i + 11] & in[i + 15];
-        const unsigned some = in[i + 3] | in[i + 7] | in[i + 11] | in[i + 15];
-        if (some == 0) continue;
-        if (every == 255) {
-            std::memcpy(out + i, in + i, 16);
-            continue;
-        }
-        Words source;
-        Words output;
-        std::memcpy(&source, in + i, sizeof source);
-        std::memcpy(&output, out + i, sizeof output);
-        const Words a = source >> 24;
-        const auto opaque = std::bit_cast<Words>(a == 255);
-        const auto clear = std::bit_cast<Words>(a == 0);
-        const Words result =
-            (opaque & source) | (clear & output) | (~(opaque | clear) & blend(source, output));
-        std::memcpy(out + i, &result, sizeof result);
-    }
-    for (; i < count; i += 4) {
-        std::uint32_t source = 0;
-        std::uint32_t output = 0;
-        std::memcpy(&source, in + i, 4);
-        std::memcpy(&output, out + i, 4);
-        const std::uint32_t a = source >> 24;
-        if (a == 0) continue;
-        const std::uint32_t result = a == 255 ? source : blend(source, output);
-        std::memcpy(out + i, &result, 4);
-    }
-}
-
-using PictureRowBlend = void (*)(std::uint8_t* out, const std::uint8_t* in, std::size_t count);
+using PictureRowBlend = SoftwareBlender::PictureRowBlend;
 
 // The row blend that gives the bytes this SDL gives (its blitters differ by processor), found once by
 // letting SDL blend a row of probe pixels; null when neither does, and SDL then blends every picture.
@@ -389,7 +59,8 @@ PictureRowBlend sdlPictureRowBlend() {
             std::memcpy(output->pixels, before.data(), sizeof before);
             SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
             if (SDL_BlitSurface(picture, nullptr, output, nullptr) == 0) {
-                for (PictureRowBlend candidate : {&blendPictureRowQuotients, &blendPictureRowDifference}) {
+                for (PictureRowBlend candidate : {&SoftwareBlender::blendPictureRowQuotients,
+                                                  &SoftwareBlender::blendPictureRowDifference}) {
                     std::array<std::uint32_t, kProbe> mine = before;
                     candidate(reinterpret_cast<std::uint8_t*>(mine.data()),
                               reinterpret_cast<const std::uint8_t*>(in.data()), sizeof in);
@@ -548,6 +219,14 @@ SdlRenderer::SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface,
     textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     if (surface_ != nullptr) {
         textureFormat_ = surface_->format->format;
+        // Where SDL blends pictures as one of the blender's row blends (every processor seen so far).
+        if (const PictureRowBlend rowBlend = sdlPictureRowBlend();
+            rowBlend != nullptr && textureFormat_ == SDL_PIXELFORMAT_ARGB8888) {
+            blender_ = std::make_unique<SoftwareBlender>(
+                SoftwareBlender::Pixels{static_cast<std::uint8_t*>(surface_->pixels), surface_->w,
+                                        surface_->h, surface_->pitch},
+                rowBlend);
+        }
     } else {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(context_->renderer, &info) == 0) {
@@ -598,6 +277,11 @@ void SdlRenderer::beginFrame() {
 
 void SdlRenderer::clearNow() {
     clearPending_ = false;
+    if (blender_) {
+        SDL_RenderFlush(context_->renderer);
+        blender_->clear(clearColor_);
+        return;
+    }
     SDL_Renderer* renderer = context_->renderer;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
@@ -773,47 +457,6 @@ SDL_Texture* SdlRenderer::mirroredTexture(Texture* texture, SDL_Texture* upright
     return made;
 }
 
-bool SdlRenderer::blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination) {
-    if (source.w != destination.w || source.h != destination.h) return false; // SDL scales those
-    const PictureRowBlend rowBlend = sdlPictureRowBlend();
-    if (rowBlend == nullptr) return false;
-    flush();
-    SDL_RenderFlush(context_->renderer);
-    int width = 0;
-    int height = 0;
-    SDL_QueryTexture(sdlTexture, nullptr, nullptr, &width, &height);
-    // Clipped as SDL_BlitSurface clips: to the picture, then to the output's clip.
-    SDL_Rect from = source;
-    SDL_Rect to = destination;
-    SDL_Rect picture{0, 0, width, height};
-    if (!SDL_IntersectRect(&from, &picture, &from)) return true;
-    to.x += from.x - source.x;
-    to.y += from.y - source.y;
-    to.w = from.w;
-    to.h = from.h;
-    const SDL_Rect whole{0, 0, surface_->w, surface_->h};
-    SDL_Rect clip = whole;
-    if (!clips_.empty()) {
-        const SDL_Rect inner{clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
-        if (!SDL_IntersectRect(&inner, &whole, &clip)) return true;
-    }
-    SDL_Rect shown;
-    if (!SDL_IntersectRect(&to, &clip, &shown)) return true;
-    from.x += shown.x - to.x;
-    from.y += shown.y - to.y;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(sdlTexture, nullptr, &pixels, &pitch) != 0) return false;
-    const auto* in =
-        static_cast<const std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(from.y) * pitch + from.x * 4;
-    auto* out = static_cast<std::uint8_t*>(surface_->pixels) +
-                static_cast<std::ptrdiff_t>(shown.y) * surface_->pitch + shown.x * 4;
-    for (int y = 0; y < shown.h; ++y, in += pitch, out += surface_->pitch)
-        rowBlend(out, in, static_cast<std::size_t>(shown.w) * 4);
-    SDL_UnlockTexture(sdlTexture);
-    return true;
-}
-
 SDL_Texture* SdlRenderer::newTexture(int width, int height) {
     // A software renderer's streaming texture is its picture itself, locked in place: this renderer reads
     // it to blend and mirror pictures on its own.
@@ -895,38 +538,37 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
     }
     if (!anyVisible) return;
 
-    SDL_Vertex mapped[4];
-    float minX = quad[0].x, minY = quad[0].y, maxX = quad[0].x, maxY = quad[0].y;
+    Vertex mapped[4];
+    QuadGeometry::Bounds bounds{quad[0].x, quad[0].x, quad[0].y, quad[0].y, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 4; ++i) {
-        const Vertex& p = quad[i];
-        Color4B color = quad[i].color;
+        mapped[i] = quad[i];
         // Source factor zero, destination one minus source alpha: the same picture as black drawn normally.
-        if (blend == BlendMode::Silhouette) color = {0, 0, 0, color.a};
-        mapped[i] = SDL_Vertex{{p.x, p.y}, {color.r, color.g, color.b, color.a}, {quad[i].u, quad[i].v}};
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+        if (blend == BlendMode::Silhouette) mapped[i].color = {0, 0, 0, quad[i].color.a};
+        bounds.left = std::min(bounds.left, quad[i].x);
+        bounds.right = std::max(bounds.right, quad[i].x);
+        bounds.top = std::min(bounds.top, quad[i].y);
+        bounds.bottom = std::max(bounds.bottom, quad[i].y);
     }
-    if (maxX <= 0.0f || maxY <= 0.0f || minX >= outputWidth_ || minY >= outputHeight_) return;
-    snapToBounds(mapped, minX, maxX, minY, maxY);
+    if (bounds.right <= 0.0f || bounds.bottom <= 0.0f || bounds.left >= outputWidth_ ||
+        bounds.top >= outputHeight_)
+        return;
+    QuadGeometry::snapToBounds(mapped, bounds);
 
-    SDL_Rect filled;
-    if (texture == nullptr && surface_ != nullptr && blend == BlendMode::Normal && !allOpaque &&
-        findFilledRect(mapped, minX, maxX, minY, maxY, filled)) {
-        flush();
-        SDL_RenderFlush(context_->renderer);
-        const SDL_Rect clip =
-            clips_.empty() ? SDL_Rect{0, 0, surface_->w, surface_->h}
-                           : SDL_Rect{clips_.back().x, clips_.back().y, clips_.back().w, clips_.back().h};
-        blendFill(surface_, filled, clip, mapped[0].color);
+    ClipRect filled;
+    if (texture == nullptr && blender_ && blend == BlendMode::Normal && !allOpaque &&
+        QuadGeometry::findFilledRect(mapped, bounds, filled)) {
+        drawOwn();
+        blender_->fill(filled, currentClip(), mapped[0].color);
         ++drawCalls_;
         return;
     }
 
     SDL_Texture* sdlTexture = textureFor(texture);
     if (texture != nullptr && sdlTexture == nullptr) return;
-    if (software_ && sdlTexture != nullptr) snapToTexels(mapped, sdlTexture);
+    int textureWidth = 0;
+    int textureHeight = 0;
+    if (sdlTexture != nullptr) SDL_QueryTexture(sdlTexture, nullptr, nullptr, &textureWidth, &textureHeight);
+    if (software_ && sdlTexture != nullptr) QuadGeometry::snapToTexels(mapped, textureWidth, textureHeight);
 
     SDL_BlendMode sdlBlend = SDL_BLENDMODE_BLEND;
     if (blend == BlendMode::Additive) {
@@ -936,46 +578,52 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         sdlBlend = SDL_BLENDMODE_NONE;
     }
 
-    TurnedCopy copy;
-    if (software_ && sdlTexture != nullptr && findTurnedCopy(mapped, sdlTexture, copy)) {
-        // A mirrored picture is drawn upright from a mirrored copy made once: for each mirrored copy SDL's
-        // software renderer makes, clears and fills a temporary picture (a pillar's cost 0.5 ms a frame).
-        SDL_Texture* mirrored = copy.angle == 0.0 ? mirroredTexture(texture, sdlTexture, copy.flip) : nullptr;
+    QuadGeometry::TurnedCopy turned;
+    if (software_ && sdlTexture != nullptr &&
+        QuadGeometry::findTurnedCopy(mapped, textureWidth, textureHeight, turned)) {
+        // SDL's software renderer draws such geometry wrongly (its blit shortcut ignores the turn and its
+        // triangle filler samples unevenly, SDL 2.26). A mirrored picture is drawn upright from a mirrored
+        // copy made once: for each mirrored copy SDL makes, clears and fills a temporary picture (a
+        // pillar's cost 0.5 ms a frame).
+        const int flip =
+            (turned.mirrorX ? SDL_FLIP_HORIZONTAL : 0) | (turned.mirrorY ? SDL_FLIP_VERTICAL : 0);
+        SDL_Texture* mirrored = turned.quarterTurn ? nullptr : mirroredTexture(texture, sdlTexture, flip);
         if (mirrored == nullptr) {
             flush();
+            const SDL_Rect source{turned.source.x, turned.source.y, turned.source.w, turned.source.h};
+            const SDL_FRect destination{turned.x, turned.y, turned.w, turned.h};
+            const SDL_FPoint centre{turned.centreX, turned.centreY};
             SDL_SetTextureBlendMode(sdlTexture, sdlBlend);
             SDL_SetTextureColorMod(sdlTexture, mapped[0].color.r, mapped[0].color.g, mapped[0].color.b);
             SDL_SetTextureAlphaMod(sdlTexture, mapped[0].color.a);
-            SDL_RenderCopyExF(context_->renderer, sdlTexture, &copy.source, &copy.destination, copy.angle,
-                              &copy.centre, copy.flip);
+            SDL_RenderCopyExF(context_->renderer, sdlTexture, &source, &destination,
+                              turned.quarterTurn ? 90.0 : 0.0, &centre, static_cast<SDL_RendererFlip>(flip));
             SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
             SDL_SetTextureAlphaMod(sdlTexture, 255);
             ++drawCalls_;
             return;
         }
-        for (SDL_Vertex& v : mapped) {
-            if ((copy.flip & SDL_FLIP_HORIZONTAL) != 0) v.tex_coord.x = 1.0f - v.tex_coord.x;
-            if ((copy.flip & SDL_FLIP_VERTICAL) != 0) v.tex_coord.y = 1.0f - v.tex_coord.y;
+        for (Vertex& v : mapped) {
+            if (turned.mirrorX) v.u = 1.0f - v.u;
+            if (turned.mirrorY) v.v = 1.0f - v.v;
         }
         sdlTexture = mirrored;
     }
-    SDL_Rect source;
-    SDL_Rect destination;
-    // SDL blends a picture over the output a pixel at a time; this renderer does it a row of vector
-    // operations at a time, to the same bytes.
-    if (surface_ != nullptr && sdlTexture != nullptr && sdlBlend == SDL_BLENDMODE_BLEND &&
-        blend == BlendMode::Normal && allOpaque && isWhite(mapped[0].color) &&
-        findUprightCopy(mapped, sdlTexture, source, destination) &&
-        blendPicture(sdlTexture, source, destination)) {
+    ClipRect source;
+    ClipRect destination;
+    const bool upright =
+        sdlTexture != nullptr &&
+        QuadGeometry::findUprightCopy(mapped, textureWidth, textureHeight, source, destination);
+    // An upright opaque copy overwrites every pixel of its rectangle (SDL's picture of the geometry).
+    if (upright && clearPending_ && clips_.empty() && sdlBlend == SDL_BLENDMODE_NONE) {
+        if (coveringCount_ < covering_.size()) covering_[coveringCount_] = destination;
+        ++coveringCount_;
+    }
+    // SDL's software renderer takes an upright copy's geometry as a copy of its rectangle; this renderer
+    // makes that copy itself, to the same bytes, without SDL's temporary pictures and blit bookkeeping.
+    if (upright && blender_ && copyOwn(sdlTexture, source, destination, sdlBlend, mapped[0].color)) {
         ++drawCalls_;
         return;
-    }
-    // An upright opaque copy overwrites every pixel of its rectangle (SDL's picture of the geometry).
-    if (clearPending_ && clips_.empty() && sdlBlend == SDL_BLENDMODE_NONE && sdlTexture != nullptr &&
-        findUprightCopy(mapped, sdlTexture, source, destination)) {
-        if (coveringCount_ < covering_.size())
-            covering_[coveringCount_] = Clip{destination.x, destination.y, destination.w, destination.h};
-        ++coveringCount_;
     }
     if (sdlTexture != batchTexture_ || static_cast<int>(sdlBlend) != batchBlend_) {
         flush();
@@ -983,12 +631,41 @@ void SdlRenderer::drawQuad(Texture* texture, const Vertex (&quad)[4], BlendMode 
         batchBlend_ = static_cast<int>(sdlBlend);
     }
     const int base = static_cast<int>(context_->vertices.size());
-    context_->vertices.insert(context_->vertices.end(), std::begin(mapped), std::end(mapped));
+    for (const Vertex& v : mapped)
+        context_->vertices.push_back(
+            SDL_Vertex{{v.x, v.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.u, v.v}});
     // Two triangles sharing the diagonal, starting at the upper left: SDL's software path turns such an
     // axis-aligned pair into a blit, and samples the texture unevenly for other orders (SDL 2.26).
     const int corners[6] = {3, 0, 1, 3, 1, 2};
     for (int corner : corners)
         context_->indices.push_back(base + corner);
+}
+
+void SdlRenderer::drawOwn() {
+    flush();
+    SDL_RenderFlush(context_->renderer);
+}
+
+ClipRect SdlRenderer::currentClip() const {
+    return clips_.empty() ? ClipRect{0, 0, surface_->w, surface_->h} : clips_.back();
+}
+
+bool SdlRenderer::copyOwn(SDL_Texture* sdlTexture, const ClipRect& source, const ClipRect& destination,
+                          int sdlBlend, Color4B colour) {
+    SoftwareBlender::Mode mode = SoftwareBlender::Mode::Blend;
+    if (sdlBlend == SDL_BLENDMODE_NONE) mode = SoftwareBlender::Mode::Replace;
+    if (sdlBlend == SDL_BLENDMODE_ADD) mode = SoftwareBlender::Mode::Add;
+    drawOwn();
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdlTexture, nullptr, &pixels, &pitch) != 0) return false;
+    int width = 0;
+    int height = 0;
+    SDL_QueryTexture(sdlTexture, nullptr, nullptr, &width, &height);
+    blender_->copy({static_cast<std::uint8_t*>(pixels), width, height, pitch}, source, destination,
+                   currentClip(), mode, colour);
+    SDL_UnlockTexture(sdlTexture);
+    return true;
 }
 
 void SdlRenderer::flush() {

@@ -6,6 +6,7 @@
 #include "engine/render/ClipRect.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareBlender.h"
 
 #include <algorithm>
 #include <array>
@@ -22,7 +23,8 @@ namespace engine {
 
 // Draws quads (in output pixels) with SDL_RenderGeometry: consecutive quads that share a texture and a
 // blend mode go out as one call, and quads that are fully transparent or wholly outside the output are
-// dropped. Main thread only.
+// dropped. Offscreen, the clears, see-through fills and upright copies of pictures (nearly every quad of a
+// frame) are drawn by a SoftwareBlender into the surface instead, to SDL's bytes. Main thread only.
 class SdlRenderer : public Renderer {
 public:
     // An accelerated renderer for the window (SDL's software one when none is available); nullptr and a
@@ -88,9 +90,14 @@ private:
     // The copy of texture's SDL texture upright mirrored by flip (an SDL_RendererFlip), made on first use;
     // null when it cannot be made.
     SDL_Texture* mirroredTexture(Texture* texture, SDL_Texture* upright, int flip);
-    // Blends the source rectangle of an offscreen renderer's picture over the output at the destination's
-    // corner, clipped as SDL clips a copy; false (nothing drawn) when SDL would scale it.
-    bool blendPicture(SDL_Texture* sdlTexture, const SDL_Rect& source, const SDL_Rect& destination);
+    // Sends what SDL has queued, before this renderer draws into the output itself.
+    void drawOwn();
+    // The clip in force, the whole output when none (offscreen only).
+    ClipRect currentClip() const;
+    // Copies an upright picture's rectangle with the blender, as SDL copies it with sdlBlend (an
+    // SDL_BlendMode) and colour; false when its pixels cannot be read (nothing drawn).
+    bool copyOwn(SDL_Texture* sdlTexture, const ClipRect& source, const ClipRect& destination, int sdlBlend,
+                 Color4B colour);
     void flush();
     void clearNow();
     // Whether the opaque copies drawn since the frame began cover the whole output.
@@ -98,6 +105,8 @@ private:
 
     std::shared_ptr<Context> context_;
     SDL_Surface* surface_ = nullptr; // owned; offscreen only
+    // Draws fills and copies into surface_ itself; offscreen only, where SDL blends as it does.
+    std::unique_ptr<SoftwareBlender> blender_;
     bool software_ = false;
     std::uint32_t textureFormat_ = 0;
     Color4B clearColor_{0, 0, 0, 255};

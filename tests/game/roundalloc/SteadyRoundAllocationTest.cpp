@@ -6,10 +6,14 @@
 // buffers and the settings snapshot handed to the writer in a kept buffer.
 
 #include "engine/io/HttpClient.h"
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/DecodeQueue.h"
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <malloc.h>
 
@@ -125,16 +129,78 @@ TEST_F(GameSceneTest, BouncesBetweenCrossingsAllocateNothing) {
     EXPECT_GT(bounceFrames, 20);
 }
 
+// The same scene drawn (parameter true) by the software renderer the headless program draws with, at full
+// size, with text. A drawn round is measured after two others, its pictures decoded and handed to the
+// renderer beforehand as the program does in the background: making a texture (or its mirrored copy) is a
+// picture's loading, once, not a frame's work.
+class DrawnRoundTest : public GameSceneTest, public ::testing::WithParamInterface<bool> {
+public:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        if (!GetParam()) return;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        engine::SdlOffscreenRenderer::install();
+        engine::TextRasterizer::setInstance(std::make_unique<engine::SdlTextRasterizer>());
+        renderer = engine::SdlRenderer::createOffscreen(1080, 1920);
+        ASSERT_NE(renderer, nullptr);
+        director->setFrameSize(renderer->getOutputSize());
+        director->setDesignResolutionSize({1080.0f, 1920.0f}, engine::ResolutionPolicy::ShowAll);
+        director->setRenderer(renderer.get());
+    }
+    void TearDown() override {
+        director->setRenderer(nullptr);
+        GameSceneTest::TearDown();
+        renderer.reset();
+        engine::TextRasterizer::setInstance(nullptr);
+        engine::OffscreenRenderer::setFactory(nullptr);
+    }
+    // Plays the round out and looks at the result screen for three seconds (its entrance and what the
+    // round's end runs after it), drawing one frame in four: enough to have drawn every picture they show,
+    // in every way they show it. Then replays as the player's tap on replay does; the pictures the new
+    // round needs are decoded and handed to the renderer first, as the program does in the background.
+    void warmUpRound() {
+        const int theme = app->iThemeIndex;
+        int n = 0;
+        const auto step = [&] {
+            director->setRenderer(n++ % 4 == 0 ? renderer.get() : nullptr);
+            playFrame();
+        };
+        while (scene->isRoundRunning() && n < kRoundFrames)
+            step();
+        ASSERT_FALSE(scene->isRoundRunning());
+        for (int i = 0; i < 600 && !scene->getChildByTag(game::GameScene::kResultLayerTag); ++i)
+            step();
+        ASSERT_TRUE(scene->getChildByTag(game::GameScene::kResultLayerTag));
+        for (int i = 0; i < 180; ++i)
+            step();
+        director->setRenderer(renderer.get());
+        // The same theme again: the game draws one as the result screen comes up.
+        app->iThemeIndex = theme;
+        post("game_replay");
+        waitForRound();
+        engine::DecodeQueue::getInstance().waitUntilIdle();
+        for (int i = 0; i < 256; ++i)
+            engine::TextureCache::getInstance().prepareDecoded(*renderer);
+    }
+
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
 // A whole round played by taps, from its first frame to the result screen: the taps (crossings and their
 // scroll), the coins taken (particles, sound, the coin count shown and saved), the score shown and saved,
 // the bounces, the springs wearing out, the hero's fall and his death (the burst and its particles). Left
 // out: the game over itself, the one frame that ends the round (it reads the task table and saves the
 // round's progress), and the frame that builds the result screen.
-TEST_F(GameSceneTest, EveryFrameOfARoundAllocatesNothing) {
+TEST_P(DrawnRoundTest, EveryFrameOfARoundAllocatesNothing) {
     // The menu's requests to a server this test has none of: their replies would come in mid-round.
     engine::HttpClient::getInstance().cancelAll();
     startNormalRound();
     waitForRound();
+    // Two rounds: the hero's mirrored pictures and the second theme's are made in the second.
+    if (GetParam()) {
+        warmUpRound();
+        warmUpRound();
+    }
     game::Hero* hero = game::Hero::getInstance();
     enum Kind { kTap, kCoin, kScore, kBounce, kFlight, kDeath, kKinds };
     const char* names[kKinds] = {"tap", "coin", "score", "bounce", "flight", "death"};
@@ -180,6 +246,11 @@ TEST_F(GameSceneTest, EveryFrameOfARoundAllocatesNothing) {
         EXPECT_EQ(made[k], 0) << made[k] << " allocations in " << seen[k] << " " << names[k] << " frames";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawing, DrawnRoundTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? "drawn" : "undrawn";
+                         });
 
 } // namespace
 } // namespace scenetest

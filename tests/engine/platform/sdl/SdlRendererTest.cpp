@@ -158,7 +158,8 @@ public:
         textures_.push_back(made);
         return made;
     }
-    Image frame(SDL_Texture* picture, const Vertex (&q)[4], const SDL_Rect* clip) {
+    Image frame(SDL_Texture* picture, const Vertex (&q)[4], const SDL_Rect* clip,
+                SDL_BlendMode blend = SDL_BLENDMODE_BLEND) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetTextureBlendMode(background_, SDL_BLENDMODE_NONE);
         SDL_RenderCopy(renderer_, background_, nullptr, nullptr);
@@ -169,7 +170,8 @@ public:
                 {q[i].x, q[i].y}, {q[i].color.r, q[i].color.g, q[i].color.b, q[i].color.a}, {q[i].u, q[i].v}};
         }
         const int corners[6] = {3, 0, 1, 3, 1, 2};
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        if (picture != nullptr) SDL_SetTextureBlendMode(picture, blend);
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
         SDL_RenderGeometry(renderer_, picture, v, 4, corners, 6);
         SDL_RenderFlush(renderer_);
         Image out;
@@ -294,6 +296,93 @@ TEST_F(SdlRendererTest, PicturesBlendedOneToOneMatchSdlsOwn) {
         const Image theirs =
             sdl.frame(mirrored ? sdlMirrored : sdlPicture, upright, c.clipped ? &clip : nullptr);
         EXPECT_EQ(differingPixels(frame(), theirs), 0) << c.what;
+    }
+}
+
+// Upright pictures, 1:1 and scaled, are copied by the renderer itself: SDL's own picture of the geometry
+// to the byte, scaled up and down, crossing each edge of the output (SDL scales those whole through a
+// temporary picture first), inside a clip (clipped in fractions of a pixel), tinted, see-through, added and
+// opaque.
+TEST_F(SdlRendererTest, CopiesMatchSdlsOwn) {
+    const Image noise = noiseImage(40, 20, 4242, true);
+    const Image seeThrough = noiseImage(16, 12, 99, false);
+    const Image opaque = noiseImage(16, 12, 5150, true);
+    RefPtr<Texture> background = Texture::createWithImage(noise);
+    RefPtr<Texture> seeThroughPicture = Texture::createWithImage(seeThrough);
+    RefPtr<Texture> opaquePicture = Texture::createWithImage(opaque);
+    SdlOnly sdl(noise);
+    SDL_Texture* sdlSeeThrough = sdl.texture(seeThrough);
+    SDL_Texture* sdlOpaque = sdl.texture(opaque);
+
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        float u0, v0, u1, v1;
+        Color4B color;
+        BlendMode blend;
+        bool opaquePicture;
+        bool clipped; // inside x 8..30, y 3..17
+    };
+    const Color4B white{255, 255, 255, 255};
+    const Color4B tint{200, 90, 17, 255};
+    const Color4B faded{255, 255, 255, 97};
+    const Color4B tintedFaded{30, 250, 128, 160};
+    const Case cases[] = {
+        {"scaled up", 3, 2, 27, 18, 0, 0, 1, 1, white, BlendMode::Normal, false, false},
+        {"scaled down", 5, 4, 13, 10, 0, 0, 1, 1, white, BlendMode::Normal, false, false},
+        {"scaled up, fractional corners", 2.5f, 1.75f, 33.25f, 17.5f, 0, 0, 1, 1, white, BlendMode::Normal,
+         false, false},
+        {"part of the picture, scaled", 4, 3, 34, 15, 0.25f, 0.25f, 0.75f, 1, white, BlendMode::Normal, false,
+         false},
+        {"scaled beyond the left and top", -7, -5, 21, 13, 0, 0, 1, 1, white, BlendMode::Normal, false,
+         false},
+        {"scaled beyond the right and bottom", 22, 9, 47, 26, 0, 0, 1, 1, white, BlendMode::Normal, false,
+         false},
+        {"scaled beyond the edges, inside a clip", -3, -2, 45, 23, 0, 0, 1, 1, white, BlendMode::Normal,
+         false, true},
+        {"scaled inside a clip", 1, 1, 39, 19, 0, 0, 1, 1, white, BlendMode::Normal, false, true},
+        {"scaled, tinted", 3, 2, 31, 17, 0, 0, 1, 1, tint, BlendMode::Normal, false, false},
+        {"scaled, see-through", 3, 2, 31, 17, 0, 0, 1, 1, faded, BlendMode::Normal, false, false},
+        {"scaled, tinted and see-through, beyond the top", 3, -4, 31, 17, 0, 0, 1, 1, tintedFaded,
+         BlendMode::Normal, false, false},
+        {"1:1, see-through", 6, 5, 22, 17, 0, 0, 1, 1, faded, BlendMode::Normal, false, false},
+        {"1:1, tinted, inside a clip", 2, 1, 18, 13, 0, 0, 1, 1, tint, BlendMode::Normal, false, true},
+        {"silhouette, scaled", 3, 2, 31, 17, 0, 0, 1, 1, faded, BlendMode::Silhouette, false, false},
+        {"added, scaled", 3, 2, 31, 17, 0, 0, 1, 1, tintedFaded, BlendMode::Additive, false, false},
+        {"added, 1:1, beyond the right", 30, 4, 46, 16, 0, 0, 1, 1, white, BlendMode::Additive, false, false},
+        {"opaque, scaled", 3, 2, 31, 17, 0, 0, 1, 1, white, BlendMode::Normal, true, false},
+        {"opaque, scaled beyond the bottom", 3, 9, 31, 29, 0, 0, 1, 1, white, BlendMode::Normal, true, false},
+        {"opaque, 1:1, inside a clip", 4, 2, 20, 14, 0, 0, 1, 1, white, BlendMode::Normal, true, true},
+    };
+    const SDL_Rect clip{8, 3, 22, 14};
+    for (const Case& c : cases) {
+        Vertex q[4];
+        q[0] = {c.x0, c.y1, c.u0, c.v1, c.color};
+        q[1] = {c.x1, c.y1, c.u1, c.v1, c.color};
+        q[2] = {c.x1, c.y0, c.u1, c.v0, c.color};
+        q[3] = {c.x0, c.y0, c.u0, c.v0, c.color};
+        Vertex whole[4];
+        quadAt(whole, 0, 0, 40, 20, white);
+        renderer_->beginFrame();
+        renderer_->drawQuad(background.get(), whole, BlendMode::Normal);
+        if (c.clipped) renderer_->pushClip(Rect{8, 3, 22, 14});
+        renderer_->drawQuad(c.opaquePicture ? opaquePicture.get() : seeThroughPicture.get(), q, c.blend);
+        if (c.clipped) renderer_->popClip();
+        renderer_->endFrame();
+        // What this renderer hands SDL for such a quad: a silhouette is the picture drawn black, an opaque
+        // picture with opaque corners a plain copy.
+        Vertex theirs[4];
+        std::copy(std::begin(q), std::end(q), std::begin(theirs));
+        if (c.blend == BlendMode::Silhouette) {
+            for (Vertex& v : theirs)
+                v.color = {0, 0, 0, v.color.a};
+        }
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        if (c.blend == BlendMode::Additive) blend = SDL_BLENDMODE_ADD;
+        if (c.opaquePicture && c.color.a == 255 && c.blend == BlendMode::Normal) blend = SDL_BLENDMODE_NONE;
+        const Image expected = sdl.frame(c.opaquePicture ? sdlOpaque : sdlSeeThrough, theirs,
+                                         c.clipped ? &clip : nullptr, blend);
+        EXPECT_EQ(differingPixels(frame(), expected), 0) << c.what;
     }
 }
 
@@ -464,6 +553,7 @@ TEST_F(SdlRendererTest, QuadsAHairOffSquareDrawAsSquareOnes) {
     }
 }
 
+// Quads SDL draws (here turned ones: upright copies are the blender's, a call each) go out in runs.
 TEST_F(SdlRendererTest, BatchesByTextureAndSkipsWhatCannotShow) {
     RefPtr<Texture> a = solid({255, 0, 0, 255});
     RefPtr<Texture> b = solid({0, 255, 0, 255});
@@ -482,11 +572,11 @@ TEST_F(SdlRendererTest, BatchesByTextureAndSkipsWhatCannotShow) {
         for (int kind : c.textures) {
             Vertex q[4];
             const Color4B color{255, 255, 255, static_cast<std::uint8_t>(kind == 2 ? 0 : 255)};
-            if (kind == 3) {
-                quadAt(q, 50, 0, 60, 10, color);
-            } else {
-                quadAt(q, 0, 0, 10, 10, color);
-            }
+            const float left = kind == 3 ? 50.0f : 0.0f;
+            q[0] = {left + 5, 10, 0, 1, color};
+            q[1] = {left + 10, 5, 1, 1, color};
+            q[2] = {left + 5, 0, 1, 0, color};
+            q[3] = {left, 5, 0, 0, color};
             renderer_->drawQuad(kind == 1 ? b.get() : a.get(), q, BlendMode::Normal);
         }
         renderer_->endFrame();
