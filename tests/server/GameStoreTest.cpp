@@ -221,6 +221,17 @@ TEST_P(GameStoreTest, QueueEntryPolledExactlyTheExpiryAgoIsStillWaiting) {
     EXPECT_EQ(partner->id, "a");
 }
 
+// The poller's own entry, too: told its match, it is still there for a poll exactly the expiry later.
+TEST_P(GameStoreTest, PairedPlayerPollingExactlyTheExpiryLaterIsStillToldItsMatch) {
+    store_->racePoll(poll("a", 1, true));
+    ASSERT_TRUE(store_->racePoll(poll("b", 1, true)));
+    ASSERT_TRUE(store_->racePoll(poll("a")));
+    now_ += GameStore::kQueueExpiryMs;
+    auto partner = store_->racePoll(poll("a"));
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->id, "b");
+}
+
 // A newcomer is paired at once, so the store's own polls never leave two players waiting in a region;
 // two such entries are written here directly, the later joiner first and with the smaller id, so that
 // neither the order of the rows nor that of the ids can stand in for the time of joining.
