@@ -1,7 +1,6 @@
 #include "engine/render/SoftwareBlender.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -268,8 +267,8 @@ void SoftwareBlender::blendPictureRowQuotients(std::uint8_t* out, const std::uin
         const Wide sourceFactor = (a & ~alphaLanes) | (alphaLanes & 255);
         const Wide mixed = ((__builtin_convertvector(source, Wide) * sourceFactor) >> 8) +
                            ((__builtin_convertvector(output, Wide) * (255 - a)) >> 8);
-        const auto opaque = std::bit_cast<Bytes>(alpha == 255);
-        const auto clear = std::bit_cast<Bytes>(alpha == 0);
+        const auto opaque = __builtin_bit_cast(Bytes, alpha == 255);
+        const auto clear = __builtin_bit_cast(Bytes, alpha == 0);
         const Bytes blended = __builtin_convertvector(mixed, Bytes);
         const Bytes result = (opaque & source) | (clear & output) | (~(opaque | clear) & blended);
         std::memcpy(out + i, &result, sizeof result);
@@ -312,8 +311,8 @@ void SoftwareBlender::blendPictureRowDifference(std::uint8_t* out, const std::ui
         std::memcpy(&source, in + i, sizeof source);
         std::memcpy(&output, out + i, sizeof output);
         const Words a = source >> 24;
-        const auto opaque = std::bit_cast<Words>(a == 255);
-        const auto clear = std::bit_cast<Words>(a == 0);
+        const auto opaque = __builtin_bit_cast(Words, a == 255);
+        const auto clear = __builtin_bit_cast(Words, a == 0);
         const Words result =
             (opaque & source) | (clear & output) | (~(opaque | clear) & blend(source, output));
         std::memcpy(out + i, &result, sizeof result);
