@@ -51,6 +51,8 @@ inline constexpr const char* kRevengeInitSuccess = "tag_revenge_initsuccess";
 inline constexpr const char* kRevengeReplay = "tag_revenge_replay";
 // ShowLeiDaLayer (race opponent matched) -> MainLayer (startVS), ResultLayer (startVS).
 inline constexpr const char* kVsInitSuccess = "tag_vs_initsuccess";
+// RaceProgress (the partner's final score is known, or will not be) -> ResultLayer (its race report).
+inline constexpr const char* kVsFinal = "tag_vs_final";
 // RaceWarnLayer (retry, opened from the main menu) -> MainLayer (showLeiDa).
 inline constexpr const char* kVsShowLeiDaMain = "tag_vs_showleida_main";
 // RaceWarnLayer (retry, opened from the result screen) -> ResultLayer (showLeiDa).

@@ -54,6 +54,16 @@ void ServerReplies::readRaceOpponent(const engine::HttpResponse& response, AppSt
     state.iEnemyIsNPC = reply.getInt("isNPC", 1);
 }
 
+ServerReplies::RaceProgress ServerReplies::readRaceProgress(const engine::HttpResponse& response) {
+    const engine::JsonObject reply = body(response);
+    return {reply.getInt("vsScore", 0), reply.getInt("vsDone", 0) != 0};
+}
+
+int ServerReplies::readRaceVerdict(const engine::HttpResponse& response, int fallback) {
+    const int verdict = body(response).getInt("isWin", fallback);
+    return verdict >= 0 && verdict <= 2 ? verdict : fallback;
+}
+
 std::string ServerReplies::readFilteredName(const engine::HttpResponse& response) {
     const engine::JsonObject reply = body(response);
     ENGINE_LOG("==== retcode %d", reply.getInt("retcode", 0));

@@ -28,6 +28,14 @@ public:
     // A race opponent into the opponent record, whatever "online" says (the last poll of a run takes
     // whoever the server offers).
     static void readRaceOpponent(const engine::HttpResponse& response, AppState& state);
+    // A live race's progress reply: the partner's latest score and whether it is final.
+    struct RaceProgress {
+        int vsScore = 0;
+        bool vsDone = false;
+    };
+    static RaceProgress readRaceProgress(const engine::HttpResponse& response);
+    // The server's verdict in a race result's reply ("isWin"), or fallback from a server that gives none.
+    static int readRaceVerdict(const engine::HttpResponse& response, int fallback);
     // The cleaned name, "data" then "name" ("" when absent); logs "retcode".
     static std::string readFilteredName(const engine::HttpResponse& response);
 };

@@ -115,6 +115,16 @@ std::string ServerUrls::raceResult(int score, int isWin) {
         .done();
 }
 
+std::string ServerUrls::raceProgress(int score, bool done) {
+    return gameServer("/quillnest/worldrace/progress.php")
+        .text("game", appKey())
+        .text("id", deviceId())
+        .text("vsId", app().strEnemyDeviceID)
+        .number("score", score)
+        .number("done", done ? 1 : 0)
+        .done();
+}
+
 std::string ServerUrls::scoreNews() {
     const AppState& state = app();
     const int played = score();

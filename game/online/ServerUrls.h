@@ -24,6 +24,9 @@ public:
     // Game server, "/quillnest/worldrace/setpkinfo.php?...": the race's result; the back key's forfeit
     // passes 0, 0.
     static std::string raceResult(int score, int isWin);
+    // Game server, "/quillnest/worldrace/progress.php?game&id&vsId&score&done": the live race's score so far,
+    // done 1 on the last report.
+    static std::string raceProgress(int score, bool done);
     // Game server, "/quillnest/setusernews.php?...": the duel's or revenge's score news.
     static std::string scoreNews();
     // Game server, "/quillnest/defend.php?...": the duel's defence record.

@@ -27,6 +27,7 @@
 #include "game/menus/MainLayer.h"
 #include "game/online/BeforePVPLayer.h"
 #include "game/online/RaceClock.h"
+#include "game/online/RaceProgress.h"
 #include "game/online/RevengeRecord.h"
 #include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
@@ -241,10 +242,11 @@ void GameScene::initSprite() {
     pRaceTimeLabel = engine::LabelBMFont::create("00:00", font("font_8.fnt"));
     pRaceTimeLabel->setScale(RaceClock::kRestScale);
     // At the top of its red pulse the label is at full size; it must not run off the window there.
-    const float timerRoom = size.width - pRaceTimeLabel->getContentSize().width * RaceClock::kPulseScale / 2 -
-                            kRaceTimerMargin;
-    pRaceTimeLabel->setPosition(std::min(scorePanel->getPosition().x + panel.width / 2 + kRaceTimerGap, timerRoom),
-                                scorePanel->getPosition().y);
+    const float timerRoom =
+        size.width - pRaceTimeLabel->getContentSize().width * RaceClock::kPulseScale / 2 - kRaceTimerMargin;
+    pRaceTimeLabel->setPosition(
+        std::min(scorePanel->getPosition().x + panel.width / 2 + kRaceTimerGap, timerRoom),
+        scorePanel->getPosition().y);
     pRaceTimeLabel->setVisible(false);
     addChild(pRaceTimeLabel, 3);
 
@@ -458,6 +460,7 @@ void GameScene::moveBeforeStart() {
     if (state.bInVS) {
         RaceClock::start(pRaceTimeLabel, iRaceTime);
         schedule(&GameScene::updateVS, RaceClock::kTick);
+        startRaceProgress();
         if (pBgLayer) pBgLayer->removeCoin();
         ENGINE_LOG("=====race start===");
     }
@@ -515,6 +518,7 @@ void GameScene::notifaCallHome(engine::Ref*) {
 }
 
 void GameScene::resetInfo() {
+    removeRaceProgress();
     resetAllInfo();
     fResultDelay = 0.0f;
     bStarted = bFalling = false;
@@ -527,6 +531,7 @@ void GameScene::resetInfo() {
 }
 
 void GameScene::gameover() {
+    if (RaceProgress* race = raceProgress()) race->finish();
     Hero::getInstance()->showDie();
     endRound();
 }
@@ -535,6 +540,7 @@ void GameScene::updateVS(float) {
     if (RaceClock::tick(pRaceTimeLabel, iRaceTime)) return;
     GameApplication& state = app();
     unschedule(&GameScene::updateVS);
+    if (RaceProgress* race = raceProgress()) race->finish();
     state.bVSTimeOut = true;
     state.bDie = true;
     // The hero falls where he is; the round's loop stops with him and the game over follows a second later.
@@ -689,6 +695,25 @@ void GameScene::keyBackClicked() {
     if (state.bInRevenge) ENGINE_LOG("========= binRevenge");
 }
 
+void GameScene::startRaceProgress() {
+    removeRaceProgress();
+    RaceProgress* race = RaceProgress::create();
+    // Across the score panel from the clock.
+    race->setPosition(visibleSize().width - pRaceTimeLabel->getPositionX(), pRaceTimeLabel->getPositionY());
+    addChild(race, RaceProgress::kZ, RaceProgress::kTag);
+}
+
+RaceProgress* GameScene::raceProgress() const {
+    return dynamic_cast<RaceProgress*>(getChildByTag(RaceProgress::kTag));
+}
+
+void GameScene::removeRaceProgress() {
+    if (RaceProgress* race = raceProgress()) {
+        race->stop();
+        removeChild(race, true);
+    }
+}
+
 void GameScene::stopRace() {
     unschedule(&GameScene::updateVS);
     pRaceTimeLabel->stopAllActions();
@@ -821,6 +846,7 @@ void GameScene::updateScore(engine::Ref*) {
     TaskChain::countScore(state, count);
     if (!inDuel()) {
         setLabel(getChildByTag(kScorePanelTag)->getChildByTag(kScoreLabelTag), count);
+        if (RaceProgress* race = raceProgress()) race->setScore(count);
         if (bCoinPending) {
             bCoinPending = false;
             updateCoin();
@@ -954,8 +980,8 @@ void GameScene::notifaCallPVP(engine::Ref*) {
     state.bInGame = true;
     removeChildByTag(kMainLayerTag, true);
     slideToStartColumn(false);
-    if (auto* name = dynamic_cast<engine::LabelProtocol*>(
-            getChildByTag(kEnemyPanelTag)->getChildByTag(kNameLabelTag)))
+    if (auto* name =
+            dynamic_cast<engine::LabelProtocol*>(getChildByTag(kEnemyPanelTag)->getChildByTag(kNameLabelTag)))
         name->setString(state.strEnemyName);
     showVersusIntro();
     state.bInInitInfo = false;

@@ -17,6 +17,7 @@ class Sprite;
 namespace game {
 
 class GameBgLayer;
+class RaceProgress;
 
 // The one scene that stays on the stage for the whole run: it owns the play field (tag 100), the hero and
 // the head-up display, loads and unloads the shared sprite sheets and armatures, adds and removes every
@@ -163,6 +164,10 @@ private:
     void heroFall();
     void stopRace();
     void raceTimeOver(float dt);
+    // The live race's exchange and the race panel's opponent, from the race clock's start to the next round.
+    void startRaceProgress();
+    RaceProgress* raceProgress() const;
+    void removeRaceProgress();
     // The round's end after the hero's death: tasks checked, the result screen after their delay.
     void endRound();
     engine::LabelBMFont* scoreLabel(int panelTag) const;

@@ -32,8 +32,11 @@
 #include "game/kit/ScreenParts.h"
 #include "game/online/CommitSocreVSLayer.h"
 #include "game/online/PendingReport.h"
+#include "game/online/RaceProgress.h"
 #include "game/online/ResultReports.h"
+#include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
+#include "game/online/ServerUrls.h"
 #include "game/online/ShowLeiDaLayer.h"
 #include "game/progress/EvaluateLayer.h"
 
@@ -52,7 +55,7 @@ constexpr float kDimmerMargin = 100.0f;
 constexpr float kNameFontSize = 49.5f;
 constexpr const char* kNameFont = "Arial";
 constexpr float kNameInset = 22.5f;
-constexpr float kNameHeight = 0.79f; // of the panel's height
+constexpr float kNameHeight = 0.79f;    // of the panel's height
 constexpr float kNameClearance = 12.0f; // between a name and the emblem or its panel's outer edge
 constexpr float kPanelScoreScale = 0.9f;
 constexpr float kPlayerPanelDrop = 240.0f;
@@ -62,6 +65,11 @@ constexpr float kPromptGap = 20.0f; // between the banner and the rating prompt'
 constexpr float kBadgeTextScale = 0.6f;
 constexpr float kBadgeTextShare = 0.85f; // of the badge, the most its word may take
 constexpr float kValueDrop = 60.0f;
+constexpr float kVerdictShare = 0.8f; // of the panel's width, the most the race's verdict may take
+constexpr float kVerdictScale = 1.0f;
+constexpr float kVerdictRaise = 85.0f;   // above the panel's centre, below the banner
+constexpr float kRaceShareDrop = 70.0f;  // the race's third row needs the room above the share button
+constexpr float kRaceValueScale = 0.75f; // three rows take the room of two
 constexpr const char* kBestSound = "Music/snd_bestscore.mp3";
 constexpr const char* kExpSound = "Music/addJingyan.mp3";
 
@@ -77,16 +85,26 @@ constexpr ButtonRow kRowButtons[] = {{ResultLayer::kHomeTag, "ResultLayer/re_hom
                                      {ResultLayer::kReplayTag, "ResultLayer/re_replay_0.png", 0.808f}};
 // Everything the screen may show in any mode, for preloadPictures(): pictures, pictures in the device
 // language (GetLanFileName bases) and bitmap fonts.
-constexpr const char* kPictures[] = {
-    "ResultLayer/re_bg_pvp.png",    "ResultLayer/re_bg_score.png",   "ResultLayer/re_lose_bg.png",
-    "ResultLayer/re_win_bg.png",    "ResultLayer/re_draw_bg.png",    "ResultLayer/new.png",
-    "ResultLayer/re_exp_bg.png",    "ResultLayer/lv.png",            "ResultLayer/re_exp_null.png",
-    "ResultLayer/re_exp_full.png",  "ResultLayer/xingxing0.png",     "pvp/beforepvp_info_bg_red.png",
-    "pvp/beforepvp_info_bg_blue.png", "pvp/icon_vs.png",            "common/red_btn.png"};
+constexpr const char* kPictures[] = {"ResultLayer/re_bg_pvp.png",
+                                     "ResultLayer/re_bg_score.png",
+                                     "ResultLayer/re_lose_bg.png",
+                                     "ResultLayer/re_win_bg.png",
+                                     "ResultLayer/re_draw_bg.png",
+                                     "ResultLayer/new.png",
+                                     "ResultLayer/re_exp_bg.png",
+                                     "ResultLayer/lv.png",
+                                     "ResultLayer/re_exp_null.png",
+                                     "ResultLayer/re_exp_full.png",
+                                     "ResultLayer/xingxing0.png",
+                                     "pvp/beforepvp_info_bg_red.png",
+                                     "pvp/beforepvp_info_bg_blue.png",
+                                     "pvp/icon_vs.png",
+                                     "common/red_btn.png"};
 constexpr const char* kLanguagePictures[] = {"ResultLayer/re_title_timeout", "ResultLayer/re_title_over",
                                              "ResultLayer/re_title_win", "ResultLayer/re_title_draw",
                                              "ResultLayer/re_title_lose"};
-constexpr const char* kFonts[] = {"font_1.fnt", "font_2.fnt", "font_8.fnt", "font_9.fnt", "font_10.fnt"};
+constexpr const char* kFonts[] = {"font_1.fnt", "font_2.fnt",  "font_8.fnt",
+                                  "font_9.fnt", "font_10.fnt", "font_new_21.fnt"};
 constexpr float kRowY = 0.253f;
 constexpr float kNormalRowDrop = 0.02f;
 constexpr float kVersusRowDrop = 0.10f;
@@ -146,6 +164,7 @@ ResultLayer* ResultLayer::create() {
     center->addObserver(layer, &ResultLayer::listenEvaluate, notify::kEvaluateClick);
     center->addObserver(layer, &ResultLayer::startVS, notify::kVsInitSuccess);
     center->addObserver(layer, &ResultLayer::showLeiDaAgain, notify::kVsShowLeiDaResult);
+    center->addObserver(layer, &ResultLayer::raceFinal, notify::kVsFinal);
     engine::ArmatureDataManager::getInstance().addArmatureFileInfo(kArmatureFile);
     return finishCreate(layer, layer->init());
 }
@@ -175,7 +194,15 @@ void ResultLayer::onEnter() {
         initSprite();
         app.bDie = false;
     }
-    if (app.bInVS) startThread();
+    if (app.bInVS) {
+        // A live race's result waits for the partner's final score.
+        bRaceReportWaiting = RaceProgress::awaiting() != nullptr;
+        if (bRaceReportWaiting) {
+            showRaceVerdict(-1);
+        } else {
+            sendRaceReport();
+        }
+    }
     if (isVersus(app)) {
         startThread();
         inAnim();
@@ -204,6 +231,12 @@ void ResultLayer::onExit() {
     // Left during the entrance (the back key): its end will never come, so it must not keep the next
     // screen's back key and buttons waiting.
     if (bEntering) animFinishCall();
+    if (bRaceReportWaiting) {
+        // Nobody is left to show a failure: the report goes at once, with the partner's score as it stands.
+        bRaceReportWaiting = false;
+        initUrl();
+        ServerRequest::send(url, nullptr, nullptr);
+    }
     unscheduleUpdate();
     joinReportThread();
     Layer::onExit();
@@ -285,40 +318,59 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
 
     struct Row {
         const char* caption;
-        const char* key;
+        int value;
         const char* valueFont;
         float captionLines; // how many caption heights below the panel's centre
         bool inked;         // a pale font, tinted to read on the cream panel
+        int tag;
     };
-    const Row rows[] = {{"score", Keys::USER_KEY_SCORE, "font_1.fnt", 1.0f, true},
-                        {"best", Keys::USER_KEY_BEST, "font_8.fnt", 3.0f, false}};
+    const bool race = ScreenParts::state().bInVS;
+    const Row rows[] = {
+        {"score", UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0), "font_1.fnt", race ? 0.8f : 1.0f,
+         true, -1},
+        {"best", UserDefault::getIntCfgByKey(Keys::USER_KEY_BEST, 0), "font_8.fnt", race ? 3.8f : 3.0f, false,
+         -1},
+        // The world race's rival, between the two.
+        {"race_rival", ScreenParts::state().iEnemyScore, "font_9.fnt", 2.3f, false, kRivalScoreTag}};
     engine::LabelBMFont* best = nullptr;
     for (const Row& row : rows) {
+        if (row.tag == kRivalScoreTag && !race) continue;
         engine::LabelBMFont* caption = bottomLabel(ScreenParts::text(row.caption), "font_10.fnt");
         const float captionHeight = caption->getContentSize().height;
         caption->setPosition(at.x - column, at.y - row.captionLines * captionHeight);
         addChild(caption);
 
-        engine::LabelBMFont* value =
-            bottomLabel(number(UserDefault::getIntCfgByKey(row.key, 0)), row.valueFont);
+        engine::LabelBMFont* value = bottomLabel(number(row.value), row.valueFont);
         if (row.inked) value->setColor(ScreenParts::kPanelInk);
-        const engine::Size size = value->getContentSize();
-        value->setPosition(at.x + column - size.width / 2,
-                           caption->getPositionY() - 0.2f * captionHeight + size.height / 2 - kValueDrop);
-        addChild(value);
-        best = value;
+        if (race) value->setScale(kRaceValueScale);
+        const engine::Size size = value->getContentSize() * value->getScale();
+        // The race's smaller values stand level with their captions.
+        const float valueY =
+            race ? caption->getPositionY() + (captionHeight - size.height) / 2
+                 : caption->getPositionY() - 0.2f * captionHeight + size.height / 2 - kValueDrop;
+        value->setPosition(at.x + column - size.width / 2, valueY);
+        addChild(value, 0, row.tag);
+        if (row.tag != kRivalScoreTag) best = value;
+    }
+    if (race) {
+        // Between the banner and the rows.
+        engine::LabelBMFont* verdict = ScreenParts::label("", "font_new_21.fnt");
+        verdict->setPosition(at.x, at.y + kVerdictRaise);
+        addChild(verdict, 0, kVerdictTag);
+        showRaceVerdict(ServerUrls::isWin(rows[0].value, rows[2].value));
     }
 
     engine::Sprite* badge = ScreenParts::picture("ResultLayer/new.png");
     const engine::Size badgeSize = badge->getContentSize();
     // The badge's word is the language's own, shrunk to the badge when it is longer.
     engine::LabelBMFont* word = ScreenParts::label(ScreenParts::text("new_best"), "font_2.fnt");
-    word->setScale(std::min(kBadgeTextScale, ScreenParts::fitScale(word->getContentSize(), kBadgeTextShare * badgeSize.width,
-                                                                  kBadgeTextShare * badgeSize.height)));
+    word->setScale(std::min(kBadgeTextScale,
+                            ScreenParts::fitScale(word->getContentSize(), kBadgeTextShare * badgeSize.width,
+                                                  kBadgeTextShare * badgeSize.height)));
     word->setPosition(badgeSize.width / 2, badgeSize.height / 2);
     badge->addChild(word);
-    badge->setPosition(best->getPositionX() + best->getContentSize().width / 2 + kBadgeGap +
-                           badgeSize.width / 2,
+    badge->setPosition(best->getPositionX() + best->getContentSize().width * best->getScale() / 2 +
+                           kBadgeGap + badgeSize.width / 2,
                        best->getPositionY() + badgeSize.height);
     badge->setVisible(false);
     addChild(badge, 0, kNewBestTag);
@@ -364,8 +416,8 @@ void ResultLayer::initVersusSprite(engine::Sprite* panel) {
         const float emblemNear = window.width / 2 + (left ? -emblemHalf : emblemHalf) - shownLeft;
         const float room =
             left ? std::min(emblemNear - nameX, nameX) : std::min(nameX - emblemNear, size.width - nameX);
-        name->setScale(std::min(1.0f, ScreenParts::fitScale(name->getContentSize(),
-                                                            2 * (room - kNameClearance), size.height)));
+        name->setScale(std::min(
+            1.0f, ScreenParts::fitScale(name->getContentSize(), 2 * (room - kNameClearance), size.height)));
         info->addChild(name);
         engine::LabelBMFont* score = ScreenParts::label(number(side.score), side.font);
         score->setScale(kPanelScoreScale);
@@ -432,7 +484,8 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
     share->addChild(shareText);
     share->setPosition(window.width / 2, panel->getPositionY() - panel->getContentSize().height / 2 +
                                              shareSize.height +
-                                             30 * window.height / GameApplication::kDesignHeight);
+                                             30 * window.height / GameApplication::kDesignHeight -
+                                             (ScreenParts::state().bInVS ? kRaceShareDrop : 0.0f));
     menu->addChild(share, 0, kShareTag);
 
     const float drop = versus ? kVersusRowDrop : kNormalRowDrop;
@@ -664,6 +717,36 @@ void ResultLayer::initUrl() {
     url = ResultReports::raceResult();
 }
 
+void ResultLayer::sendRaceReport() {
+    initUrl();
+    ENGINE_LOG("race report: %d against %d", UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0),
+               ScreenParts::state().iEnemyScore);
+    startThread();
+}
+
+void ResultLayer::raceFinal(engine::Ref*) {
+    if (!bRaceReportWaiting) return;
+    bRaceReportWaiting = false;
+    showRaceVerdict(ServerUrls::isWin(UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0),
+                                      ScreenParts::state().iEnemyScore));
+    sendRaceReport();
+}
+
+void ResultLayer::showRaceVerdict(int isWin) {
+    auto* verdict = dynamic_cast<engine::LabelBMFont*>(getChildByTag(kVerdictTag));
+    if (!verdict) return;
+    static constexpr const char* kVerdicts[] = {"race_lose", "race_win", "race_draw"};
+    verdict->setString(ScreenParts::text(isWin >= 0 && isWin <= 2 ? kVerdicts[isWin] : "race_waiting"));
+    const float room = kVerdictShare * getChildByTag(kScorePanelTag)->getContentSize().width;
+    verdict->setScale(std::min(kVerdictScale, ScreenParts::fitScale(verdict->getContentSize(), room, room)));
+    if (auto* rival = dynamic_cast<engine::LabelBMFont*>(getChildByTag(kRivalScoreTag))) {
+        // Its right edge stays where the rows' values end.
+        const float right = rival->getPositionX() + rival->getContentSize().width * rival->getScale() / 2;
+        rival->setString(number(ScreenParts::state().iEnemyScore));
+        rival->setPositionX(right - rival->getContentSize().width * rival->getScale() / 2);
+    }
+}
+
 void ResultLayer::startThread() {
     joinReportThread();
     const AppState& app = ScreenParts::state();
@@ -685,7 +768,17 @@ void ResultLayer::joinReportThread() {
 }
 
 void ResultLayer::onHttpResponseCompleted(const engine::HttpResponse& response) {
-    if (!ResultReports::readReply(response) && ScreenParts::state().bInVS && isRunning()) showResubmit();
+    const bool race = ScreenParts::state().bInVS;
+    if (!ResultReports::readReply(response)) {
+        if (race && isRunning()) showResubmit();
+        return;
+    }
+    // The race's verdict is the server's where it gives one.
+    if (race && isRunning()) {
+        const int score = UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0);
+        showRaceVerdict(ServerReplies::readRaceVerdict(
+            response, ServerUrls::isWin(score, ScreenParts::state().iEnemyScore)));
+    }
 }
 
 void ResultLayer::onHttpResponseDefenceCompleted(const engine::HttpResponse& response) {

@@ -16,7 +16,8 @@ class Sprite;
 namespace game {
 
 // The screen laid over the game scene when a round ends (the game scene adds it at z 100, tag 3000).
-// For every round: the score and the best score, and five buttons (share, home, rankings, rate, replay).
+// For every round: the score and the best score, and five buttons (share, home, rankings, rate, replay);
+// after a world race also the rival's score and the verdict, once the partner's final score is known.
 // After a duel or a revenge match instead: a win, draw or loss banner with both players' names and
 // scores, an entrance animation, and the experience the winning margin earns (ten make a level; some
 // levels unlock heroes). It also paces the host's advertising (host events 2002 and 2004), saves a
@@ -42,6 +43,10 @@ public:
     static constexpr int kEnemyPanelTag = 302;
     // The new-best badge of a normal round's layout.
     static constexpr int kNewBestTag = 251;
+    // A world race's verdict ("race_win", "race_lose", "race_draw", or "race_waiting" while the partner's
+    // final score is to come) and the rival's score.
+    static constexpr int kVerdictTag = 252;
+    static constexpr int kRivalScoreTag = 253;
     // World-race dialogs; while either is up the buttons are ignored.
     static constexpr int kRaceRadarTag = 1006;
     static constexpr int kRaceResubmitTag = 1007;
@@ -114,6 +119,12 @@ public:
 
     // Reports: the world race's result again into url (its resubmit dialog sends that).
     void initUrl();
+    // The world race's result: at once, or in a live race once the partner's final score is known
+    // ("tag_vs_final"); a screen left before that sends it as it stands, without a handler.
+    void sendRaceReport();
+    void raceFinal(engine::Ref* object);
+    // isWin as the protocol has it (1 won, 2 draw, 0 lost), or -1 while waiting; the rival's score with it.
+    void showRaceVerdict(int isWin);
     // Hands url, then defenceUrl (duel) or revengeUrl (revenge), to the HTTP client from a worker.
     void startThread();
     void onHttpResponseCompleted(const engine::HttpResponse& response);
@@ -167,7 +178,8 @@ private:
     bool bPromptOpen = false;
     // The versus entrance holds the app's bInOpenAnim until it ends, or until the screen leaves first.
     bool bEntering = false;
-    float fBannerBottom = 0.0f; // the rating prompt stays below the banner
+    bool bRaceReportWaiting = false; // a live race's result waits for the partner's final score
+    float fBannerBottom = 0.0f;      // the rating prompt stays below the banner
     std::thread reportThread;
 };
 

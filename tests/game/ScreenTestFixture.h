@@ -8,6 +8,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
 #include "engine/io/Language.h"
 #include "engine/io/SettingsStore.h"
 #include "engine/platform/sdl/SdlImageCodec.h"
@@ -25,10 +26,12 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/StoreFolder.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -95,6 +98,14 @@ protected:
     // Runs frames until every request sent has had its reply handled (at most 10 s).
     void settleRequests() {
         testsupport::LoopbackStub::settle([this] { director->step(kFrame); });
+    }
+    // Waits (at most 10 s) until every request sent has its reply ready for the next frame.
+    static void awaitTransfers() {
+        engine::HttpClient& client = engine::HttpClient::getInstance();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (client.outstandingCount() > client.readyReplyCount() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Runs whole frames until at least seconds have passed.
     void seconds(float duration) { frames(static_cast<int>(duration / kFrame + 0.999f)); }

@@ -134,7 +134,9 @@ public:
     std::size_t received(const std::string& path) const { return countPrefix(proxy.received(), path); }
     std::size_t forwarded(const std::string& path) const { return countPrefix(proxy.forwarded(), path); }
 
-    MainLayer* menu() const { return dynamic_cast<MainLayer*>(scene->getChildByTag(GameScene::kMainLayerTag)); }
+    MainLayer* menu() const {
+        return dynamic_cast<MainLayer*>(scene->getChildByTag(GameScene::kMainLayerTag));
+    }
     game::ResultLayer* result() const {
         return dynamic_cast<game::ResultLayer*>(scene->getChildByTag(GameScene::kResultLayerTag));
     }
@@ -179,8 +181,8 @@ public:
     bool waiting() const { return scene->getChildByTag(game::WaitIndicator::kBackTag) != nullptr; }
     int coins() const { return UserDefault::getIntCfgByKey(Keys::USERDATA_BIAONUM, -1); }
     int loggedStartingWith(const std::string& start) const {
-        return static_cast<int>(std::count_if(log.begin(), log.end(),
-                                              [&start](const std::string& l) { return l.rfind(start, 0) == 0; }));
+        return static_cast<int>(std::count_if(
+            log.begin(), log.end(), [&start](const std::string& l) { return l.rfind(start, 0) == 0; }));
     }
 
     // The menu with its first polls answered.
@@ -200,6 +202,8 @@ public:
         app->iEnemyRegion = 1;
         app->iIncrementId = 11;
         app->iWorldRaceType = 1;
+        // A computer opponent: the race's live exchange with a partner has tests of its own.
+        app->iEnemyIsNPC = 1;
         app->bInPVP = duel;
         app->bInRevenge = revenge;
         app->bInVS = race;
@@ -254,8 +258,7 @@ private:
 engine::Sprite* badge(FaultTableTest& t, bool race) {
     return race ? t.menu()->getRaceBadge() : t.menu()->getMsgBadge();
 }
-template <bool Race>
-void badgeLit(FaultTableTest& t) {
+template <bool Race> void badgeLit(FaultTableTest& t) {
     t.menuSettled();
     ASSERT_TRUE(badge(t, Race)->isVisible()) << "lit by the first poll";
 }
@@ -267,23 +270,19 @@ void pollBadges(FaultTableTest& t) {
     t.settle();
 }
 // The server would now hide the badge: only a reply that was not taken leaves it lit.
-template <bool Race>
-void pollBadgesNowUnlit(FaultTableTest& t) {
+template <bool Race> void pollBadgesNowUnlit(FaultTableTest& t) {
     t.stub.answer(badgePath(Race), 200, R"({"notify":0})");
     pollBadges(t);
 }
-template <bool Race>
-void badgeUnchanged(FaultTableTest& t) {
+template <bool Race> void badgeUnchanged(FaultTableTest& t) {
     EXPECT_TRUE(badge(t, Race)->isVisible());
     EXPECT_TRUE(badge(t, !Race)->isVisible());
 }
-template <bool Race>
-void badgeHidden(FaultTableTest& t) {
+template <bool Race> void badgeHidden(FaultTableTest& t) {
     EXPECT_FALSE(badge(t, Race)->isVisible()) << "no \"notify\" reads as 0";
     EXPECT_TRUE(badge(t, !Race)->isVisible());
 }
-template <bool Race>
-void badgeAgain(FaultTableTest& t, bool) {
+template <bool Race> void badgeAgain(FaultTableTest& t, bool) {
     t.stub.answer(badgePath(Race), 200, R"({"notify":1})");
     badge(t, Race)->setVisible(false);
     pollBadges(t);
@@ -350,7 +349,8 @@ void duelResult(FaultTableTest& t) {
 }
 void pressReplay(FaultTableTest& t) {
     ASSERT_NE(t.result(), nullptr);
-    t.tapNode(t.result()->getChildByTag(game::ResultLayer::kMenuTag)->getChildByTag(game::ResultLayer::kReplayTag));
+    t.tapNode(
+        t.result()->getChildByTag(game::ResultLayer::kMenuTag)->getChildByTag(game::ResultLayer::kReplayTag));
     for (int i = 0; i < 60 && !t.app->bInInitInfo; ++i)
         t.frames(1);
     t.settle();
@@ -445,11 +445,21 @@ constexpr char kNewsPath[] = "/quillnest/setusernews.php";
 constexpr char kDefencePath[] = "/quillnest/defend.php";
 constexpr const char* kRevengePath = "/quillnest/enemy.php";
 
-void raceRound(FaultTableTest& t) { t.roundOf(false, false, true); }
-void duelRound(FaultTableTest& t) { t.roundOf(true, false, false); }
-void revengeRound(FaultTableTest& t) { t.roundOf(false, true, false); }
-void endRaceRound(FaultTableTest& t) { t.endRound(1); }
-void endDuelRound(FaultTableTest& t) { t.endRound(2); }
+void raceRound(FaultTableTest& t) {
+    t.roundOf(false, false, true);
+}
+void duelRound(FaultTableTest& t) {
+    t.roundOf(true, false, false);
+}
+void revengeRound(FaultTableTest& t) {
+    t.roundOf(false, true, false);
+}
+void endRaceRound(FaultTableTest& t) {
+    t.endRound(1);
+}
+void endDuelRound(FaultTableTest& t) {
+    t.endRound(2);
+}
 
 engine::Node* resubmit(FaultTableTest& t) {
     return t.result()->getChildByTag(game::ResultLayer::kRaceResubmitTag);
@@ -475,24 +485,26 @@ void raceReportAgain(FaultTableTest& t, bool failed) {
 }
 
 // The other report of the same screen still reached the server, and nothing but the log saw the fault.
-template <const char* Other>
-void loggedOnly(FaultTableTest& t) {
+template <const char* Other> void loggedOnly(FaultTableTest& t) {
     EXPECT_EQ(t.forwarded(Other), 1u);
     EXPECT_GE(t.loggedStartingWith("error buffer: "), 1);
     EXPECT_EQ(resubmit(t), nullptr);
     EXPECT_EQ(t.hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 0);
     EXPECT_EQ(t.coins(), kCoins);
 }
-template <const char* Other>
-void takenAsSent(FaultTableTest& t) {
+template <const char* Other> void takenAsSent(FaultTableTest& t) {
     EXPECT_EQ(t.forwarded(Other), 1u);
     EXPECT_EQ(t.loggedStartingWith("error buffer: "), 0);
     EXPECT_EQ(resubmit(t), nullptr);
     EXPECT_EQ(t.coins(), kCoins);
 }
-void reportsAgain(FaultTableTest& t, bool) { t.homeByBackKey(); }
+void reportsAgain(FaultTableTest& t, bool) {
+    t.homeByBackKey();
+}
 
-std::string pendingReport() { return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO); }
+std::string pendingReport() {
+    return UserDefault::getStrCfgByKey(Keys::KEY_TIJIAO);
+}
 // A 4xx answer is final: the revenge report is dropped and the player told so, once.
 bool refused(const FaultTableTest& t) {
     return t.fault() == Fault::NotFound;
@@ -518,16 +530,14 @@ void revengeSettled(FaultTableTest& t) {
 }
 // The host says yes to the message page, over the main menu or a result screen: a pending report goes
 // first, the page once it was taken.
-template <bool OnResult>
-void askForMessages(FaultTableTest& t) {
+template <bool OnResult> void askForMessages(FaultTableTest& t) {
     (OnResult ? t.app->bResultMsgBoxArg : t.app->bGameMsgBoxArg) = true;
     (OnResult ? t.app->bOpenResultMsgBox : t.app->bOpenGameMsgBox) = true;
     t.frames(1);
     t.settle();
     t.seconds(0.6f);
 }
-template <bool OnResult>
-std::string messagePage() {
+template <bool OnResult> std::string messagePage() {
     return OnResult ? "doOpenMessage 1" : "doOpenMessage 0";
 }
 void revengeResentLater(FaultTableTest& t, bool failed) {
@@ -544,8 +554,7 @@ void revengeResentLater(FaultTableTest& t, bool failed) {
 
 // ---- endpoint 8 again: the pending report resent from the main menu or a result screen ----
 
-template <bool OnResult>
-void pendingReportStored(FaultTableTest& t) {
+template <bool OnResult> void pendingReportStored(FaultTableTest& t) {
     if (OnResult) {
         t.roundOf(false, false, false);
         t.endRound(0);
@@ -553,7 +562,8 @@ void pendingReportStored(FaultTableTest& t) {
         t.menuSettled();
         t.app->bInRevenge = true;
     }
-    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO, (t.proxy.base() + kRevengePath + kPendingQuery).c_str());
+    UserDefault::saveDataByKeyValue(Keys::KEY_TIJIAO,
+                                    (t.proxy.base() + kRevengePath + kPendingQuery).c_str());
 }
 template <bool OnResult> void resendKept(FaultTableTest& t) {
     if (OnResult) {
@@ -572,13 +582,11 @@ template <bool OnResult> void resendKept(FaultTableTest& t) {
     EXPECT_EQ(t.hostCount("doReactiveToast " + game::ScreenParts::text("pklianwan")), 1)
         << "the player is told";
 }
-template <bool OnResult>
-void resendTaken(FaultTableTest& t) {
+template <bool OnResult> void resendTaken(FaultTableTest& t) {
     EXPECT_EQ(pendingReport(), "-1");
     EXPECT_EQ(t.hostCount(messagePage<OnResult>()), 1);
 }
-template <bool OnResult>
-void resendAgain(FaultTableTest& t, bool failed) {
+template <bool OnResult> void resendAgain(FaultTableTest& t, bool failed) {
     if (failed && refused(t)) {
         // Nothing is pending any more: the page opens at once, sending nothing.
         const std::size_t reached = t.forwarded(kRevengePath);
@@ -617,8 +625,8 @@ void viewing(FaultTableTest& t, const std::string& name) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getEditBox()->getText(), name);
     EXPECT_EQ(UserDefault::getStrCfgByKey(Keys::KEY_NAME), name);
-    engine::Node* buttons =
-        layer->getChildByTag(game::PlayerInfoLayer::kBackgroundTag)->getChildByTag(game::PlayerInfoLayer::kMenuTag);
+    engine::Node* buttons = layer->getChildByTag(game::PlayerInfoLayer::kBackgroundTag)
+                                ->getChildByTag(game::PlayerInfoLayer::kMenuTag);
     EXPECT_TRUE(buttons->getChildByTag(game::PlayerInfoLayer::kChangeTag)->isVisible());
     EXPECT_FALSE(buttons->getChildByTag(game::PlayerInfoLayer::kConfirmTag)->isVisible());
 }
@@ -654,20 +662,23 @@ const Endpoint kEndpoints[] = {
      badgeHidden<false>, badgeAgain<false>},
     {"RaceBadge", badgePath(true), badgeLit<true>, pollBadgesNowUnlit<true>, badgeUnchanged<true>,
      badgeHidden<true>, badgeAgain<true>},
-    {"DuelLookup", "/quillnest/getpkinfo.php", duelMenu, pressVersus, duelGivenUp, duelWithDefaults, duelAgain},
+    {"DuelLookup", "/quillnest/getpkinfo.php", duelMenu, pressVersus, duelGivenUp, duelWithDefaults,
+     duelAgain},
     {"DuelLookupFromResult", "/quillnest/getpkinfo.php", duelResult, pressReplay, resultKeptAfterLookup,
      introFromResult, replayAgain},
     {"RacePoll", kRacePollPath, raceMenu, openRadar, raceWarned, racePollsOn, raceAgain},
-    {"RaceReport", kRaceReportPath, raceRound, endRaceRound, resubmitOffered, raceReportTaken, raceReportAgain},
+    {"RaceReport", kRaceReportPath, raceRound, endRaceRound, resubmitOffered, raceReportTaken,
+     raceReportAgain},
     {"ScoreNews", kNewsPath, duelRound, endDuelRound, loggedOnly<kDefencePath>, takenAsSent<kDefencePath>,
      reportsAgain},
     {"DefenceRecord", kDefencePath, duelRound, endDuelRound, loggedOnly<kNewsPath>, takenAsSent<kNewsPath>,
      reportsAgain},
-    {"RevengeReport", kRevengePath, revengeRound, endDuelRound, revengeKept, revengeSettled, revengeResentLater},
+    {"RevengeReport", kRevengePath, revengeRound, endDuelRound, revengeKept, revengeSettled,
+     revengeResentLater},
     {"RevengeResend", kRevengePath, pendingReportStored<false>, askForMessages<false>, resendKept<false>,
      resendTaken<false>, resendAgain<false>},
-    {"RevengeResendFromResult", kRevengePath, pendingReportStored<true>, askForMessages<true>, resendKept<true>,
-     resendTaken<true>, resendAgain<true>},
+    {"RevengeResendFromResult", kRevengePath, pendingReportStored<true>, askForMessages<true>,
+     resendKept<true>, resendTaken<true>, resendAgain<true>},
     {"NameFilter", "/service/filtername.php", typingANewName, confirmName, oldNameWithToast, oldNameKept,
      nameAgain},
 };

@@ -39,9 +39,18 @@ TEST(ServerRepliesTest, NotifyIsReadInAnyCaseAndDefaultsToZero) {
         int notify;
     };
     const Row rows[] = {
-        {"{\"notify\":1}", 1},     {"{\"NOTIFY\":1}", 1},   {"{\"Notify\":2}", 2},   {"{\"notify\":1.9}", 1},
-        {"{}", 0},                 {"{\"notify\":\"1\"}", 0}, {"{\"notify\":true}", 0}, {"[1]", 0},
-        {"notify=1", 0},           {"", 0},                 {"1", 0},                {"{\"notify\":-1}", -1},
+        {"{\"notify\":1}", 1},
+        {"{\"NOTIFY\":1}", 1},
+        {"{\"Notify\":2}", 2},
+        {"{\"notify\":1.9}", 1},
+        {"{}", 0},
+        {"{\"notify\":\"1\"}", 0},
+        {"{\"notify\":true}", 0},
+        {"[1]", 0},
+        {"notify=1", 0},
+        {"", 0},
+        {"1", 0},
+        {"{\"notify\":-1}", -1},
     };
     for (const Row& row : rows)
         EXPECT_EQ(ServerReplies::readNotify(ok(row.body)), row.notify) << row.body;
@@ -59,7 +68,8 @@ struct Opponent {
 };
 
 Opponent duelOpponent(const game::AppState& s) {
-    return {s.strEnemyDeviceID, s.strEnemyName, s.iEnemyHeroId, s.iEnemyLevel, s.iEnemyScore, s.iEnemyTollgate};
+    return {s.strEnemyDeviceID, s.strEnemyName, s.iEnemyHeroId,
+            s.iEnemyLevel,      s.iEnemyScore,  s.iEnemyTollgate};
 }
 
 TEST_F(ServerRepliesStateTest, DuelOpponentTakesTheDefaultsAndKeepsTheCourseInRange) {
@@ -82,7 +92,8 @@ TEST_F(ServerRepliesStateTest, DuelOpponentTakesTheDefaultsAndKeepsTheCourseInRa
         {"{\"tollgate\":1}", {defaultId, "test", 1, 1, 1, 1}},
         {"{\"tollgate\":7.8}", {defaultId, "test", 1, 1, 1, 7}},
         // Wrong types read as absent.
-        {"{\"id\":5,\"name\":null,\"hero\":\"3\",\"score\":[1],\"tollgate\":{}}", {defaultId, "test", 1, 1, 1, 1}},
+        {"{\"id\":5,\"name\":null,\"hero\":\"3\",\"score\":[1],\"tollgate\":{}}",
+         {defaultId, "test", 1, 1, 1, 1}},
     };
     for (const Row& row : rows) {
         ServerReplies::readDuelOpponent(ok(row.body), *state);
@@ -99,7 +110,8 @@ TEST_F(ServerRepliesStateTest, DuelOpponentTakesTheDefaultsAndKeepsTheCourseInRa
 TEST_F(ServerRepliesStateTest, RaceReplyStoresTheOpponentOnlyWhenMatched) {
     state->strEnemyName = "before";
     state->iEnemyIsNPC = 0;
-    for (const char* waiting : {"{\"online\":0,\"name\":\"Al\",\"score\":5}", "{}", "{\"online\":\"1\"}", "x"}) {
+    for (const char* waiting :
+         {"{\"online\":0,\"name\":\"Al\",\"score\":5}", "{}", "{\"online\":\"1\"}", "x"}) {
         EXPECT_FALSE(ServerReplies::readRaceReply(ok(waiting), *state)) << waiting;
         EXPECT_EQ(state->strEnemyName, "before") << waiting;
         EXPECT_EQ(state->iEnemyIsNPC, 0) << waiting;
@@ -131,6 +143,30 @@ TEST_F(ServerRepliesStateTest, RaceOpponentIsStoredWhateverOnlineSays) {
     ServerReplies::readRaceOpponent(ok("{\"online\":0,\"name\":\"Late\"}"), *state);
     EXPECT_EQ(state->strEnemyName, "Late");
     EXPECT_EQ(state->strEnemyDeviceID, ServerReplies::kDefaultRaceId);
+}
+
+TEST(ServerRepliesTest, RaceProgressAndVerdictTakeTheirDefaults) {
+    struct Row {
+        const char* body;
+        int vsScore;
+        bool vsDone;
+        int verdict; // with 2 as the fallback
+    };
+    const Row rows[] = {
+        {"{\"vsScore\":7,\"vsDone\":1,\"isWin\":1}", 7, true, 1},
+        {"{\"VSSCORE\":3,\"vsdone\":0,\"isWin\":0}", 3, false, 0},
+        {"{\"vsScore\":4,\"vsDone\":2}", 4, true, 2},
+        {"{\"isWin\":3}", 0, false, 2},
+        {"{\"isWin\":-1}", 0, false, 2},
+        {"{\"vsScore\":\"5\",\"isWin\":\"1\"}", 0, false, 2},
+        {"", 0, false, 2},
+    };
+    for (const Row& row : rows) {
+        const auto progress = ServerReplies::readRaceProgress(ok(row.body));
+        EXPECT_EQ(progress.vsScore, row.vsScore) << row.body;
+        EXPECT_EQ(progress.vsDone, row.vsDone) << row.body;
+        EXPECT_EQ(ServerReplies::readRaceVerdict(ok(row.body), 2), row.verdict) << row.body;
+    }
 }
 
 TEST(ServerRepliesTest, FilteredNameComesFromDataAndIsEmptyWhenAbsent) {

@@ -87,6 +87,10 @@ TEST_F(ServerUrlsTest, EveryEndpointHasItsPathAndParametersInOrder) {
         {"race forfeit", [] { return ServerUrls::raceResult(0, 0); },
          g + "/quillnest/worldrace/setpkinfo.php?game=key-1&id=dev-1&vsId=enemy%209&region=2&level=7"
              "&name=A%20b%26c%3D%25&vsName=%E6%95%B5&score=0&vsScore=-3&heroId=3&vsHeroId=5&isWin=0"},
+        {"race progress", [] { return ServerUrls::raceProgress(12, false); },
+         g + "/quillnest/worldrace/progress.php?game=key-1&id=dev-1&vsId=enemy%209&score=12&done=0"},
+        {"last race progress", [] { return ServerUrls::raceProgress(14, true); },
+         g + "/quillnest/worldrace/progress.php?game=key-1&id=dev-1&vsId=enemy%209&score=14&done=1"},
         {"score news", ServerUrls::scoreNews,
          g + "/quillnest/setusernews.php?id=dev-1&game=key-1&name=A%20b%26c%3D%25&level=7&hero=3&tollgate=6"
              "&score=12&isWin=1"},
@@ -109,7 +113,8 @@ TEST_F(ServerUrlsTest, MissingValuesAndASilentHostGiveEmptyTextsAndZeroes) {
     const std::string g = onlinetest::kGameServer;
     EXPECT_EQ(ServerUrls::messageBadge(), g + "/quillnest/notify.php?id=&game=");
     EXPECT_EQ(ServerUrls::duelLookup(), g + "/quillnest/getpkinfo.php?game=&id=&level=0");
-    EXPECT_EQ(ServerUrls::nameFilter(""), std::string(onlinetest::kFilterServer) + "/service/filtername.php?name=");
+    EXPECT_EQ(ServerUrls::nameFilter(""),
+              std::string(onlinetest::kFilterServer) + "/service/filtername.php?name=");
     // Score 0 against the opponent's initial 0 is a draw.
     EXPECT_EQ(ServerUrls::scoreNews(),
               g + "/quillnest/setusernews.php?id=&game=&name=&level=0&hero=0&tollgate=1&score=0&isWin=2");
@@ -118,9 +123,10 @@ TEST_F(ServerUrlsTest, MissingValuesAndASilentHostGiveEmptyTextsAndZeroes) {
 TEST_F(ServerUrlsTest, NegativeScoresAreSignedDecimalsAndDecideTheWin) {
     UserDefault::saveIntCf(Keys::USER_KEY_SCORE, -5);
     state->iEnemyScore = -4;
-    EXPECT_EQ(ServerUrls::scoreNews(), std::string(onlinetest::kGameServer) +
-                                           "/quillnest/setusernews.php?id=dev-1&game=key-1&name=&level=0&hero=0"
-                                           "&tollgate=1&score=-5&isWin=0");
+    EXPECT_EQ(ServerUrls::scoreNews(),
+              std::string(onlinetest::kGameServer) +
+                  "/quillnest/setusernews.php?id=dev-1&game=key-1&name=&level=0&hero=0"
+                  "&tollgate=1&score=-5&isWin=0");
 }
 
 TEST_F(ServerUrlsTest, TheHostIsAskedAnewForEveryAddress) {
@@ -131,7 +137,8 @@ TEST_F(ServerUrlsTest, TheHostIsAskedAnewForEveryAddress) {
 
 TEST_F(ServerUrlsTest, AddressesFollowTheConfiguredBases) {
     game::OnlineConfig::set("https://127.0.0.1", "http://[::1]:9/");
-    EXPECT_EQ(ServerUrls::raceBadge(), "https://127.0.0.1/quillnest/worldrace/notify.php?game=key-1&id=dev-1");
+    EXPECT_EQ(ServerUrls::raceBadge(),
+              "https://127.0.0.1/quillnest/worldrace/notify.php?game=key-1&id=dev-1");
     EXPECT_EQ(ServerUrls::nameFilter("x"), "http://[::1]:9/service/filtername.php?name=x");
     EXPECT_EQ(ServerUrls::revengeRecordPrefix(), "https://127.0.0.1/quillnest/enemy.php?");
 }

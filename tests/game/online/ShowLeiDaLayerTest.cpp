@@ -57,13 +57,6 @@ protected:
             frames(1);
         }
     }
-    static void awaitTransfers() {
-        engine::HttpClient& client = engine::HttpClient::getInstance();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (client.outstandingCount() > client.readyReplyCount() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     std::vector<std::string> polls() const {
         std::vector<std::string> out;
         for (const std::string& target : server.targets())
