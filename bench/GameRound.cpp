@@ -1,5 +1,5 @@
-// The game as the desktop program runs it, in process, with the automatic player tapping: one frame of a
-// running round (logic only, and drawn by the headless software renderer at a render scale in percent,
+// The game as the desktop program runs it, in process, with the automatic player tapping: the frames of
+// whole rounds (logic only, and drawn by the headless software renderer at a render scale in percent,
 // with the draw calls per frame), whole rounds per second without drawing, and the player's scores over 100
 // seeded rounds (median, spread, and the share past the last speed step at 56 crossings). The drawn session
 // as the program plays it is BotSession's.
@@ -33,6 +33,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -177,11 +178,22 @@ private:
     desktop::AutoPlayer player_;
 };
 
-// The player's taps of a first round are recorded and replayed, so the frames measured are the game's
-// alone; a round that ends is played again from the same seed. frames_off_record counts the frames at
-// which the hero stood elsewhere than in the recorded round, or the round had ended or not yet: 0 when
-// the replay is the same round, drawn or not.
+// The goals of a round's frames: drawn, p99 under 4 ms and none over a 60 Hz display's 16.7 ms; the
+// logic alone within 1/5,000 of a frame (undrawn rounds 5,000 times as fast as a person sees them).
+constexpr double kDrawnP99GoalMs = 4.0;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+constexpr double kLogicGoalUs = 1e6 / 60.0 / 5000.0;
+// A measured round has at least this many crossings, so every speed step up to it is in the figures.
+constexpr int kLeastCrossings = 30;
+
+// Whole rounds, each frame timed: the player's taps of a first round (seed 11, 53 crossings) are recorded
+// and replayed, so the frames measured are the game's alone. Drawn (render scale in percent), one round
+// after one drawn to make its pictures' copies; undrawn (0), 20 rounds. Frame times' mean, p99 and
+// slowest, each also as a share of its goal (..._of_goal: below 1 holds); run with its 7 repetitions and
+// read the medians. frames_off_record counts the frames at which the hero stood elsewhere than in the
+// recorded round, or the round had ended or not yet: 0 when the replay is the same round, drawn or not.
 void RoundFrame(benchmark::State& state) {
+    const bool drawn = state.range(0) > 0;
     Game game(static_cast<float>(state.range(0)) / 100.0f);
     constexpr std::uint32_t kSeed = 11;
     game.drawing(false);
@@ -189,51 +201,99 @@ void RoundFrame(benchmark::State& state) {
     const Game::Recording recording = game.recordRound();
     const std::vector<long>& taps = recording.taps;
     const int recorded = game.score();
-    game.replay(kSeed);
-    game.settleDecoding();
-    game.drawing(true);
-    std::size_t next = 0;
-    long roundFrame = 0;
-    double drawCalls = 0;
-    long frames = 0, crossings = 0, rounds = 0, offRecord = 0;
-    for (auto _ : state) {
-        if (!game.scene->isRoundRunning()) {
-            state.PauseTiming();
-            // A round that ends sooner or later than the recorded one is off by the frames between.
-            offRecord += std::labs(roundFrame - static_cast<long>(recording.heights.size()));
-            crossings += game.score();
-            ++rounds;
-            game.drawing(false);
-            game.replay(kSeed);
-            game.drawing(true);
-            next = 0;
-            roundFrame = 0;
-            state.ResumeTiming();
-        }
-        // A tap takes its frame, as the driver's tap does.
-        if (next < taps.size() && taps[next] == roundFrame) {
-            Game::tap({540.0f, 960.0f});
-            ++next;
-        } else {
-            engine::Director::getInstance()->step(kFrame);
-        }
-        if (static_cast<std::size_t>(roundFrame) >= recording.heights.size() ||
-            game::Hero::getInstance()->getPositionY() != recording.heights[roundFrame])
-            ++offRecord;
-        ++roundFrame;
-        if (game.renderer) drawCalls += game.renderer->getDrawCallCount();
-        ++frames;
+    if (recorded < kLeastCrossings) {
+        state.SkipWithError("the recorded round is too short");
+        return;
     }
-    if (game.renderer) state.counters["draw_calls_per_frame"] = drawCalls / static_cast<double>(frames);
+    // Plays the recorded round again from its seed; the frame times when timed.
+    std::vector<double> times;
+    double drawCalls = 0;
+    long offRecord = 0, crossings = 0, rounds = 0;
+    const auto playRound = [&](bool timed) {
+        game.drawing(false);
+        game.replay(kSeed);
+        game.settleDecoding();
+        game.drawing(true);
+        std::size_t next = 0;
+        long roundFrame = 0;
+        while (game.scene->isRoundRunning()) {
+            const auto start = std::chrono::steady_clock::now();
+            // A tap takes its frame, as the driver's tap does.
+            if (next < taps.size() && taps[next] == roundFrame) {
+                Game::tap({540.0f, 960.0f});
+                ++next;
+            } else {
+                engine::Director::getInstance()->step(kFrame);
+            }
+            const auto end = std::chrono::steady_clock::now();
+            if (!timed) continue;
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            if (static_cast<std::size_t>(roundFrame) >= recording.heights.size() ||
+                game::Hero::getInstance()->getPositionY() != recording.heights[roundFrame])
+                ++offRecord;
+            ++roundFrame;
+            if (game.renderer) drawCalls += game.renderer->getDrawCallCount();
+        }
+        if (!timed) return;
+        // A round that ends sooner or later than the recorded one is off by the frames between.
+        offRecord += std::labs(roundFrame - static_cast<long>(recording.heights.size()));
+        crossings += game.score();
+        ++rounds;
+    };
+    double mean = 0;
+    for (auto _ : state) {
+        if (drawn) playRound(false);
+        for (int round = 0; round < (drawn ? 1 : 20); ++round)
+            playRound(true);
+        double total = 0;
+        for (double t : times)
+            total += t;
+        mean = total / static_cast<double>(times.size());
+        // The time shown is the mean frame's.
+        state.SetIterationTime(mean / 1000.0);
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double p99 = sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+    const double slowest = sorted.back();
+    if (drawn) {
+        state.counters["frame_ms_mean"] = mean;
+        state.counters["frame_ms_p99"] = p99;
+        state.counters["frame_ms_max"] = slowest;
+        state.counters["frame_ms_mean_of_goal"] = mean / kDrawnP99GoalMs;
+        state.counters["frame_ms_p99_of_goal"] = p99 / kDrawnP99GoalMs;
+        state.counters["frame_ms_max_of_goal"] = slowest / kFrameBudgetMs;
+        state.counters["draw_calls_per_frame"] = drawCalls / static_cast<double>(times.size());
+    } else {
+        state.counters["frame_us_mean"] = mean * 1000.0;
+        state.counters["frame_us_p99"] = p99 * 1000.0;
+        state.counters["frame_us_max"] = slowest * 1000.0;
+        state.counters["frame_us_mean_of_goal"] = mean * 1000.0 / kLogicGoalUs;
+        state.counters["frame_us_p99_of_goal"] = p99 * 1000.0 / kLogicGoalUs;
+    }
+    state.counters["frames"] = static_cast<double>(times.size());
     state.counters["recorded_taps"] = static_cast<double>(taps.size());
     state.counters["recorded_crossings"] = recorded;
     state.counters["frames_off_record"] = static_cast<double>(offRecord);
-    // A drawn run may end before its first round does: then the crossings so far.
-    state.counters["crossings_per_round"] =
-        rounds > 0 ? static_cast<double>(crossings) / static_cast<double>(rounds) : game.score();
+    state.counters["crossings_per_round"] = static_cast<double>(crossings) / static_cast<double>(rounds);
 }
-BENCHMARK(RoundFrame)->Arg(0)->Unit(benchmark::kMicrosecond)->Name("RoundFrame/logic");
-BENCHMARK(RoundFrame)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->Name("RoundFrame/drawn_scale_pct");
+BENCHMARK(RoundFrame)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Name("RoundFrame/logic");
+BENCHMARK(RoundFrame)
+    ->Arg(100)
+    ->Arg(50)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Name("RoundFrame/drawn_scale_pct");
 
 // A frame of the result screen, drawn at full size once its entrance has played and its pictures are
 // handed over: the screen the player looks at between rounds.
