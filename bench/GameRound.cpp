@@ -28,7 +28,6 @@
 #include "game/app/UserDefault.h"
 #include "game/kit/Hero.h"
 #include "game/play/GameScene.h"
-#include "game/progress/ResultLayer.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -79,11 +78,6 @@ public:
         director->runWithScene(game::GameScene::scene());
         director->step(0.0f);
         scene = game::GameScene::current();
-        // As the program's start does once the menu is up: the other pictures decode in the background.
-        if (renderer) {
-            game::ResultLayer::preloadPictures();
-            engine::TextureCache::startBackgroundDecoding();
-        }
         app_->bInHelp = false;
         engine::NotificationCenter::getInstance()->postNotification("notifa_game_play");
         while (!scene->isRoundRunning())

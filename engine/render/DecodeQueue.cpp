@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 constexpr std::size_t kMostWorkers = 4;
 #if defined(__GLIBC__)
-constexpr int kOwnMappingBytes = 4 << 20;
+constexpr int kOwnMappingBytes = 1 << 20;
 #endif
 } // namespace
 
@@ -35,11 +35,13 @@ DecodeQueue::DecodeQueue() {
     const std::size_t processors = std::thread::hardware_concurrency();
     workerCount_ = Threads::available() && processors > 1 ? std::min(processors - 1, kMostWorkers) : 0;
 #if defined(__GLIBC__)
-    // Pictures of several megabytes (decoded pixels, a software renderer's copies) get mappings of their
+    // Pictures of a megabyte or more (decoded pixels, a software renderer's copies) get mappings of their
     // own, so the memory of one let go returns to the system at once. Left to itself, glibc raises this
     // threshold to the size of the first such block freed and keeps later ones in its heaps, where themes
-    // loaded and let go in turn left 10-30 MB resident that nothing used. The trim threshold is what glibc
-    // itself pairs with it: a lower one gives the top of the heap back and takes it again every frame.
+    // loaded and let go in turn left 10-30 MB resident that nothing used (and at 4 MB, 11 MB more in a
+    // drawn session). Lower, the blocks SDL's drawing takes and frees every frame would be mapped anew each
+    // time: 512 kB made the median frame 40% slower. The trim threshold is what glibc itself pairs with
+    // it: a lower one gives the top of the heap back and takes it again every frame.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
     mallopt(M_TRIM_THRESHOLD, 2 * kOwnMappingBytes);
 #endif

@@ -26,12 +26,12 @@ Texture* TextureCache::addImage(const std::string& path, std::string& reason) {
 
 Texture* TextureCache::prefetch(const std::string& path) {
     Texture* texture = addImage(path);
-    if (texture != nullptr) texture->prefetch();
+    prefetch(texture);
     return texture;
 }
 
-void TextureCache::startBackgroundDecoding() {
-    DecodeQueue::getInstance().startBackground();
+void TextureCache::prefetch(Texture* texture) {
+    if (texture != nullptr && decodingAhead_) texture->prefetch();
 }
 
 void TextureCache::prepareDecoded(Renderer& renderer) {
@@ -83,7 +83,8 @@ int TextureCache::reloadAllTextures() {
         if (texture->initWithFile(texture->getPath(), reason)) {
             ++reloaded;
         } else {
-            ENGINE_LOG("TextureCache: cannot load \"%s\" again: %s", texture->getPath().c_str(), reason.c_str());
+            ENGINE_LOG("TextureCache: cannot load \"%s\" again: %s", texture->getPath().c_str(),
+                       reason.c_str());
         }
     }
     return reloaded;

@@ -21,11 +21,14 @@ public:
     Texture* addImage(const std::string& path);
     // The same, answering why a picture cannot be loaded in reason instead of the log.
     Texture* addImage(const std::string& path, std::string& reason);
-    // addImage, with the decode asked for before the background ones: for pictures about to be shown.
+    // addImage, with the decode asked for at once on the workers: for pictures about to be shown. Only such
+    // pictures and drawn ones are decoded; while decoding ahead is off, only the texture is made.
     Texture* prefetch(const std::string& path);
-    // Lets the worker threads decode every picture not yet asked for, in the order they were loaded. Until
-    // then only prefetched and drawn pictures are decoded, so that a start draws its first screen first.
-    static void startBackgroundDecoding();
+    // Asks for the decode of a texture about to be shown, as prefetch(path) does; null does nothing.
+    void prefetch(Texture* texture);
+    // Whether prefetches decode; on until turned off. The Director turns it off while it has no renderer,
+    // so that a run drawing nothing decodes nothing ahead.
+    void setDecodingAhead(bool on) { decodingAhead_ = on; }
     // Hands one picture the workers decoded ahead to the renderer for its copy (see Renderer::prepare), so
     // that its first frame only draws it; a large picture's copy goes on over the next calls first. Called
     // once a frame; does nothing until a worker finished another.
@@ -51,6 +54,7 @@ private:
     TextureCache() = default;
 
     std::map<std::string, RefPtr<Texture>> textures_;
+    bool decodingAhead_ = true;
     std::size_t preparedUpTo_ = 0; // the workers' finished count when nothing decoded was left to prepare
 };
 

@@ -53,6 +53,8 @@ Director::Director()
 }
 
 Director::~Director() {
+    // Gone, it no longer says that nothing is drawn.
+    TextureCache::getInstance().setDecodingAhead(true);
     scheduler_->unscheduleAll();
     actionManager_->removeAllActions();
 }
@@ -151,6 +153,11 @@ void Director::step(float dt) {
         }
     }
     AutoreleasePool::defaultPool().clear();
+}
+
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    TextureCache::getInstance().setDecodingAhead(renderer != nullptr);
 }
 
 void Director::drawScene(Renderer& renderer) {

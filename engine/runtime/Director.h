@@ -65,8 +65,9 @@ public:
     void step(float dt);
     // Draws the running scene now (a screenshot of the current state).
     void drawScene(Renderer& renderer);
-    // The renderer step() draws to; null draws nothing (headless runs that need no pictures).
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // The renderer step() draws to; null draws nothing (headless runs that need no pictures), and then
+    // no picture is decoded ahead of its use either.
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return renderer_; }
     // Paused: no scheduler or actions, drawing goes on.
     void pause() { paused_ = true; }

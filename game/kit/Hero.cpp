@@ -8,7 +8,7 @@
 #include "engine/actions/RotateBy.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
-#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
 #include "engine/runtime/NotificationCenter.h"
 #include "engine/scene/ParticleSystem.h"
@@ -107,7 +107,7 @@ Hero* Hero::createHeroByIndex(int n) {
     // The idle sheet shows from the next frame on: decoded on a worker meanwhile, not then on this thread.
     const std::string idle = "hero_d_" + std::to_string(hero->iHeroIndex) + "_0.png";
     if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(idle)) {
-        if (frame->getTexture() != nullptr) frame->getTexture()->prefetch();
+        engine::TextureCache::getInstance().prefetch(frame->getTexture());
     }
     hero->showNormal();
     return hero;

@@ -209,9 +209,11 @@ void GameBgLayer::setBackgroundVisible(bool visible) {
 
 std::vector<std::string> GameBgLayer::themePictures(int themeIndex) {
     const int slot = Fire::themeSlot(themeIndex);
+    // The springs' page is numbered by the theme.
     std::vector<std::string> pictures = {farPicture(slot), nearPicture(slot),
                                          std::string("wall/") +
-                                             Fire::ARMATURE_NAMES[static_cast<std::size_t>(slot)] + "0.png"};
+                                             Fire::ARMATURE_NAMES[static_cast<std::size_t>(slot)] + "0.png",
+                                         "spring/springs" + std::to_string(slot + 1) + ".png"};
     if (slot == kExtraThemeSlot) pictures.emplace_back(kExtraPicture);
     return pictures;
 }

@@ -53,8 +53,8 @@ public:
     void reset();
     // Has the pictures of theme themeIndex (1-4) decoded ahead of the round that shows them.
     static void prefetchTheme(int themeIndex);
-    // The pictures only rounds of theme themeIndex show: backgrounds and the wall page. Not the spring
-    // page: a spring's running animation takes up the next theme's frames as soon as the result shows.
+    // The pictures only rounds of theme themeIndex show: backgrounds, the wall page and the springs' page
+    // (whose frames the springs take up as soon as the result screen picks the theme).
     static std::vector<std::string> themePictures(int themeIndex);
     // A tutorial round starts: walls and springs for the tutorial, and its frame while bInHelp is set.
     void changeData();

@@ -559,6 +559,8 @@ void GameScene::endRound() {
     state.iRoundEnd = 1;
     unschedule(&GameScene::update);
     if (pBgLayer) pBgLayer->endGame();
+    // Decoded in the seconds before the result screen shows, not at its first frame.
+    ResultLayer::preloadPictures();
     checkTasks();
     scheduleOnce(&GameScene::showResult, fResultDelay + kResultDelay);
 }

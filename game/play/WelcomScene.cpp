@@ -3,14 +3,11 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Sequence.h"
-#include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
-#include "engine/runtime/FrameThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/GameApplication.h"
 #include "game/play/GameScene.h"
-#include "game/progress/ResultLayer.h"
 
 namespace game {
 
@@ -45,16 +42,9 @@ void WelcomScene::onEnter() {
 
 void WelcomScene::goNext() {
     engine::Director* director = engine::Director::getInstance();
+    // The menu draws in this frame with the pictures it needs; a later screen's are prefetched before it
+    // comes up.
     director->replaceScene(GameScene::scene());
-    // The menu draws in this frame with the pictures it needs; the rest decode in the background from the
-    // next one, so the menu comes up first and memory grows only after. A run that draws nothing leaves
-    // them to the screenshots that need them.
-    if (director->getRenderer() != nullptr) {
-        engine::FrameThread::post([] {
-            ResultLayer::preloadPictures();
-            engine::TextureCache::startBackgroundDecoding();
-        });
-    }
 }
 
 } // namespace game

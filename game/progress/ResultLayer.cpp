@@ -142,15 +142,15 @@ ResultLayer::ExpGain ResultLayer::expGainFor(int score, int enemyScore, int leve
 void ResultLayer::preloadPictures() {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     for (const char* file : kPictures)
-        cache.addImage(file);
+        cache.prefetch(file);
     for (const ButtonRow& button : kRowButtons)
-        cache.addImage(button.file);
+        cache.prefetch(button.file);
     for (const char* base : kLanguagePictures)
-        cache.addImage(CommFunc::GetLanFileName(base));
+        cache.prefetch(CommFunc::GetLanFileName(base));
     for (const char* font : kFonts) {
         if (auto config = engine::BMFontConfiguration::load(CommFunc::getLocalizableFont(font))) {
             for (const std::string& page : config->getPagePaths()) {
-                if (!page.empty()) cache.addImage(page);
+                if (!page.empty()) cache.prefetch(page);
             }
         }
     }

@@ -1,9 +1,10 @@
 #include "engine/render/TextureCache.h"
 
-#include "tests/support/PictureFolderTest.h"
-
 #include "engine/render/DecodeQueue.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/runtime/Director.h"
+#include "tests/support/PictureFolderTest.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -115,6 +116,31 @@ TEST_F(TextureCacheTest, PicturesDecodedAheadAreHandedToTheRendererOneAFrame) {
     cache.prepareDecoded(renderer);
     EXPECT_EQ(renderer.prepared.size(), 2u);
     EXPECT_TRUE(waiting->needsDecode());
+}
+
+// A run that draws nothing decodes nothing ahead: prefetches only make the texture while the Director has
+// no renderer, and decode again once it has one.
+TEST_F(TextureCacheTest, PrefetchesDecodeOnlyWhileTheDirectorDraws) {
+    TextureCache& cache = TextureCache::getInstance();
+    Director* director = Director::getInstance();
+    director->setRenderer(nullptr);
+    Texture* undrawn = cache.prefetch(writePicture("a.png", {255, 0, 0, 255}));
+    Texture* sheet = cache.addImage(writePicture("b.png", {0, 255, 0, 255}));
+    cache.prefetch(sheet);
+    DecodeQueue::getInstance().waitUntilIdle();
+    ASSERT_NE(undrawn, nullptr);
+    EXPECT_TRUE(undrawn->needsDecode());
+    EXPECT_TRUE(sheet->needsDecode());
+
+    NullRenderer renderer;
+    director->setRenderer(&renderer);
+    Texture* drawn = cache.prefetch(writePicture("c.png", {0, 0, 255, 255}));
+    cache.prefetch(sheet);
+    DecodeQueue::getInstance().waitUntilIdle();
+    EXPECT_TRUE(drawn->isDecodedAhead());
+    EXPECT_TRUE(sheet->isDecodedAhead());
+    EXPECT_TRUE(undrawn->needsDecode()) << "asked for before, while nothing was drawn";
+    Director::destroyInstance();
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(GameBgLayerTest, AThemeChangeLetsGoOfTheLastThemesPicturesAndAPrefetchBri
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     GameBgLayer* field = addField(3);
     const std::vector<std::string> pictures = GameBgLayer::themePictures(3);
-    ASSERT_EQ(pictures.size(), 4u);
+    ASSERT_EQ(pictures.size(), 5u); // far, near, the wall page, the springs page and the extra picture
     for (const std::string& picture : pictures) {
         engine::Texture* texture = cache.addImage(picture);
         ASSERT_NE(texture, nullptr) << picture;
