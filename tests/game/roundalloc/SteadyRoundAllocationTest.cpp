@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/DecodeQueue.h"
+#include "game/progress/ResultLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -157,7 +158,8 @@ public:
     // Plays the round out and looks at the result screen for three seconds (its entrance and what the
     // round's end runs after it), drawing one frame in four: enough to have drawn every picture they show,
     // in every way they show it. Then replays as the player's tap on replay does; the pictures the new
-    // round needs are decoded and handed to the renderer first, as the program does in the background.
+    // round and its result screen need are decoded and handed to the renderer first, as a drawn program
+    // has them by its later rounds (the undrawn frames here prefetched nothing).
     void warmUpRound() {
         const int theme = app->iThemeIndex;
         int n = 0;
@@ -178,6 +180,7 @@ public:
         app->iThemeIndex = theme;
         post("game_replay");
         waitForRound();
+        game::ResultLayer::preloadPictures();
         engine::DecodeQueue::getInstance().waitUntilIdle();
         for (int i = 0; i < 256; ++i)
             engine::TextureCache::getInstance().prepareDecoded(*renderer);
