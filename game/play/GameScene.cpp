@@ -275,6 +275,10 @@ void GameScene::initSprite() {
     hand->setPosition(size.width * 3 / 4, size.height / 2);
     hand->setVisible(false);
     addChild(hand, 0, kHandTag);
+    // Built once and run again at each showing, so the tutorial's frames build nothing.
+    if (engine::Animate* point = CommFunc::createAnimateWithFrameName1("shou", 2, 0.15f, false, 0))
+        pHandPoint = engine::Sequence::create(
+            point, engine::CallFuncN::create(this, &GameScene::setHandUnable), nullptr);
 
     struct DuelPanel {
         int tag;
@@ -805,10 +809,8 @@ void GameScene::checkShowHelpHand() {
     bHandAble = false;
     engine::Node* hand = getChildByTag(kHandTag);
     hand->setVisible(true);
-    engine::Animate* point = CommFunc::createAnimateWithFrameName1("shou", 2, 0.15f, false, 0);
-    if (point)
-        hand->runAction(engine::Sequence::create(
-            point, engine::CallFuncN::create(this, &GameScene::setHandUnable), nullptr));
+    if (pHandPoint)
+        hand->runAction(pHandPoint.get());
     else
         setHandUnable(hand);
 }

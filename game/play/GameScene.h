@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/actions/Action.h"
 #include "engine/base/Point.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "game/online/ReplyTicket.h"
 #include "game/play/CourseData.h"
@@ -180,6 +182,7 @@ private:
     bool bCoinPending = false;
     bool bFalling = false;
     bool bHandAble = true;
+    engine::RefPtr<engine::Action> pHandPoint; // the tutorial hand's pointing; null without its frames
     int iEnemyShown = 0;
     int iVsCourse = 0;
     int iRaceTime = 0;

@@ -10,6 +10,7 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/platform/sdl/SdlTextRasterizer.h"
 #include "engine/render/DecodeQueue.h"
+#include "game/play/GameBgLayer.h"
 #include "game/progress/ResultLayer.h"
 #include "tests/game/play/GameSceneFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -248,6 +249,50 @@ TEST_P(DrawnRoundTest, EveryFrameOfARoundAllocatesNothing) {
         EXPECT_GT(seen[k], 0) << names[k];
         EXPECT_EQ(made[k], 0) << made[k] << " allocations in " << seen[k] << " " << names[k] << " frames";
     }
+}
+
+// The forced tutorial, from its first frame into the round it leads to: the hero crossing by itself, the
+// hand pointing each time it comes up, the tap on the help's start button, then the round's first ten
+// seconds (or until the hero, untapped, falls). Left out: the tap's frame, which takes the tutorial's bars
+// and springs down and builds the round's walls and springs, as a round's start does.
+TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
+    engine::HttpClient::getInstance().cancelAll();
+    app->bInHelp = true;
+    app->iHelpFrom = 1;
+    app->bInMain = false;
+    post("notifa_game_play");
+    game::GameBgLayer* field = scene->getBgLayer();
+    const engine::Node* hand = scene->getChildByTag(game::GameScene::kHandTag);
+    const auto measured = [&](auto&& frameStep) {
+        const long before = testsupport::threadAllocationCount();
+        {
+            const testsupport::AllocationTrace trace;
+            frameStep();
+        }
+        return testsupport::threadAllocationCount() - before;
+    };
+    int shows = 0;
+    bool shown = false;
+    long helpFrames = 0;
+    for (; !field->isHelpPlayable(); ++helpFrames) {
+        ASSERT_LT(helpFrames, kRoundFrames) << "the tutorial has not become playable";
+        EXPECT_EQ(measured([&] { director->step(kFrame); }), 0) << "tutorial frame " << helpFrames;
+        shows += hand->isVisible() && !shown ? 1 : 0;
+        shown = hand->isVisible();
+    }
+    EXPECT_GE(shows, 3) << "the hand came up again";
+    const engine::Node* start = field->getChildByTag(game::GameBgLayer::kHelpMenuTag)
+                                    ->getChildByTag(game::GameBgLayer::kHelpStartTag);
+    tapAt(start->getParent()->convertToWorldSpace(start->getPosition()));
+    ASSERT_FALSE(app->bInHelp);
+    ASSERT_TRUE(scene->isRoundRunning());
+    int roundFrames = 0;
+    for (; roundFrames < 600; ++roundFrames) {
+        const long made = measured([&] { director->step(kFrame); });
+        if (!scene->isRoundRunning()) break; // the frame that ends the round
+        EXPECT_EQ(made, 0) << "round frame " << roundFrames << " after the tutorial";
+    }
+    EXPECT_GT(roundFrames, 120);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, DrawnRoundTest, ::testing::Bool(),
