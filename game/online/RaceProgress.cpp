@@ -70,6 +70,11 @@ bool RaceProgress::init() {
     return true;
 }
 
+void RaceProgress::onExit() {
+    stop();
+    Node::onExit();
+}
+
 void RaceProgress::update(float dt) {
     fElapsed += dt;
     fSinceSend += dt;

@@ -48,6 +48,8 @@ public:
     static RaceProgress* awaiting();
 
     bool init() override;
+    // Off the stage, it is stopped.
+    void onExit() override;
     void update(float dt) override;
     // The player's score so far.
     void setScore(int score);

@@ -714,10 +714,7 @@ RaceProgress* GameScene::raceProgress() const {
 }
 
 void GameScene::removeRaceProgress() {
-    if (RaceProgress* race = raceProgress()) {
-        race->stop();
-        removeChild(race, true);
-    }
+    if (RaceProgress* race = raceProgress()) removeChild(race, true);
 }
 
 void GameScene::stopRace() {

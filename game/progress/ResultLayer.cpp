@@ -594,6 +594,8 @@ void ResultLayer::lightUpExp() {
 
 void ResultLayer::update(float) {
     AppState& app = ScreenParts::state();
+    if (bRaceReportWaiting)
+        if (const RaceProgress* race = RaceProgress::awaiting()) showRival(race->getShownScore());
     if (app.bShowAd.exchange(false, std::memory_order_acquire)) showAd();
     if (app.bSavePic.exchange(false, std::memory_order_acquire)) savePicture();
     if (app.bOpenResultMsgBox.exchange(false, std::memory_order_acquire)) {
@@ -739,12 +741,19 @@ void ResultLayer::showRaceVerdict(int isWin) {
     verdict->setString(ScreenParts::text(isWin >= 0 && isWin <= 2 ? kVerdicts[isWin] : "race_waiting"));
     const float room = kVerdictShare * getChildByTag(kScorePanelTag)->getContentSize().width;
     verdict->setScale(std::min(kVerdictScale, ScreenParts::fitScale(verdict->getContentSize(), room, room)));
-    if (auto* rival = dynamic_cast<engine::LabelBMFont*>(getChildByTag(kRivalScoreTag))) {
-        // Its right edge stays where the rows' values end.
-        const float right = rival->getPositionX() + rival->getContentSize().width * rival->getScale() / 2;
-        rival->setString(number(ScreenParts::state().iEnemyScore));
-        rival->setPositionX(right - rival->getContentSize().width * rival->getScale() / 2);
-    }
+    // While the partner races on, its score as it goes.
+    const RaceProgress* race = isWin < 0 ? RaceProgress::awaiting() : nullptr;
+    showRival(race ? race->getShownScore() : ScreenParts::state().iEnemyScore);
+}
+
+void ResultLayer::showRival(int score) {
+    auto* rival = dynamic_cast<engine::LabelBMFont*>(getChildByTag(kRivalScoreTag));
+    const std::string text = number(score);
+    if (!rival || rival->getString() == text) return;
+    // Its right edge stays where the rows' values end.
+    const float right = rival->getPositionX() + rival->getContentSize().width * rival->getScale() / 2;
+    rival->setString(text);
+    rival->setPositionX(right - rival->getContentSize().width * rival->getScale() / 2);
 }
 
 void ResultLayer::startThread() {

@@ -94,7 +94,7 @@ public:
     void onEnter() override;
     void onExit() override;
     // Host requests, every frame: the advertisement, the shared picture, the message page, the radar, the
-    // revenge start.
+    // revenge start; the live race's rival score while its result waits.
     void update(float dt) override;
     bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
     // Posts "game_home". The game scene routes the back key; this is what it means over the screen.
@@ -125,6 +125,7 @@ public:
     void raceFinal(engine::Ref* object);
     // isWin as the protocol has it (1 won, 2 draw, 0 lost), or -1 while waiting; the rival's score with it.
     void showRaceVerdict(int isWin);
+    void showRival(int score);
     // Hands url, then defenceUrl (duel) or revengeUrl (revenge), to the HTTP client from a worker.
     void startThread();
     void onHttpResponseCompleted(const engine::HttpResponse& response);

@@ -123,7 +123,7 @@ def check(outputs):
             failures.append(f"{name}: the result screen does not say {expected!r} alone: {shown}")
         if str(other[1]) not in shown or str(score) not in shown:
             failures.append(f"{name}: the result screen does not show both scores {score} and {other[1]}: {shown}")
-    verdicts = sorted(next(v for v in ("Win", "Lose", "Draw") if v in me[2]) for me in (a, b) if me[2])
+    verdicts = sorted(next((v for v in ("Win", "Lose", "Draw") if v in me[2]), "none") for me in (a, b))
     if verdicts not in (["Lose", "Win"], ["Draw", "Draw"]):
         failures.append(f"the two result screens say {verdicts}: not one win and one loss, nor two draws")
     print(f"race: a scored {a[1]}, b scored {b[1]}; verdicts {verdicts}")

@@ -75,6 +75,10 @@ protected:
         scene->addChild(layer, 100, 3000);
         return layer;
     }
+    static std::string rival(const game::ResultLayer* layer) {
+        return dynamic_cast<engine::LabelBMFont*>(layer->getChildByTag(game::ResultLayer::kRivalScoreTag))
+            ->getString();
+    }
     static std::string verdict(const game::ResultLayer* layer) {
         return dynamic_cast<engine::LabelBMFont*>(layer->getChildByTag(game::ResultLayer::kVerdictTag))
             ->getString();
@@ -154,6 +158,7 @@ TEST_F(RaceProgressTest, TheResultWaitsForThePartnersFinalScore) {
     race(2.0f);
     EXPECT_TRUE(sent(kResultPath).empty()) << "the report waits";
     EXPECT_EQ(verdict(result), "Waiting for your rival...");
+    EXPECT_EQ(rival(result), "12") << "the partner's score as it goes, not matchmaking's";
     progress->finish();
     race(1.0f);
     EXPECT_EQ(progress->getMode(), Mode::Settled);
@@ -163,6 +168,7 @@ TEST_F(RaceProgressTest, TheResultWaitsForThePartnersFinalScore) {
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NE(reported[0].find("&score=5&vsScore=12&"), std::string::npos) << reported[0];
     EXPECT_EQ(verdict(result), "Lose");
+    EXPECT_EQ(rival(result), "12");
     const std::vector<std::string> reports = sent(kProgressPath);
     EXPECT_NE(reports.back().find("&score=5&done=1"), std::string::npos) << reports.back();
     // Settled: nothing more goes.

@@ -16,6 +16,7 @@
 #include "game/app/UserDefault.h"
 #include "game/kit/ScreenParts.h"
 #include "game/online/RaceDialogLayer.h"
+#include "game/online/RaceProgress.h"
 #include "game/progress/EvaluateLayer.h"
 #include "tests/support/LogLines.h"
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -279,6 +281,50 @@ TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
         seconds(2.0f);
         EXPECT_EQ(cache.size(), preloaded) << static_cast<int>(c.mode) << " " << c.score << ":" << c.enemy;
         layer->removeFromParent();
+    }
+}
+
+// A world race's verdict and the wait for it are the device language's, shrunk to the panel when longer;
+// the rival's score stands between the score and the best.
+TEST_F(ResultLayerTest, TheRaceVerdictSpeaksTheLanguageAndFitsThePanel) {
+    struct Row {
+        const char* language;
+        const char* win;
+        const char* lose;
+        const char* draw;
+        const char* waiting;
+    };
+    const Row rows[] = {{"en", "Win", "Lose", "Draw", "Waiting for your rival..."},
+                        {"ja", "勝ち", "負け", "引き分け", "相手のゴールを待っています…"},
+                        {"zh", "胜利", "失败", "平局", "等待对手完成…"}};
+    for (const Row& row : rows) {
+        engine::Language::setOverride(row.language);
+        state->iEnemyIsNPC = 0;
+        for (const auto& [score, enemy, word] :
+             {std::tuple{9, 4, row.win}, {3, 4, row.lose}, {4, 4, row.draw}, std::tuple{4, 4, row.waiting}}) {
+            round(Mode::Race, score, enemy);
+            // A live race still under way: its result waits for the partner's final score.
+            const bool waiting = word == row.waiting;
+            if (waiting) scene->addChild(game::RaceProgress::create(), 0, game::RaceProgress::kTag);
+            ResultLayer* layer = open();
+            frames(1);
+            const auto* verdict =
+                dynamic_cast<const engine::LabelBMFont*>(layer->getChildByTag(ResultLayer::kVerdictTag));
+            ASSERT_NE(verdict, nullptr);
+            EXPECT_EQ(verdict->getString(), word);
+            const engine::Rect panel = layer->getChildByTag(ResultLayer::kScorePanelTag)->boundingBox();
+            const engine::Rect box = verdict->boundingBox();
+            EXPECT_GT(box.size.width, 0.0f) << word;
+            EXPECT_GE(box.getMinX(), panel.getMinX()) << word;
+            EXPECT_LE(box.getMaxX(), panel.getMaxX()) << word;
+            const auto* rival =
+                dynamic_cast<const engine::LabelBMFont*>(layer->getChildByTag(ResultLayer::kRivalScoreTag));
+            ASSERT_NE(rival, nullptr);
+            // While the partner races on, its score as it goes (none reported here yet).
+            EXPECT_EQ(rival->getString(), waiting ? "0" : std::to_string(enemy));
+            layer->removeFromParent();
+            if (waiting) scene->removeChildByTag(game::RaceProgress::kTag);
+        }
     }
 }
 
