@@ -1,6 +1,7 @@
-// The readers of the duel opponent, the race match and the filtered name, each fed the input as the body
-// of a completed 200 reply and of a failed one. Whatever the body, the course stored by the duel reader
-// is one that exists, a race reply that is no match leaves the opponent alone, and nothing throws.
+// The readers of the duel opponent, the race match, the live race's progress and verdict and the filtered
+// name, each fed the input as the body of a completed 200 reply and of a failed one. Whatever the body, the
+// course stored by the duel reader is one that exists, a race reply that is no match leaves the opponent
+// alone, a verdict is one the protocol has, and nothing throws.
 #include "engine/base/Log.h"
 #include "engine/io/HttpResponse.h"
 #include "game/app/AppState.h"
@@ -41,6 +42,12 @@ void readAll(const engine::HttpResponse& response) {
     } else {
         check(opponent(state) == before);
     }
+
+    const auto progress = ServerReplies::readRaceProgress(response);
+    const auto again = ServerReplies::readRaceProgress(response);
+    check(progress.vsScore == again.vsScore && progress.vsDone == again.vsDone);
+    const int verdict = ServerReplies::readRaceVerdict(response, 2);
+    check(verdict >= 0 && verdict <= 2);
 
     try {
         const std::string name = ServerReplies::readFilteredName(response);

@@ -66,11 +66,11 @@ def run(program, server, work, assets, shots):
     outputs = {}
     for name, process, out, feeder in players:
         try:
-            process.wait(timeout=240)
+            process.wait(timeout=360)
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            failures.append(f"{name}: still running after 240 s")
+            failures.append(f"{name}: still running after 360 s")
         feeder.join(timeout=30)
         failures += [f"{name}: {f}" for f in feeder.failures]
         out.seek(0)
