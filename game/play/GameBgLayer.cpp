@@ -9,7 +9,9 @@
 #include "engine/data/Value.h"
 #include "engine/render/TextureCache.h"
 #include "engine/runtime/Director.h"
+#include "engine/runtime/FrameThread.h"
 #include "engine/runtime/NotificationCenter.h"
+#include "engine/scene/BMFontConfiguration.h"
 #include "engine/scene/LabelBMFont.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItemSprite.h"
@@ -17,6 +19,8 @@
 #include "game/app/CommFunc.h"
 #include "game/app/GameApplication.h"
 #include "game/app/NotificationNames.h"
+#include "game/app/SettingsKeys.h"
+#include "game/app/UserDefault.h"
 #include "game/kit/ScreenParts.h"
 #include "game/play/Fire.h"
 #include "game/play/Spring.h"
@@ -60,6 +64,7 @@ constexpr float kHelpStartY = 140.0f;
 constexpr float kHelpTitleScale = 1.2f;
 constexpr const char* kHelpFont = "font_2.fnt";
 constexpr const char* kStartButton = "playerInfo/btn_play.png";
+constexpr const char* kHelpSprings = "spring/springs0.png";
 
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
@@ -131,6 +136,9 @@ bool GameBgLayer::init() {
     setKeypadEnabled(true);
     bBgMoving = false;
     initSprite();
+    // After the frame that shows the menu, whose own pictures go first.
+    if (UserDefault::getBoolCfgByKey(SettingsKeys::TAG_NEED_HELP, false))
+        engine::FrameThread::post(&prefetchHelp);
     return pWallLayer != nullptr && pSpringLayer != nullptr;
 }
 
@@ -222,6 +230,17 @@ void GameBgLayer::prefetchTheme(int themeIndex) {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     for (const std::string& picture : themePictures(themeIndex))
         cache.prefetch(picture);
+}
+
+void GameBgLayer::prefetchHelp() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    cache.prefetch(kHelpSprings);
+    cache.prefetch(kStartButton);
+    if (auto config = engine::BMFontConfiguration::load(CommFunc::getLocalizableFont(kHelpFont))) {
+        for (const std::string& page : config->getPagePaths()) {
+            if (!page.empty()) cache.prefetch(page);
+        }
+    }
 }
 
 void GameBgLayer::reset() {
@@ -424,6 +443,10 @@ void GameBgLayer::exitHelp() {
     for (const int tag : {kHelpBackdropTag, kHelpTopBarTag, kHelpBottomBarTag, kHelpMenuTag})
         removeChildByTag(tag, true);
     setBackgroundVisible(true);
+    // Only another tutorial shows them again, and decodes them anew.
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    cache.unloadImage(kHelpSprings);
+    cache.unloadImage(kStartButton);
 }
 
 } // namespace game

@@ -53,6 +53,9 @@ public:
     void reset();
     // Has the pictures of theme themeIndex (1-4) decoded ahead of the round that shows them.
     static void prefetchTheme(int themeIndex);
+    // Has the tutorial's own pictures (its springs, its start button, its font's pages) decoded ahead of
+    // it; a layer made while the player still needs the tutorial asks for them from the next frame on.
+    static void prefetchHelp();
     // The pictures only rounds of theme themeIndex show: backgrounds, the wall page and the springs' page
     // (whose frames the springs take up as soon as the result screen picks the theme).
     static std::vector<std::string> themePictures(int themeIndex);

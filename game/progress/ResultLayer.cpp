@@ -83,26 +83,24 @@ constexpr ButtonRow kRowButtons[] = {{ResultLayer::kHomeTag, "ResultLayer/re_hom
                                      {ResultLayer::kRankTag, "ResultLayer/re_rank_0.png", 0.393f},
                                      {ResultLayer::kRateTag, "ResultLayer/re_mark_0.png", 0.606f},
                                      {ResultLayer::kReplayTag, "ResultLayer/re_replay_0.png", 0.808f}};
-// Everything the screen may show in any mode, for preloadPictures(): pictures, pictures in the device
-// language (GetLanFileName bases) and bitmap fonts.
-constexpr const char* kPictures[] = {"ResultLayer/re_bg_pvp.png",
-                                     "ResultLayer/re_bg_score.png",
-                                     "ResultLayer/re_lose_bg.png",
-                                     "ResultLayer/re_win_bg.png",
-                                     "ResultLayer/re_draw_bg.png",
-                                     "ResultLayer/new.png",
-                                     "ResultLayer/re_exp_bg.png",
-                                     "ResultLayer/lv.png",
-                                     "ResultLayer/re_exp_null.png",
-                                     "ResultLayer/re_exp_full.png",
-                                     "ResultLayer/xingxing0.png",
-                                     "pvp/beforepvp_info_bg_red.png",
-                                     "pvp/beforepvp_info_bg_blue.png",
-                                     "pvp/icon_vs.png",
+// Everything the screen may show, for preloadPictures(): pictures and pictures in the device language
+// (GetLanFileName bases) of every mode, then those of a duel or a revenge only, and bitmap fonts.
+constexpr const char* kPictures[] = {"ResultLayer/re_bg_score.png", "ResultLayer/re_lose_bg.png",
+                                     "ResultLayer/new.png", "ResultLayer/xingxing0.png",
                                      "common/red_btn.png"};
-constexpr const char* kLanguagePictures[] = {"ResultLayer/re_title_timeout", "ResultLayer/re_title_over",
-                                             "ResultLayer/re_title_win", "ResultLayer/re_title_draw",
-                                             "ResultLayer/re_title_lose"};
+constexpr const char* kLanguagePictures[] = {"ResultLayer/re_title_timeout", "ResultLayer/re_title_over"};
+constexpr const char* kVersusPictures[] = {"ResultLayer/re_bg_pvp.png",
+                                           "ResultLayer/re_win_bg.png",
+                                           "ResultLayer/re_draw_bg.png",
+                                           "ResultLayer/re_exp_bg.png",
+                                           "ResultLayer/lv.png",
+                                           "ResultLayer/re_exp_null.png",
+                                           "ResultLayer/re_exp_full.png",
+                                           "pvp/beforepvp_info_bg_red.png",
+                                           "pvp/beforepvp_info_bg_blue.png",
+                                           "pvp/icon_vs.png"};
+constexpr const char* kVersusLanguagePictures[] = {"ResultLayer/re_title_win", "ResultLayer/re_title_draw",
+                                                   "ResultLayer/re_title_lose"};
 constexpr const char* kFonts[] = {"font_1.fnt", "font_2.fnt",  "font_8.fnt",
                                   "font_9.fnt", "font_10.fnt", "font_new_21.fnt"};
 constexpr float kRowY = 0.253f;
@@ -147,6 +145,13 @@ void ResultLayer::preloadPictures() {
         cache.prefetch(button.file);
     for (const char* base : kLanguagePictures)
         cache.prefetch(CommFunc::GetLanFileName(base));
+    // A normal round's screen never shows the others: they would only hold memory.
+    if (isVersus(ScreenParts::state())) {
+        for (const char* file : kVersusPictures)
+            cache.prefetch(file);
+        for (const char* base : kVersusLanguagePictures)
+            cache.prefetch(CommFunc::GetLanFileName(base));
+    }
     for (const char* font : kFonts) {
         if (auto config = engine::BMFontConfiguration::load(CommFunc::getLocalizableFont(font))) {
             for (const std::string& page : config->getPagePaths()) {

@@ -72,8 +72,8 @@ public:
     static constexpr const char* kArmatureFile = "ResultLayer/xingxing.ExportJson";
     static constexpr const char* kStarArmature = "xingxing";
 
-    // Prefetches every picture and font page the screen may show (any mode, the device language), so that
-    // they decode before its first frame rather than at it.
+    // Prefetches every picture and font page the screen may show after the round being played (its mode,
+    // any outcome, the device language), so that they decode before its first frame rather than at it.
     static void preloadPictures();
 
     // What a versus round's margin earns from level and experience (0..9) before it.

@@ -262,11 +262,10 @@ TEST_F(ResultLayerTest, VersusNamesKeepClearOfTheEmblemInsideTheirPanels) {
     engine::TextRasterizer::setInstance(std::move(previousText));
 }
 
-// The preload holds every picture any result screen shows, so that the screen's first frame decodes none.
+// The preload after a round holds every picture its result screen shows, so that the screen's first frame
+// decodes none; after a normal round it leaves out what only a duel's or a revenge's screen shows.
 TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
-    ResultLayer::preloadPictures();
-    const std::size_t preloaded = cache.size();
     const struct {
         Mode mode;
         int score, enemy;
@@ -277,6 +276,9 @@ TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
         round(c.mode, c.score, c.enemy);
         state->bNewBest = true;
         state->bVSTimeOut = c.timeOut;
+        ResultLayer::preloadPictures();
+        const std::size_t preloaded = cache.size();
+        if (c.mode == Mode::Normal) EXPECT_EQ(cache.getTextureForKey("ResultLayer/re_bg_pvp.png"), nullptr);
         ResultLayer* layer = open();
         seconds(2.0f);
         EXPECT_EQ(cache.size(), preloaded) << static_cast<int>(c.mode) << " " << c.score << ":" << c.enemy;
