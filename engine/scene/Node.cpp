@@ -231,6 +231,11 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         child->parent_ = nullptr;
         child->release();
     }
+    // The list's room is kept for the next children, unless a callback above added some meanwhile.
+    if (children_.empty()) {
+        removed.clear();
+        children_.swap(removed);
+    }
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

@@ -33,6 +33,7 @@ bool Fire::init() {
     initData();
     initSprite();
     initAramture();
+    bRoundLook = true;
     return true;
 }
 
@@ -83,9 +84,44 @@ void Fire::initAramture() {
 }
 
 void Fire::reset() {
+    const bool help = AppState::current()->bInHelp;
+    const int slot = themeSlot(AppState::current()->iThemeIndex);
+    // The round's look of this theme is built once and shown again: up already, or kept aside while the
+    // half was a tutorial bar. Its armature starts its loop over, as a new one would.
+    const bool shown = bRoundLook && iThemeSlot == slot;
+    const bool kept = !bRoundLook && keptSlot == slot;
+    if (!help && (shown || kept)) {
+        if (kept) {
+            removeAllChildrenWithCleanup(true);
+            for (const engine::RefPtr<engine::Node>& child : keptLook)
+                addChild(child.get(), child->getZOrder(), child->getTag());
+            keptLook.clear();
+            keptSlot = -1;
+            pPartA = keptParts[0];
+            pPartB = keptParts[1];
+            pPartC = keptParts[2];
+            iThemeSlot = slot;
+            setContentSize(BODY_SIZE[slot]);
+            bRoundLook = true;
+        }
+        if (auto* armature = dynamic_cast<engine::Armature*>(getChildByTag(kArmatureTag))) {
+            armature->getAnimation()->playWithIndex(0);
+            armature->updateBones();
+        }
+        return;
+    }
+    if (bRoundLook && help) {
+        for (engine::Node* child : getChildren())
+            keptLook.emplace_back(child);
+        keptParts = {pPartA, pPartB, pPartC};
+        keptSlot = iThemeSlot;
+    }
     removeAllChildrenWithCleanup(true);
     pPartA = pPartB = pPartC = nullptr;
-    if (!AppState::current()->bInHelp) {
+    bRoundLook = !help;
+    if (!help) {
+        keptLook.clear();
+        keptSlot = -1;
         initData();
         initSprite();
         initAramture();

@@ -2,10 +2,12 @@
 
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Point.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/scene/Sprite.h"
 
 #include <array>
+#include <vector>
 
 namespace game {
 
@@ -52,7 +54,8 @@ public:
     void initSprite();
     // The theme's armature, playing its animation 0, tag kArmatureTag.
     void initAramture();
-    // Rebuilds every child for the current theme, or as the tutorial's black bar while bInHelp is set.
+    // Rebuilds every child for the current theme, or as the tutorial's black bar while bInHelp is set. The
+    // round's look of a theme is built once: shown again (its armature's loop started over) after a bar.
     void reset();
     // Whether the world point p lies in one of the hit boxes, tested in the half's own unturned space
     // (origin at the body's lower left). Always false for a tutorial bar.
@@ -98,6 +101,11 @@ private:
     engine::Sprite* pPartA = nullptr; // children, kept alive by the half
     engine::Sprite* pPartB = nullptr;
     engine::Sprite* pPartC = nullptr;
+    bool bRoundLook = false; // the children are the round's look of iThemeSlot (not a tutorial bar)
+    // The round's look, kept while the half is a tutorial bar (keptSlot -1: none kept).
+    std::vector<engine::RefPtr<engine::Node>> keptLook;
+    std::array<engine::Sprite*, 3> keptParts{};
+    int keptSlot = -1;
 };
 
 } // namespace game

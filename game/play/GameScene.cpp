@@ -210,6 +210,8 @@ void GameScene::initData() {
         {ptHeroStart.x, static_cast<float>(ptHeroStart.y - springH * 0.5 - ptSpringStart.y +
                                            winSize().height * 300.0 / GameApplication::kDesignHeight)});
     fFallLimitY = static_cast<float>((ptSpringStart.y + springH) - heroH * 0.3);
+    // A new scene's springs take their pictures from the frames loaded now.
+    Spring::clearAnim();
     Spring::initAnim();
 
     course.loadNormal();

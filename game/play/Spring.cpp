@@ -39,6 +39,20 @@ void clearTouch() {
 std::array<engine::RefPtr<engine::Animate>, Spring::kAnimCount> Spring::anims;
 std::array<engine::RefPtr<engine::Action>, Spring::kAnimCount> Spring::bounces;
 
+namespace {
+// A table and its bounces, with the theme its pictures are of (-1: none).
+struct Table {
+    std::array<engine::RefPtr<engine::Animate>, Spring::kAnimCount> anims;
+    std::array<engine::RefPtr<engine::Action>, Spring::kAnimCount> bounces;
+    int theme = -1;
+};
+// What the shared table was built for (theme -1: nothing), and the other mode's table, kept while this
+// one is up: going from the tutorial to the round and back builds each once.
+int shownTheme = -1;
+bool shownHelp = false;
+std::array<Table, 2> kept; // by mode: round, tutorial
+} // namespace
+
 Spring* Spring::create(int times) {
     auto* spring = new Spring();
     spring->iLeftTimes = times;
@@ -66,8 +80,23 @@ void Spring::onExit() {
 }
 
 void Spring::initAnim() {
-    clearAnim();
-    if (inHelp()) {
+    const bool help = inHelp();
+    const int theme = help ? 0 : themeIndex();
+    if (shownTheme == theme && shownHelp == help) return;
+    if (shownTheme >= 0) kept[shownHelp ? 1 : 0] = {anims, bounces, shownTheme};
+    shownTheme = theme;
+    shownHelp = help;
+    Table& back = kept[help ? 1 : 0];
+    if (back.theme == theme) {
+        anims = back.anims;
+        bounces = back.bounces;
+        return;
+    }
+    for (auto& entry : anims)
+        entry = nullptr;
+    for (auto& entry : bounces)
+        entry = nullptr;
+    if (help) {
         for (auto& entry : anims)
             entry = CommFunc::createSpringAnimate(1, kSqueezeDelay);
     } else {
@@ -85,6 +114,8 @@ void Spring::clearAnim() {
         entry = nullptr;
     for (auto& entry : bounces)
         entry = nullptr;
+    shownTheme = -1;
+    kept = {};
 }
 
 engine::Action* Spring::bounce(int entry) {

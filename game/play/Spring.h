@@ -31,10 +31,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Rebuilds the shared table for the current theme and mode (outside the tutorial: breaking, squeeze
-    // 1, 2, 3; inside it every entry is the theme-0 squeeze of count 1). The table keeps its entries.
+    // Makes the shared table the current theme's and mode's (outside the tutorial: breaking, squeeze 1,
+    // 2, 3; inside it every entry is the theme-0 squeeze of count 1): built once each, kept while the
+    // other mode's is up. The table keeps its entries.
     static void initAnim();
-    // Lets the table's entries go (end of the process, tests).
+    // Lets the tables' entries go (a new scene, the end of the process, tests).
     static void clearAnim();
     static engine::Animate* getAnim(int entry) { return anims[static_cast<std::size_t>(entry)].get(); }
 

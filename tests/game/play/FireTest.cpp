@@ -155,6 +155,33 @@ TEST_F(FireTest, TutorialResetMakesABlackBarWithoutBoxesAndBack) {
     EXPECT_TRUE(fire->containPos({30, 10}));
 }
 
+// Back from the tutorial in the same theme, the half shows the round's look it was built with again (the
+// same armature, its loop from the start), and a reset in that look keeps it too.
+TEST_F(FireTest, TheRoundsLookIsShownAgainAfterTheTutorialInTheSameTheme) {
+    app->iThemeIndex = 2;
+    Fire* fire = Fire::create(0);
+    scene->addChild(fire);
+    auto* armature = dynamic_cast<engine::Armature*>(fire->getChildByTag(Fire::kArmatureTag));
+    ASSERT_NE(armature, nullptr);
+    armature->getAnimation()->update(0.5f);
+    ASSERT_GT(armature->getAnimation()->getCurrentFrame(), 0.0f);
+    app->bInHelp = true;
+    fire->reset();
+    ASSERT_EQ(fire->getChildByTag(Fire::kArmatureTag), nullptr);
+    app->bInHelp = false;
+    fire->reset();
+    EXPECT_EQ(fire->getChildByTag(Fire::kArmatureTag), armature);
+    EXPECT_EQ(armature->getAnimation()->getCurrentFrame(), 0.0f);
+    EXPECT_TRUE(armature->getAnimation()->isPlaying());
+    EXPECT_EQ(fire->getContentSize(), Fire::BODY_SIZE[1]);
+    EXPECT_EQ(fire->getChildrenCount(), 4u);
+    EXPECT_NE(fire->getPartA(), nullptr);
+    EXPECT_TRUE(fire->containPos({30, 10}));
+    fire->reset();
+    EXPECT_EQ(fire->getChildByTag(Fire::kArmatureTag), armature);
+    EXPECT_EQ(fire->getChildrenCount(), 4u);
+}
+
 TEST_F(FireTest, ThemeOutsideTheTablesFallsBackToTheFirst) {
     app->iThemeIndex = 9;
     Fire* fire = Fire::create(0);

@@ -253,8 +253,8 @@ TEST_P(DrawnRoundTest, EveryFrameOfARoundAllocatesNothing) {
 
 // The forced tutorial, from its first frame into the round it leads to: the hero crossing by itself, the
 // hand pointing each time it comes up, the tap on the help's start button, then the round's first ten
-// seconds (or until the hero, untapped, falls). Left out: the tap's frame, which takes the tutorial's bars
-// and springs down and builds the round's walls and springs, as a round's start does.
+// seconds (or until the hero, untapped, falls). The tap's frame, which takes the tutorial's bars and
+// springs down and puts the round's walls and springs up, is held to a few allocations.
 TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
     engine::HttpClient::getInstance().cancelAll();
     app->bInHelp = true;
@@ -283,7 +283,11 @@ TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
     EXPECT_GE(shows, 3) << "the hand came up again";
     const engine::Node* start = field->getChildByTag(game::GameBgLayer::kHelpMenuTag)
                                     ->getChildByTag(game::GameBgLayer::kHelpStartTag);
-    tapAt(start->getParent()->convertToWorldSpace(start->getPosition()));
+    // The walls' look and the springs' animations of the round are built once and shown again (508
+    // allocations when they were built anew twice); what is left is the background's bubbles made anew,
+    // the hero's standing animation and the button's touch.
+    EXPECT_LT(measured([&] { tapAt(start->getParent()->convertToWorldSpace(start->getPosition())); }), 40)
+        << "the tap that leaves the tutorial";
     ASSERT_FALSE(app->bInHelp);
     ASSERT_TRUE(scene->isRoundRunning());
     int roundFrames = 0;
