@@ -278,7 +278,9 @@ TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
         state->bVSTimeOut = c.timeOut;
         ResultLayer::preloadPictures();
         const std::size_t preloaded = cache.size();
-        if (c.mode == Mode::Normal) EXPECT_EQ(cache.getTextureForKey("ResultLayer/re_bg_pvp.png"), nullptr);
+        if (c.mode == Mode::Normal) {
+            EXPECT_EQ(cache.getTextureForKey("ResultLayer/re_bg_pvp.png"), nullptr);
+        }
         ResultLayer* layer = open();
         seconds(2.0f);
         EXPECT_EQ(cache.size(), preloaded) << static_cast<int>(c.mode) << " " << c.score << ":" << c.enemy;
