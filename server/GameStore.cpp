@@ -324,26 +324,37 @@ RaceVerdict GameStore::raceResult(const RaceResult& result) {
         const std::string progressSql = "SELECT score, done FROM race_progress WHERE player = ? AND partner = ?";
         auto mine = paired ? sql.run(progressSql, {result.id, result.partnerId}) : std::vector<SqlRow>{};
         auto theirs = paired ? sql.run(progressSql, {result.partnerId, result.id}) : std::vector<SqlRow>{};
-        // Only a racer who reported progress can be told apart: its race ended with a final report.
-        const bool forfeit = mine.empty() ? result.score == 0 && result.isWin == 0 : integer(mine[0][1]) == 0;
+        // A forfeit (the back key) is a result of 0 that is no draw without a final progress report before
+        // it; after a final report a 0 is a result. A result whose final report was lost stands for it.
+        const bool live = !mine.empty();
+        const bool done = live && integer(mine[0][1]) != 0;
+        const bool forfeit = !done && result.score == 0 && result.isWin == 0;
         if (forfeit) {
             verdict.isWin = 0;
         }
-        if (!theirs.empty()) {
-            // Final, or where a partner who left (or is late) stopped.
+        // Only a racer who reported progress is decided by the server; the others keep their own word.
+        if (live && !theirs.empty()) {
+            // Final, or where a partner who left (or is late) stopped: it stays there, so the partner's own
+            // verdict is decided against the same two scores.
+            const int score = done ? small(mine[0][0]) : result.score;
             verdict.partnerScore = small(theirs[0][0]);
             if (!forfeit) {
-                verdict.isWin = result.score > verdict.partnerScore    ? 1
-                                : result.score == verdict.partnerScore ? 2
-                                                                       : 0;
+                verdict.isWin = score > verdict.partnerScore ? 1 : score == verdict.partnerScore ? 2 : 0;
             }
+            sql.run("UPDATE race_progress SET done = 1 WHERE player = ? AND partner = ? AND done = 0",
+                    {result.partnerId, result.id});
         }
-        if (paired) {
-            // The partner's progress reports read this racer as done from now on, at its last reported score
-            // (or the result's, when it reported none).
-            sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, 1, ?) ON "
-                    "CONFLICT (player, partner) DO UPDATE SET done = 1, time = excluded.time",
+        // The partner's progress reports read this racer as done from now on: at its final score, at its last
+        // reported one after a forfeit, else at the result's.
+        if (paired && !live) {
+            sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, 1, ?)",
                     {result.id, result.partnerId, std::int64_t{result.score}, now});
+        } else if (paired && (done || forfeit)) {
+            sql.run("UPDATE race_progress SET done = 1, time = ? WHERE player = ? AND partner = ?",
+                    {now, result.id, result.partnerId});
+        } else if (paired) {
+            sql.run("UPDATE race_progress SET score = ?, done = 1, time = ? WHERE player = ? AND partner = ?",
+                    {std::int64_t{result.score}, now, result.id, result.partnerId});
         }
         sql.run("INSERT INTO race_results (player, partner, region, level, name, partner_name, score, "
                 "partner_score, hero, partner_hero, is_win, time, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "

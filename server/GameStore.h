@@ -151,11 +151,11 @@ public:
     std::optional<RacePartner> racePoll(const RacePoll& poll);
     // The server gave player id the NPC npcId as its partner in region.
     void npcPaired(const std::string& id, const std::string& npcId, int region);
-    // Stored always; counted for the ranking only when the server paired the two in that region. A racer who
-    // sent progress reports forfeits only by reporting a result without a final progress report first (the
-    // back key); the others (which never report progress) by a score of 0 that is not a draw. The verdict is
-    // the server's when the partner reported progress (a forfeit loses; a partner who left counts at its last
-    // score), else the reporter's own isWin.
+    // Stored always; counted for the ranking only when the server paired the two in that region. A forfeit
+    // (the back key) is a score of 0 that is no draw without a final progress report before it: after one, a
+    // 0 is a result. For a racer who reported progress against a partner who did, the verdict is the
+    // server's, from the racer's final score and the partner's (a forfeit loses; a partner who left, or is
+    // late, counts at its last report and stays there); otherwise the reporter's own isWin stands.
     RaceVerdict raceResult(const RaceResult& result);
     // id's latest score in the race the server paired it with partnerId (final when done: a final score
     // stays), and the partner's. Empty when the server made no such pairing, or id has reported its result.

@@ -308,12 +308,18 @@ TEST_P(GameStoreTest, RaceResultGivesScoreAndBadgeToRealPartnersOnly) {
 // Two players paired by the server race live: each reports its score as it goes, then its final one, then its
 // result. The verdict is the server's, from both sides' last reports.
 TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
+    enum class Reporter {
+        Final,   // progress, a final report, the result
+        BackKey, // progress, then the forfeit's 0 without a final report
+        Lost,    // progress, then the result without a final report (it was lost)
+        None,    // no progress at all (a game without the live race)
+    };
     enum class Partner { Final, Left, Racing, Silent };
     struct Row {
         const char* name;
+        Reporter reporter;
         int score;
-        bool finalReport; // false: the result comes without a final progress report (the back key)
-        int claimedWin;   // what the reporter's own isWin says
+        int claimedWin; // what the reporter's own isWin says
         int partnerScore;
         Partner partner;
         int isWin;          // the server's verdict
@@ -321,16 +327,20 @@ TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
         bool raceScoreKept; // the result becomes the player's race score
     };
     const Row rows[] = {
-        {"win", 12, true, 1, 8, Partner::Final, 1, 8, true},
-        {"lose", 5, true, 0, 9, Partner::Final, 0, 9, true},
-        {"draw", 7, true, 2, 7, Partner::Final, 2, 7, true},
-        {"zero is a result", 0, true, 0, 3, Partner::Final, 0, 3, true},
-        {"zero draw", 0, true, 2, 0, Partner::Final, 2, 0, true},
-        {"the server decides", 4, true, 1, 6, Partner::Final, 0, 6, true},
-        {"partner left", 6, true, 0, 4, Partner::Left, 1, 4, true},
-        {"partner still racing counts where it is", 6, true, 0, 9, Partner::Racing, 0, 9, true},
-        {"partner never reported: own word", 6, true, 1, 0, Partner::Silent, 1, 20, true},
-        {"back key forfeits", 0, false, 0, 2, Partner::Final, 0, 2, false},
+        {"win", Reporter::Final, 12, 1, 8, Partner::Final, 1, 8, true},
+        {"lose", Reporter::Final, 5, 0, 9, Partner::Final, 0, 9, true},
+        {"draw", Reporter::Final, 7, 2, 7, Partner::Final, 2, 7, true},
+        {"zero is a result", Reporter::Final, 0, 0, 3, Partner::Final, 0, 3, true},
+        {"zero draw", Reporter::Final, 0, 2, 0, Partner::Final, 2, 0, true},
+        {"the server decides", Reporter::Final, 4, 1, 6, Partner::Final, 0, 6, true},
+        {"partner left", Reporter::Final, 6, 0, 4, Partner::Left, 1, 4, true},
+        {"partner still racing counts where it is", Reporter::Final, 6, 0, 9, Partner::Racing, 0, 9, true},
+        {"partner never reported: own word", Reporter::Final, 6, 1, 0, Partner::Silent, 1, 20, true},
+        {"back key forfeits", Reporter::BackKey, 0, 0, 2, Partner::Final, 0, 2, false},
+        {"a lost final report: the result stands", Reporter::Lost, 6, 1, 4, Partner::Final, 1, 4, true},
+        {"no progress: own word", Reporter::None, 3, 1, 5, Partner::Final, 1, 20, true},
+        {"no progress: a zero that is no draw forfeits", Reporter::None, 0, 0, 5, Partner::Final, 0, 20,
+         false},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -339,8 +349,14 @@ TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
         now_ += GameStore::kQueueExpiryMs + 1;
         store_->racePoll(poll(a, 1, true));
         ASSERT_TRUE(store_->racePoll(poll(b, 1, true)));
-        const int shown = row.finalReport ? row.score : 9;
-        ASSERT_TRUE(store_->raceProgress(a, b, shown, false));
+        // What a has reported so far, and what b reads of a once a's result is in.
+        const int shown = row.reporter == Reporter::Final  ? row.score
+                          : row.reporter == Reporter::None ? 0
+                                                           : 9;
+        const int last = row.reporter == Reporter::BackKey ? shown : row.score;
+        if (row.reporter != Reporter::None) {
+            ASSERT_TRUE(store_->raceProgress(a, b, shown, false));
+        }
         if (row.partner != Partner::Silent) {
             auto forB = store_->raceProgress(b, a, row.partnerScore, row.partner == Partner::Final);
             ASSERT_TRUE(forB);
@@ -348,7 +364,7 @@ TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
             EXPECT_FALSE(forB->vsDone);
         }
         now_ += row.partner == Partner::Left ? GameStore::kProgressExpiryMs + 1 : 500;
-        if (row.finalReport) {
+        if (row.reporter == Reporter::Final) {
             auto forA = store_->raceProgress(a, b, row.score, true);
             ASSERT_TRUE(forA);
             EXPECT_EQ(forA->vsScore, row.partner == Partner::Silent ? 0 : row.partnerScore);
@@ -360,10 +376,10 @@ TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
             store_->raceResult({a, b, 1, 7, "name-" + a, "name-" + b, row.score, 20, 3, 4, row.claimedWin});
         EXPECT_EQ(verdict.isWin, row.isWin);
         EXPECT_EQ(verdict.partnerScore, row.verdictAgainst);
-        // The reporter is done for its partner, at its last reported score; its own reports are over.
+        // The reporter is done for its partner; its own reports are over.
         auto forB = store_->raceProgress(b, a, row.partnerScore, false);
         ASSERT_TRUE(forB);
-        EXPECT_EQ(forB->vsScore, shown);
+        EXPECT_EQ(forB->vsScore, last);
         EXPECT_TRUE(forB->vsDone);
         EXPECT_FALSE(store_->raceProgress(a, b, row.score, true));
         // Paired again, the partner sees a's race score of this race, or none after a forfeit.
@@ -381,6 +397,23 @@ TEST_P(GameStoreTest, LiveRaceVerdictComesFromBothSidesReports) {
         EXPECT_EQ(fresh->vsScore, 0);
         EXPECT_FALSE(fresh->vsDone);
     }
+}
+
+// A partner still racing when the verdict is decided stays where it was found, so its own verdict, decided
+// later against the same two scores, agrees: exactly one of the two wins.
+TEST_P(GameStoreTest, ALatePartnerStaysWhereTheVerdictFoundIt) {
+    store_->racePoll(poll("a", 1, true));
+    store_->racePoll(poll("b", 1, true));
+    store_->raceProgress("b", "a", 8, false);
+    store_->raceProgress("a", "b", 10, true);
+    EXPECT_EQ(store_->raceResult({"a", "b", 1, 7, "name-a", "name-b", 10, 8, 3, 4, 1}).isWin, 1);
+    auto forB = store_->raceProgress("b", "a", 12, true);
+    ASSERT_TRUE(forB);
+    EXPECT_EQ(forB->vsScore, 10);
+    EXPECT_TRUE(forB->vsDone);
+    const auto late = store_->raceResult({"b", "a", 1, 7, "name-b", "name-a", 12, 10, 4, 3, 1});
+    EXPECT_EQ(late.isWin, 0) << "b counts at 8, where a's verdict found it";
+    EXPECT_EQ(late.partnerScore, 10);
 }
 
 TEST_P(GameStoreTest, ProgressIsRefusedForPairingsTheServerDidNotMake) {
