@@ -87,6 +87,11 @@ bool AutoPlayer::openingOf(const game::Wall* wall, float& low, float& high) {
     // Nothing moves while the column is scanned, so each half's transform and boxes are taken once.
     const game::Fire::HitShape top = wall->getTopFire()->hitShape();
     const game::Fire::HitShape bottom = wall->getBottomFire()->hitShape();
+    if (x == scan_.x && height == scan_.height && top == scan_.top && bottom == scan_.bottom) {
+        low = scan_.low;
+        high = scan_.high;
+        return high > low;
+    }
     auto blocked = [&](const engine::Point& p) { return top.contains(p) || bottom.contains(p); };
     // The widest free run of the three columns the hero's probe sweeps.
     float bestLow = 0.0f, bestHigh = -1.0f, runLow = -1.0f;
@@ -104,6 +109,7 @@ bool AutoPlayer::openingOf(const game::Wall* wall, float& low, float& high) {
     }
     low = bestLow;
     high = bestHigh;
+    scan_ = {x, height, top, bottom, low, high};
     return high > low;
 }
 
@@ -214,7 +220,8 @@ std::optional<engine::Point> AutoPlayer::decide() {
                        : mode_ == Mode::Race    ? game::MainLayer::kRaceTag
                        : mode_ == Mode::Revenge ? game::MainLayer::kRevengeTag
                                                 : game::MainLayer::kPlayTag;
-    if (engine::Node* press = path(scene, {game::GameScene::kMainLayerTag, game::MainLayer::kMenuTag, button})) {
+    if (engine::Node* press =
+            path(scene, {game::GameScene::kMainLayerTag, game::MainLayer::kMenuTag, button})) {
         // A person looks at the menu for a moment before pressing.
         if (++menuFrames_ < kMenuLook || cooldown_ > 0 || app->bInOpenAnim) return std::nullopt;
         menuFrames_ = 0;

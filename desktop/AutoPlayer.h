@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/Point.h"
+#include "game/play/Fire.h"
 
 #include <optional>
 #include <string>
@@ -48,11 +49,20 @@ public:
     int score() const { return score_; }
 
 private:
-    // The free band [low, high] of the wall at its column, in world coordinates; false when none.
-    static bool openingOf(const game::Wall* wall, float& low, float& high);
+    // The free band [low, high] of the wall at its column, in world coordinates; false when none. The
+    // column's scan is kept: a wall standing where it stood in the last frame is not scanned again.
+    bool openingOf(const game::Wall* wall, float& low, float& high);
     std::optional<engine::Point> playRound();
     std::optional<engine::Point> onHostPage();
 
+    // The last scan: its column, the screen's height and the wall's halves, and what it found.
+    struct Scan {
+        float x = 0.0f;
+        float height = -1.0f;
+        game::Fire::HitShape top, bottom;
+        float low = 0.0f, high = 0.0f;
+    };
+    Scan scan_;
     const game::Wall* lastWall_ = nullptr;
     float lastLow_ = 0.0f;
     float lastHigh_ = 0.0f;

@@ -66,10 +66,12 @@ public:
     struct HitShape {
         struct Box {
             float minX, maxX, minY, maxY;
+            bool operator==(const Box&) const = default;
         };
         engine::AffineTransform toLocal;
         std::array<Box, 3> boxes; // tip first
         int count = 0;
+        bool operator==(const HitShape&) const = default;
         // Rect::containsPoint on each box, its edges summed once.
         bool contains(const engine::Point& p) const {
             const engine::Point local = toLocal.apply(p);
