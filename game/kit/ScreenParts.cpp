@@ -8,6 +8,7 @@
 #include "game/resources/SoundManager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 namespace game {
@@ -33,7 +34,9 @@ engine::LabelBMFont* ScreenParts::label(const std::string& text, const char* fon
 }
 
 AppState& ScreenParts::state() {
-    return *AppState::current();
+    AppState* state = AppState::current();
+    assert(state && "screens need the app state");
+    return *state;
 }
 
 SoundManager* ScreenParts::sound() {

@@ -34,7 +34,8 @@ public:
     static SoundManager* sound();
     // Through sound(); nothing without it.
     static void playEffect(const std::string& file);
-    // The app state every screen reads and writes; screens exist only while the application does.
+    // The app state every screen and its requests read and write; they exist only while the application
+    // does.
     static AppState& state();
 
     // A modal screen claims and swallows every touch at this priority; its menu, one below, is served

@@ -4,9 +4,8 @@
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
 #include "game/host/HostServices.h"
+#include "game/kit/ScreenParts.h"
 #include "game/online/OnlineConfig.h"
-
-#include <cassert>
 
 namespace game {
 
@@ -58,11 +57,6 @@ int hero() {
 int score() {
     return UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0);
 }
-const AppState& app() {
-    const AppState* state = AppState::current();
-    assert(state && "the report addresses need the app state");
-    return *state;
-}
 Query gameServer(std::string_view path) {
     return Query(OnlineConfig::gameServer(), path);
 }
@@ -88,7 +82,7 @@ std::string ServerUrls::racePoll(bool first, bool last) {
     return gameServer("/quillnest/worldrace/getpkinfo.php")
         .text("game", appKey())
         .text("id", deviceId())
-        .number("region", app().iWorldRaceType.load(std::memory_order_acquire))
+        .number("region", ScreenParts::state().iWorldRaceType.load(std::memory_order_acquire))
         .number("from", first ? 1 : 0)
         .text("name", name())
         .number("heroId", hero())
@@ -98,7 +92,7 @@ std::string ServerUrls::racePoll(bool first, bool last) {
 }
 
 std::string ServerUrls::raceResult(int score, int isWin) {
-    const AppState& state = app();
+    const AppState& state = ScreenParts::state();
     return gameServer("/quillnest/worldrace/setpkinfo.php")
         .text("game", appKey())
         .text("id", deviceId())
@@ -119,14 +113,14 @@ std::string ServerUrls::raceProgress(int score, bool done) {
     return gameServer("/quillnest/worldrace/progress.php")
         .text("game", appKey())
         .text("id", deviceId())
-        .text("vsId", app().strEnemyDeviceID)
+        .text("vsId", ScreenParts::state().strEnemyDeviceID)
         .number("score", score)
         .number("done", done ? 1 : 0)
         .done();
 }
 
 std::string ServerUrls::scoreNews() {
-    const AppState& state = app();
+    const AppState& state = ScreenParts::state();
     const int played = score();
     return gameServer("/quillnest/setusernews.php")
         .text("id", deviceId())
@@ -141,7 +135,7 @@ std::string ServerUrls::scoreNews() {
 }
 
 std::string ServerUrls::defenceRecord() {
-    const AppState& state = app();
+    const AppState& state = ScreenParts::state();
     return gameServer("/quillnest/defend.php")
         .text("id", deviceId())
         .text("enemyId", state.strEnemyDeviceID)
@@ -155,7 +149,7 @@ std::string ServerUrls::defenceRecord() {
 }
 
 std::string ServerUrls::revengeRecord() {
-    const AppState& state = app();
+    const AppState& state = ScreenParts::state();
     return gameServer("/quillnest/enemy.php")
         .text("id", deviceId())
         .text("game", appKey())
