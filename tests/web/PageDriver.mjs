@@ -47,6 +47,7 @@ export class Browser {
     this.address = address;
     this.nextId = 1;
     this.pending = new Map();
+    this.pages = new Set();
     this.listeners = [];
   }
 
@@ -82,10 +83,17 @@ export class Browser {
     const {targetId} = await this.send("Target.createTarget", {url: "about:blank"});
     const {sessionId} = await this.send("Target.attachToTarget", {targetId, flatten: true});
     const page = new Page(this, sessionId, targetId);
+    this.pages.add(page);
     await page.send("Runtime.enable");
     await page.send("Page.enable");
     await page.navigate(url);
     return page;
+  }
+
+  // Every tab still open: a failed test's tab must not go on playing (and writing the origin's storage)
+  // beside the next test's.
+  async closePages() {
+    for (const page of [...this.pages]) await page.close().catch(() => {});
   }
 
   async close() {
@@ -228,6 +236,7 @@ export class Page {
   }
 
   async close() {
+    this.browser.pages.delete(this);
     await this.browser.send("Target.closeTarget", {targetId: this.targetId});
   }
 }

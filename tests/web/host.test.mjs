@@ -59,11 +59,7 @@ describe("the web host", () => {
     server = await startServer({program: serverProgram, webRoot: pageDir});
     browser = await Browser.launch({width: 540, height: 960});
   });
-  // A failed test's tab must not go on playing beside the next one's.
-  const opened = [];
-  afterEach(async () => {
-    for (const page of opened.splice(0)) await page.close().catch(() => {});
-  });
+  afterEach(() => browser.closePages());
   after(async () => {
     await browser?.close();
     await server?.stop();
@@ -83,7 +79,6 @@ describe("the web host", () => {
       await setUp.close();
     }
     const page = await browser.open(pageUrl(base, {seed: 1, lang, "device-id": device, ...(store.length > 0 ? {} : {data: "fresh"})}));
-    opened.push(page);
     await page.waitForProgram();
     await until(async () => (await state(page)).bInMain, "the main menu");
     await sleep(2500); // the menu's opening

@@ -6,7 +6,7 @@
 //   node --experimental-websocket --test tests/web/
 // SKYLARKEN_BUILD (default build) holds the desktop program and the server, SKYLARKEN_WEB_BUILD (default
 // build-web) the page.
-import {after, before, describe, it} from "node:test";
+import {after, afterEach, before, describe, it} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
 import {cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
@@ -60,6 +60,7 @@ describe("the game's page", () => {
     server = await startServer({program: serverProgram, webRoot: pageDir});
     browser = await Browser.launch({width: 540, height: 960});
   });
+  afterEach(() => browser.closePages());
   after(async () => {
     await browser?.close();
     await server?.stop();
@@ -118,8 +119,10 @@ describe("the game's page", () => {
     await sleep(2000);
     assert.equal(state(await ask("state")).bInHelp, true, "the play button's touch opened the tutorial");
     const [sx, sy] = await place(540, 140);
+    // Bounded by time, not by taps: on a loaded machine the software-drawn page runs a few frames a
+    // second, and the tutorial takes touches only once its hand has come in.
     let crossed = false;
-    for (let i = 0; i < 40 && !crossed; ++i) {
+    for (const deadline = Date.now() + 60000; Date.now() < deadline && !crossed;) {
       await page.tap(sx, sy);
       await sleep(250);
       crossed = state(await ask("state")).bCrossing;
