@@ -180,6 +180,20 @@ std::optional<std::string> FileUtils::getFileData(std::string_view name) const {
     return readThroughHook(name, false);
 }
 
+std::optional<std::string> FileUtils::getFileHead(std::string_view name, std::size_t length) const {
+    if (name.empty()) return std::nullopt;
+    std::shared_ptr<ReadHook> reader = hook();
+    if (reader) {
+        if (auto bytes = reader->readHead(name, length)) return bytes;
+    }
+    std::unique_ptr<AssetProvider::File> file = openPath(fullPathForFilename(name));
+    if (!file) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(length, file->size())), '\0');
+    if (file->read(0, bytes.data(), bytes.size()) != bytes.size()) return std::nullopt;
+    if (reader) reader->afterDiskRead(name, bytes);
+    return bytes;
+}
+
 std::optional<std::string> FileUtils::getFileDataFromPackage(std::string_view name) const {
     return readThroughHook(name, true);
 }

@@ -30,6 +30,13 @@ public:
         // The whole content of the named asset, or nullopt to let the disk answer. name is exactly as
         // the caller passed it.
         virtual std::optional<std::string> read(std::string_view name) = 0;
+        // The first length bytes of the named asset (all of a shorter one), or nullopt to let the disk
+        // answer: the whole read cut short unless the hook can read less.
+        virtual std::optional<std::string> readHead(std::string_view name, std::size_t length) {
+            std::optional<std::string> bytes = read(name);
+            if (bytes && bytes->size() > length) bytes->resize(length);
+            return bytes;
+        }
         // Whether read(name) would answer; lets isFileExist see assets that exist only in the hook.
         virtual bool contains(std::string_view name) = 0;
         // Sees every file read from disk after the hook declined; may change the bytes (to undo a
@@ -83,6 +90,9 @@ public:
     // file gives nullopt and the log line "1 Get data from file(<name>) failed!". An empty file gives
     // an empty buffer.
     std::optional<std::string> getFileData(std::string_view name) const;
+    // The first length bytes of the file (all of a shorter one) without reading the rest, found as
+    // getFileData finds it (the hook first); nullopt, without a log line, when it is missing.
+    std::optional<std::string> getFileHead(std::string_view name, std::size_t length) const;
     // The read of a phone build, where the assets root is the app package: the hook first; then a file
     // found inside the assets root is returned as stored, while a plain file elsewhere (an absolute name,
     // an absolute search path) passes through the hook's afterDiskRead like every generic read. A miss

@@ -33,13 +33,24 @@ bool Image::initWithImageFile(const std::string& path) {
     return false;
 }
 
+namespace {
+void explainMissing(const std::string& path, std::string& reason) {
+    reason = "no such file";
+    const std::string variant = FileUtils::getInstance().findCaseVariant(path);
+    if (!variant.empty()) reason += "; did you mean " + variant + "?";
+}
+} // namespace
+
 std::optional<std::string> Image::readFile(const std::string& path, std::string& reason) {
     std::optional<std::string> bytes = FileUtils::getInstance().getFileData(path);
-    if (!bytes) {
-        reason = "no such file";
-        const std::string variant = FileUtils::getInstance().findCaseVariant(path);
-        if (!variant.empty()) reason += "; did you mean " + variant + "?";
-    }
+    if (!bytes) explainMissing(path, reason);
+    return bytes;
+}
+
+std::optional<std::string> Image::readFileHead(const std::string& path, std::size_t length,
+                                               std::string& reason) {
+    std::optional<std::string> bytes = FileUtils::getInstance().getFileHead(path, length);
+    if (!bytes) explainMissing(path, reason);
     return bytes;
 }
 
@@ -49,7 +60,8 @@ bool Image::readPngSize(const std::uint8_t* bytes, std::size_t length, int& widt
                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (bytes == nullptr || length < 24 || std::memcmp(bytes, kStart, sizeof kStart) != 0) return false;
     const auto bigEndian = [bytes](std::size_t at) {
-        return (static_cast<std::uint32_t>(bytes[at]) << 24) | (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
+        return (static_cast<std::uint32_t>(bytes[at]) << 24) |
+               (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
                (static_cast<std::uint32_t>(bytes[at + 2]) << 8) | static_cast<std::uint32_t>(bytes[at + 3]);
     };
     const std::uint32_t w = bigEndian(16);
@@ -99,8 +111,8 @@ bool Image::initWithImageData(const std::uint8_t* bytes, std::size_t length, std
     } else if (!installedCodec()) {
         reason = "no image codec installed";
         return false;
-    } else if (!installedCodec()->decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), width,
-                                         height, rgba) ||
+    } else if (!installedCodec()->decode(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
+                                         width, height, rgba) ||
                width <= 0 || height <= 0 ||
                rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         reason = "not a PNG, JPEG or PVR picture the engine can decode";

@@ -35,6 +35,11 @@ public:
     // The file's bytes through FileUtils; nullopt with the reason when it is missing (naming a file beside
     // it that differs only by letter case).
     static std::optional<std::string> readFile(const std::string& path, std::string& reason);
+    // The first length bytes of it, the same way.
+    static std::optional<std::string> readFileHead(const std::string& path, std::size_t length,
+                                                   std::string& reason);
+    // The bytes at the start of a PNG file that readPngSize needs.
+    static constexpr std::size_t kPngSizeBytes = 24;
     // The size in a PNG file's header, without decoding; false for anything but a PNG of a positive size.
     static bool readPngSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height);
 

@@ -51,15 +51,14 @@ bool Texture::initWithImage(Image image) {
 }
 
 bool Texture::initWithFile(const std::string& path, std::string& reason) {
-    const std::optional<std::string> bytes = Image::readFile(path, reason);
-    if (!bytes) return false;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    // A PNG's size is in its first bytes: the rest is read by the decode.
+    const std::optional<std::string> head = Image::readFileHead(path, Image::kPngSizeBytes, reason);
+    if (!head) return false;
     int width = 0;
     int height = 0;
-    if (Image::readPngSize(data, bytes->size(), width, height)) {
+    if (Image::readPngSize(reinterpret_cast<const std::uint8_t*>(head->data()), head->size(), width,
+                           height)) {
         dropDecode();
-        // The worker reads the file again: holding every queued file's bytes would cost more memory than
-        // the second read costs time.
         decode_ = DecodeQueue::getInstance().add(path);
         width_ = width;
         height_ = height;
@@ -68,8 +67,13 @@ bool Texture::initWithFile(const std::string& path, std::string& reason) {
         lost_ = false;
         failure_.clear();
     } else {
+        const std::optional<std::string> bytes = Image::readFile(path, reason);
         Image image;
-        if (!image.initWithImageData(data, bytes->size(), reason) || !initWithImage(std::move(image))) return false;
+        if (!bytes ||
+            !image.initWithImageData(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                                     reason) ||
+            !initWithImage(std::move(image)))
+            return false;
     }
     path_ = path;
     fromFile_ = true;

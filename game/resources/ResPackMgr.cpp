@@ -242,6 +242,14 @@ std::optional<std::string> ResPackMgr::getFileDataByFileName(std::string_view na
     return checked(name, *entry, std::move(*bytes));
 }
 
+std::optional<std::string> ResPackMgr::getFileHeadByFileName(std::string_view name,
+                                                             std::size_t length) const {
+    std::optional<Entry> entry = lookup(name);
+    if (!entry) return std::nullopt;
+    entry->length = std::min<std::uint64_t>(entry->length, length);
+    return readEntry(name, *entry);
+}
+
 std::optional<std::string> ResPackMgr::readEntry(std::string_view name, const Entry& entry) const {
     const std::unique_ptr<engine::AssetProvider::File> copy =
         engine::FileUtils::getInstance().openFile(m_strDataPath);

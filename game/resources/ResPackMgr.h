@@ -48,6 +48,9 @@ public:
     // The entry's bytes, or nullopt when there is no index, the name is not in it, its entry is bad or
     // the copy cannot be read.
     std::optional<std::string> getFileDataByFileName(std::string_view name) const;
+    // The entry's first length bytes (all of a shorter entry), read without the rest and so unchecked:
+    // the entry's whole read checks it. nullopt as for getFileDataByFileName.
+    std::optional<std::string> getFileHeadByFileName(std::string_view name, std::size_t length) const;
     // Whether the index holds a usable entry under the name.
     bool hasEntry(std::string_view name) const;
     // What is wrong with the pack, as init() logged it; empty when it serves every entry.

@@ -15,6 +15,10 @@ std::optional<std::string> ResPackReadHook::read(std::string_view name) {
     return ResPackMgr::sharedMgr()->getFileDataByFileName(name);
 }
 
+std::optional<std::string> ResPackReadHook::readHead(std::string_view name, std::size_t length) {
+    return ResPackMgr::sharedMgr()->getFileHeadByFileName(name, length);
+}
+
 bool ResPackReadHook::contains(std::string_view name) {
     return ResPackMgr::sharedMgr()->hasEntry(name);
 }

@@ -12,6 +12,7 @@ public:
     static void install();
 
     std::optional<std::string> read(std::string_view name) override;
+    std::optional<std::string> readHead(std::string_view name, std::size_t length) override;
     bool contains(std::string_view name) override;
     void afterDiskRead(std::string_view name, std::string& bytes) override;
 };

@@ -155,6 +155,25 @@ TEST_F(FileUtilsTest, TheHookAnswersFirstAndSeesDiskReads) {
     EXPECT_EQ(files_.getFileData("shadowed.txt"), "disk");
 }
 
+// A file's first bytes come as its whole read would give them: the hook's first, a loose file's through
+// the hook's look at disk reads, all of a shorter file, nothing for a missing one.
+TEST_F(FileUtilsTest, TheHeadOfAFileIsTheStartOfItsWholeRead) {
+    auto hook = std::make_shared<MapHook>();
+    hook->entries["packed.bin"] = "from the pack";
+    write("loose.txt", std::string("\x32\x3F\x36", 3)); // "hel" after the hook's XOR
+    files_.setReadHook(hook);
+    const struct {
+        const char* name;
+        std::size_t length;
+        std::optional<std::string> head;
+    } cases[] = {{"packed.bin", 4, "from"}, {"packed.bin", 100, "from the pack"},
+                 {"loose.txt", 2, "he"},    {"loose.txt", 9, "hel"},
+                 {"packed.bin", 0, ""},     {"absent.txt", 4, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(files_.getFileHead(c.name, c.length), c.head) << c.name << " " << c.length;
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
 TEST_F(FileUtilsTest, HookMayReadThroughFileUtilsItself) {
     // The pack reads its own index through the engine's reads while it is being asked.
     class IndexHook : public FileUtils::ReadHook {

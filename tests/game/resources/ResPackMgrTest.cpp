@@ -104,6 +104,18 @@ TEST_F(ResPackMgrTest, EntryIsTheBytesAtItsOffset) {
     EXPECT_EQ(*bytes, blob.substr(100, 20));
 }
 
+// An entry's head is its first bytes, read alone: a damaged entry's head still reads, as only its whole
+// read checks the bytes.
+TEST_F(ResPackMgrTest, AnEntrysHeadIsItsFirstBytes) {
+    std::string blob = pattern(200);
+    writeFile(package_ / "RES_DATA", blob);
+    writeIndex({{"a.bin", "100+20"}, {"b.bin", "10+5+1"}});
+    EXPECT_EQ(FileUtils::getInstance().getFileHead("a.bin", 8), blob.substr(100, 8));
+    EXPECT_EQ(FileUtils::getInstance().getFileHead("a.bin", 50), blob.substr(100, 20));
+    EXPECT_EQ(ResPackMgr::sharedMgr()->getFileHeadByFileName("b.bin", 3), blob.substr(10, 3));
+    EXPECT_EQ(ResPackMgr::sharedMgr()->getFileHeadByFileName("c.bin", 3), std::nullopt);
+}
+
 // On a phone the pack ships inside the app package, which is no folder: it is read through the asset
 // provider, copied out once, and served from the copy.
 TEST_F(ResPackMgrTest, APackInsideAnAppPackageIsCopiedOutAndServedFromTheCopy) {
