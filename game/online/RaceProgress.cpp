@@ -26,7 +26,8 @@ constexpr float kNameGap = 6.0f; // between the score's lower edge and the name'
 constexpr int kClientErrors = 400;
 constexpr int kServerErrors = 500;
 
-RaceProgress* live = nullptr; // the race whose partner's final score may still come
+RaceProgress* live = nullptr;           // the race whose partner's final score may still come
+const RaceProgress* answered = nullptr; // the latest race, once its server answered an exchange
 
 } // namespace
 
@@ -37,10 +38,15 @@ RaceProgress* RaceProgress::create() {
 
 RaceProgress::~RaceProgress() {
     if (live == this) live = nullptr;
+    if (answered == this) answered = nullptr;
 }
 
 RaceProgress* RaceProgress::awaiting() {
     return live;
+}
+
+bool RaceProgress::heard() {
+    return answered != nullptr;
 }
 
 void RaceProgress::leave(Mode mode) {
@@ -61,9 +67,13 @@ bool RaceProgress::init() {
                            kNameGap);
     addChild(pName, 0, kNameTag);
     show(0);
+    // Hidden until the server shows it has the live race.
+    setVisible(false);
     iNpcScore = state.iEnemyScore;
-    eMode = state.iEnemyIsNPC == 0 ? Mode::Live : Mode::Npc;
-    if (eMode == Mode::Live) live = this;
+    bNpc = state.iEnemyIsNPC != 0;
+    eMode = bNpc ? Mode::Npc : Mode::Live;
+    live = this;
+    answered = nullptr;
     // The first report goes at once: the partner learns that this player races.
     fSinceSend = kQuietGap;
     scheduleUpdate();
@@ -78,12 +88,12 @@ void RaceProgress::onExit() {
 void RaceProgress::update(float dt) {
     fElapsed += dt;
     fSinceSend += dt;
-    if (eMode == Mode::Npc) {
+    // A computer races on to the clock's end, whatever this player's end.
+    if (bNpc && eMode != Mode::Off) {
         const float share = std::min(fElapsed, static_cast<float>(RaceClock::kSeconds)) / RaceClock::kSeconds;
         show(static_cast<int>(static_cast<float>(iNpcScore) * share));
-        return;
     }
-    if (eMode != Mode::Live) return;
+    if (!racing()) return;
     if (bFinished && fElapsed >= raceEnd() + kFinalWait) {
         ENGINE_LOG("race progress: no final score from the partner, %d counts", iPartnerScore);
         settle();
@@ -117,7 +127,7 @@ void RaceProgress::send() {
     const unsigned ticket = exchange.start();
     ServerRequest::send(ServerUrls::raceProgress(iScore, done), this,
                         [this, ticket, done](const engine::HttpResponse& reply) {
-                            if (!exchange.take(ticket) || eMode != Mode::Live) return;
+                            if (!exchange.take(ticket) || !racing()) return;
                             if (!ServerReplies::succeeded(reply)) {
                                 onReply(reply);
                                 return;
@@ -125,10 +135,15 @@ void RaceProgress::send() {
                             const ServerReplies::RaceProgress partner =
                                 ServerReplies::readRaceProgress(reply);
                             bHeard = true;
-                            iPartnerScore = partner.vsScore;
-                            show(iPartnerScore);
+                            answered = this;
+                            setVisible(true);
+                            // A computer opponent's score is its own; the server has none of it.
+                            if (!bNpc) {
+                                iPartnerScore = partner.vsScore;
+                                show(iPartnerScore);
+                            }
                             // Final on both sides only once this player's own final report is in.
-                            if (done && partner.vsDone) settle();
+                            if (done && (bNpc || partner.vsDone)) settle();
                         });
 }
 
@@ -153,13 +168,14 @@ void RaceProgress::show(int score) {
 void RaceProgress::settle() {
     leave(Mode::Settled);
     AppState& state = *AppState::current();
-    if (bHeard) state.iEnemyScore = iPartnerScore;
+    if (bHeard && !bNpc) state.iEnemyScore = iPartnerScore;
     ENGINE_LOG("race final: %d against %d", iScore, state.iEnemyScore);
     engine::NotificationCenter::getInstance()->postNotification(notify::kVsFinal);
 }
 
 float RaceProgress::raceEnd() const {
-    return std::max(fFinishedAt, static_cast<float>(RaceClock::kSeconds));
+    // A computer opponent's end is known: only this player's final report is waited for.
+    return bNpc ? fFinishedAt : std::max(fFinishedAt, static_cast<float>(RaceClock::kSeconds));
 }
 
 } // namespace game

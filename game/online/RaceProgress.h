@@ -21,11 +21,13 @@ namespace game {
 // end and the race clock's), when the partner counts as stopped at its last score. Then the partner's final
 // score is the app state's iEnemyScore and "tag_vs_final" is posted.
 //
-// A computer opponent makes no exchange: its shown score grows over the race to the figure matchmaking gave,
-// which stays the opponent's score. A server that refuses the exchange (any 4xx, as one without the endpoint
-// answers) leaves the race as the protocol has it: the panel hides, the opponent's score stays the one
-// matchmaking gave, and "tag_vs_final" lets a waiting result report go. Failures that may pass (no network,
-// 5xx) are retried at the same pace.
+// Against a computer opponent the exchanges go the same way, but its shown score grows over the race to the
+// figure matchmaking gave, which stays the opponent's score, and the result waits only for the server to take
+// this player's final report. The panel shows once an exchange succeeded: only then is the server known to
+// have the live race. A server that refuses the exchange (any 4xx, as one without the endpoint answers)
+// leaves the race as the protocol has it: no panel, the opponent's score stays the one matchmaking gave, and
+// "tag_vs_final" lets a waiting result report go. Failures that may pass (no network, 5xx) are retried at the
+// same pace.
 //
 // A child of the game scene (tag kTag) from the race's start until the next round or the main menu. Main
 // thread only; a reply that comes after stop() changes nothing.
@@ -46,6 +48,9 @@ public:
     // The race whose partner's final score is still to come (its result report waits for "tag_vs_final"), or
     // null.
     static RaceProgress* awaiting();
+    // Whether the latest race's server answered an exchange: it has the live race, whose screens show the
+    // partner's score and the verdict.
+    static bool heard();
 
     bool init() override;
     // Off the stage, it is stopped.
@@ -59,7 +64,7 @@ public:
     void stop();
 
     enum class Mode {
-        Npc,     // a computer opponent: its score grows
+        Npc,     // exchanging with the server against a computer opponent, whose score grows
         Live,    // exchanging with the server until the partner's final score is in
         Settled, // the partner's final score is in (or the wait is over)
         Off,     // stopped, or the server has no live race
@@ -76,13 +81,15 @@ private:
     void settle();
     void leave(Mode mode);
     float raceEnd() const;
+    bool racing() const { return eMode == Mode::Live || eMode == Mode::Npc; }
 
     engine::LabelTTF* pName = nullptr;     // child
     engine::LabelBMFont* pScore = nullptr; // child
     ReplyTicket exchange;                  // the one exchange outstanding
     Mode eMode = Mode::Off;
     bool bFinished = false;
-    bool bHeard = false; // an exchange succeeded: the partner's score is the server's
+    bool bNpc = false;
+    bool bHeard = false; // an exchange succeeded: the server has the live race
     int iScore = 0;
     int iSentScore = -1;
     int iShown = -1;

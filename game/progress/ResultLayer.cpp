@@ -260,6 +260,8 @@ void ResultLayer::keyBackClicked() {
 void ResultLayer::initSprite() {
     AppState& app = ScreenParts::state();
     const bool versus = isVersus(app);
+    // Against a server without the live race the race's screen is the protocol's.
+    bLiveRace = app.bInVS && RaceProgress::heard();
     const engine::Size window = engine::Director::getInstance()->getWinSize();
 
     addChild(engine::LayerColor::create(kDimmer, window.width + kDimmerMargin, window.height + kDimmerMargin),
@@ -329,7 +331,7 @@ void ResultLayer::initNormalSprite(engine::Sprite* panel) {
         bool inked;         // a pale font, tinted to read on the cream panel
         int tag;
     };
-    const bool race = ScreenParts::state().bInVS;
+    const bool race = bLiveRace;
     const Row rows[] = {
         {"score", UserDefault::getIntCfgByKey(Keys::USER_KEY_SCORE, 0), "font_1.fnt", race ? 0.8f : 1.0f,
          true, -1},
@@ -490,7 +492,7 @@ void ResultLayer::initMenu(engine::Sprite* panel, bool versus) {
     share->setPosition(window.width / 2, panel->getPositionY() - panel->getContentSize().height / 2 +
                                              shareSize.height +
                                              30 * window.height / GameApplication::kDesignHeight -
-                                             (ScreenParts::state().bInVS ? kRaceShareDrop : 0.0f));
+                                             (bLiveRace ? kRaceShareDrop : 0.0f));
     menu->addChild(share, 0, kShareTag);
 
     const float drop = versus ? kVersusRowDrop : kNormalRowDrop;

@@ -17,7 +17,8 @@ namespace game {
 
 // The screen laid over the game scene when a round ends (the game scene adds it at z 100, tag 3000).
 // For every round: the score and the best score, and five buttons (share, home, rankings, rate, replay);
-// after a world race also the rival's score and the verdict, once the partner's final score is known.
+// after a world race whose server has the live race also the rival's score and the verdict, once the
+// partner's final score is known.
 // After a duel or a revenge match instead: a win, draw or loss banner with both players' names and
 // scores, an entrance animation, and the experience the winning margin earns (ten make a level; some
 // levels unlock heroes). It also paces the host's advertising (host events 2002 and 2004), saves a
@@ -180,6 +181,7 @@ private:
     // The versus entrance holds the app's bInOpenAnim until it ends, or until the screen leaves first.
     bool bEntering = false;
     bool bRaceReportWaiting = false; // a live race's result waits for the partner's final score
+    bool bLiveRace = false;          // a world race whose server answered its live exchange
     float fBannerBottom = 0.0f;      // the rating prompt stays below the banner
     std::thread reportThread;
 };

@@ -4,12 +4,11 @@
 #include "TestServer.h"
 #include "TestStores.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <ostream>
 #include <set>
@@ -19,12 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNews = "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17&isWin=1";
-const std::string kDefend = "/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20";
+const std::string kNews =
+    "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17&isWin=1";
+const std::string kDefend =
+    "/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20";
 const std::string kRacePollA =
     "/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=1&name=Al&heroId=3&isOnline=0&lv=5";
-const std::string kRaceResult = "/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
-                                "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1";
+const std::string kRaceResult =
+    "/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
+    "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1";
 
 std::string encoded(const std::string& text) {
     std::string out;
@@ -73,7 +75,8 @@ TEST_P(GameEndpointsTest, EveryEndpointAnswersWithAllItsKeys) {
     const Row rows[] = {
         {"/quillnest/notify.php?id=al&game=g", {"notify"}},
         {"/quillnest/worldrace/notify.php?game=g&id=al", {"notify"}},
-        {"/quillnest/getpkinfo.php?game=g&id=al&level=5", {"hero", "id", "level", "name", "score", "tollgate"}},
+        {"/quillnest/getpkinfo.php?game=g&id=al&level=5",
+         {"hero", "id", "level", "name", "score", "tollgate"}},
         {kRacePollA, {"heroId", "id", "isNPC", "level", "name", "online", "region", "score"}},
         {kRaceResult, {"isWin", "ok", "vsScore"}},
         {kNews, {"ok"}},
@@ -100,19 +103,17 @@ TEST_P(GameEndpointsTest, RaceProgressIsOnlyForPairingsTheServerMade) {
     };
     const Row refused[] = {
         {"id=al&vsId=bo&score=3", 404}, // not paired yet
-        {"id=al&vsId=bo&score=-1", 400},
-        {"id=al&vsId=bo&score=1000001", 400},
-        {"id=al&score=3", 400},
-        {"id=al&vsId=&score=3", 400},
-        {"id=al&vsId=bo&score=3&done=2", 400},
+        {"id=al&vsId=bo&score=-1", 400}, {"id=al&vsId=bo&score=1000001", 400},  {"id=al&score=3", 400},
+        {"id=al&vsId=&score=3", 400},    {"id=al&vsId=bo&score=3&done=2", 400},
     };
     for (const auto& row : refused) {
         auto reply = server_->post(progress + row.query);
         EXPECT_EQ(reply.status, row.status) << row.query << " " << reply.text;
     }
     ASSERT_EQ(server_->post(kRacePollA).body.value("online", -1), 0);
-    ASSERT_EQ(server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
-                            "&isOnline=0&lv=5")
+    ASSERT_EQ(server_
+                  ->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
+                         "&isOnline=0&lv=5")
                   .body.value("online", -1),
               1);
     EXPECT_EQ(server_->post(progress + "id=al&vsId=cy&score=3").status, 404) << "al was paired with bo";
@@ -128,12 +129,37 @@ TEST_P(GameEndpointsTest, RaceProgressIsOnlyForPairingsTheServerMade) {
     EXPECT_EQ(last.body["vsScore"], 8);
     EXPECT_EQ(last.body["vsDone"], 1);
     // al claims a loss; the server finds a win of 12 over 8.
-    auto result = server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
-                                "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=0");
+    auto result =
+        server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al"
+                      "&vsName=Bo&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=0");
     EXPECT_EQ(result.body["isWin"], 1) << result.text;
     EXPECT_EQ(result.body["vsScore"], 8);
     EXPECT_EQ(server_->post(progress + "id=al&vsId=bo&score=12").status, 404) << "al's race is reported";
     EXPECT_EQ(server_->post(progress + "id=bo&vsId=al&score=8").body["vsScore"], 12);
+}
+
+// Against the NPC the server handed out the game makes the same exchange (its answer tells the game that the
+// server has the live race); the NPC reports nothing, and a real 0 after the final report is a result.
+TEST_P(GameEndpointsTest, RaceProgressIsAnsweredForTheNpcTheServerHandedOut) {
+    const std::string progress = "/quillnest/worldrace/progress.php?game=g&id=cy&vsId=";
+    const std::string npc =
+        server_
+            ->post("/quillnest/worldrace/getpkinfo.php?game=g&id=cy&region=2&from=0&name=Cy"
+                   "&heroId=4&isOnline=1&lv=9")
+            .body["id"];
+    ASSERT_TRUE(npc.starts_with("npc-")) << npc;
+    EXPECT_EQ(server_->post(progress + "npc-none&score=0").status, 404) << "not the NPC cy was given";
+    auto first = server_->post(progress + npc + "&score=0");
+    ASSERT_EQ(first.status, 200) << first.text;
+    EXPECT_EQ(first.body["vsScore"], 0);
+    EXPECT_EQ(first.body["vsDone"], 0);
+    EXPECT_EQ(server_->post(progress + npc + "&score=0&done=1").status, 200);
+    auto result =
+        server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=cy&vsId=" + npc +
+                      "&region=2&level=9&name=Cy&vsName=Npc&score=0&vsScore=14&heroId=4&vsHeroId=1&isWin=0");
+    EXPECT_EQ(result.body["isWin"], 0) << result.text;
+    EXPECT_EQ(result.body["vsScore"], 14) << "the NPC's figure stands";
+    EXPECT_EQ(server_->post(progress + npc + "&score=0").status, 404) << "cy's race is reported";
 }
 
 TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {
@@ -155,15 +181,18 @@ TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {
         {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=29&tollgate=2&score=17&isWin=1", 400},
         {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=11&score=17&isWin=1", 400},
         {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=0&score=17&isWin=1", 400},
-        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=1000001&isWin=1", 400},
+        {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=1000001&isWin=1",
+         400},
         {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17&isWin=3", 400},
         {"/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17", 400},
         {"/quillnest/defend.php?id=al&enemyId=al&game=g&level=5&name=Al&hero=3&tollgate=2&score=20", 400},
         {"/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=" + std::string(65, 'n') +
              "&hero=3&tollgate=2&score=20",
          400},
-        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=3&from=1&name=Al&heroId=3&isOnline=0&lv=5", 400},
-        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=2&name=Al&heroId=3&isOnline=0&lv=5", 400},
+        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=3&from=1&name=Al&heroId=3&isOnline=0&lv=5",
+         400},
+        {"/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=2&name=Al&heroId=3&isOnline=0&lv=5",
+         400},
         {"/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al&vsName=Bo&score=12"
          "&vsScore=8&heroId=3&vsHeroId=0&isWin=1",
          400},
@@ -176,7 +205,8 @@ TEST_P(GameEndpointsTest, BadInputIsRefusedAndNothingIsStored) {
     for (const auto& row : rows) {
         auto reply = server_->post(row.request);
         EXPECT_EQ(reply.status, row.status) << row.request;
-        EXPECT_TRUE(reply.body.is_object() && reply.body.contains("error")) << row.request << " " << reply.text;
+        EXPECT_TRUE(reply.body.is_object() && reply.body.contains("error"))
+            << row.request << " " << reply.text;
     }
     auto& store = server_->store();
     EXPECT_FALSE(store.messageBadge("bo"));
@@ -297,12 +327,17 @@ TEST_P(GameEndpointsTest, NulInAnyTextParameterIsRefusedAndNothingIsStored) {
     const std::string rows[] = {
         "/quillnest/notify.php?game=g&id=" + nul,
         "/quillnest/getpkinfo.php?game=g&level=5&id=" + nul,
-        "/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=1&heroId=3&isOnline=0&lv=5&name=" + nul,
-        "/quillnest/worldrace/getpkinfo.php?game=g&region=1&from=1&heroId=3&isOnline=0&lv=5&name=Al&id=" + nul,
+        "/quillnest/worldrace/getpkinfo.php?game=g&id=al&region=1&from=1&heroId=3&isOnline=0&lv=5&name=" +
+            nul,
+        "/quillnest/worldrace/getpkinfo.php?game=g&region=1&from=1&heroId=3&isOnline=0&lv=5&name=Al&id=" +
+            nul,
         "/quillnest/worldrace/setpkinfo.php?game=g&id=al&vsId=bo&region=1&level=5&name=Al&score=12&vsScore=8"
-        "&heroId=3&vsHeroId=4&isWin=1&vsName=" + nul,
-        "/quillnest/worldrace/setpkinfo.php?game=g&id=al&region=1&level=5&name=Al&vsName=Bo&score=12&vsScore=8"
-        "&heroId=3&vsHeroId=4&isWin=1&vsId=" + nul,
+        "&heroId=3&vsHeroId=4&isWin=1&vsName=" +
+            nul,
+        "/quillnest/worldrace/"
+        "setpkinfo.php?game=g&id=al&region=1&level=5&name=Al&vsName=Bo&score=12&vsScore=8"
+        "&heroId=3&vsHeroId=4&isWin=1&vsId=" +
+            nul,
         "/quillnest/setusernews.php?id=al&game=g&level=5&hero=3&tollgate=2&score=17&isWin=1&name=" + nul,
         "/quillnest/defend.php?id=al&game=g&level=5&name=Al&hero=3&tollgate=2&score=20&enemyId=" + nul,
         "/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&hero=3&tollgate=2&score=20&name=" + nul,
@@ -329,16 +364,19 @@ TEST_P(GameEndpointsTest, WrongGameIsRefusedWhenAnAppKeyIsSet) {
     server_.reset();
     server_ = std::make_unique<TestServer>(url_, "sky-key");
     EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=other").status, 403);
-    EXPECT_EQ(server_->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20")
-                  .status,
-              403);
+    EXPECT_EQ(
+        server_
+            ->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=Al&hero=3&tollgate=2&score=20")
+            .status,
+        403);
     EXPECT_FALSE(server_->store().messageBadge("bo"));
     EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=sky-key").status, 200);
 }
 
 TEST_P(GameEndpointsTest, BodyOverSixtyFourKibibytesIsRefused) {
     httplib::Client client("127.0.0.1", server_->port());
-    auto result = client.Post(kNews.c_str(), std::string(server::GameServer::kMaxBody + 1, 'x'), "text/plain");
+    auto result =
+        client.Post(kNews.c_str(), std::string(server::GameServer::kMaxBody + 1, 'x'), "text/plain");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 413);
     EXPECT_TRUE(server_->store().duelCandidates("bo", 5, 10).empty());
@@ -357,8 +395,9 @@ TEST_P(GameEndpointsTest, DuelLookupGivesAnotherPlayersRecordOrAnNpc) {
     EXPECT_GE(npc["hero"].get<int>(), 1);
 
     const std::string name = "Bob'); DROP TABLE news;--";
-    ASSERT_EQ(server_->post("/quillnest/setusernews.php?id=al&game=g&name=" + encoded(name) +
-                            "&level=6&hero=9&tollgate=4&score=31&isWin=1")
+    ASSERT_EQ(server_
+                  ->post("/quillnest/setusernews.php?id=al&game=g&name=" + encoded(name) +
+                         "&level=6&hero=9&tollgate=4&score=31&isWin=1")
                   .status,
               200);
     auto record = server_->post("/quillnest/getpkinfo.php?game=g&id=bo&level=5").body;
@@ -376,8 +415,9 @@ TEST_P(GameEndpointsTest, DefenceRevengeAndTheBadges) {
     auto defended = server_->post(kDefend).body;
     int incrementId = defended["incrementId"];
     EXPECT_EQ(server_->post("/quillnest/notify.php?id=bo&game=g").body["notify"], 1);
-    const std::string report = "/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=" +
-                               std::to_string(incrementId);
+    const std::string report =
+        "/quillnest/enemy.php?id=bo&game=g&level=5&name=Al&isWin=1&enemyId=al&incrementId=" +
+        std::to_string(incrementId);
     EXPECT_EQ(server_->post(report).status, 200);
     EXPECT_EQ(server_->post(report).status, 200); // the client's resend
     EXPECT_EQ(server_->post("/quillnest/notify.php?id=al&game=g").body["notify"], 1);
@@ -388,8 +428,9 @@ TEST_P(GameEndpointsTest, DefenceRevengeAndTheBadges) {
 
 TEST_P(GameEndpointsTest, WorldRacePairsPlayersAndEndsWithAnNpc) {
     EXPECT_EQ(server_->post(kRacePollA).body["online"], 0);
-    auto forBo = server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
-                               "&isOnline=0&lv=9")
+    auto forBo = server_
+                     ->post("/quillnest/worldrace/getpkinfo.php?game=g&id=bo&region=1&from=1&name=Bo&heroId=4"
+                            "&isOnline=0&lv=9")
                      .body;
     EXPECT_EQ(forBo["online"], 1);
     EXPECT_EQ(forBo["isNPC"], 0);
@@ -400,8 +441,9 @@ TEST_P(GameEndpointsTest, WorldRacePairsPlayersAndEndsWithAnNpc) {
     EXPECT_EQ(forBo["region"], 1);
     EXPECT_GT(forBo["score"].get<int>(), 0); // an NPC-like score: al has not raced yet
 
-    auto alone = server_->post("/quillnest/worldrace/getpkinfo.php?game=g&id=cy&region=2&from=0&name=Cy&heroId=4"
-                               "&isOnline=1&lv=9")
+    auto alone = server_
+                     ->post("/quillnest/worldrace/getpkinfo.php?game=g&id=cy&region=2&from=0&name=Cy&heroId=4"
+                            "&isOnline=1&lv=9")
                      .body;
     EXPECT_EQ(alone["online"], 1);
     EXPECT_EQ(alone["isNPC"], 1);
@@ -417,7 +459,8 @@ TEST_P(GameEndpointsTest, NameFilterCleansAndMayAnswerEmpty) {
     EXPECT_EQ(reply["retcode"], 0);
     EXPECT_EQ(reply["data"]["name"], "****head and");
     EXPECT_EQ(server_->post("/service/filtername.php?name=%20").body["data"]["name"], "");
-    EXPECT_EQ(server_->post("/service/filtername.php?name=%FFab").body["data"]["name"], "\xef\xbf\xbd" "ab");
+    EXPECT_EQ(server_->post("/service/filtername.php?name=%FFab").body["data"]["name"], "\xef\xbf\xbd"
+                                                                                        "ab");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, GameEndpointsTest, ::testing::Values("sqlite"));

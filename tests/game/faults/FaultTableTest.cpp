@@ -133,6 +133,10 @@ public:
     }
     std::size_t received(const std::string& path) const { return countPrefix(proxy.received(), path); }
     std::size_t forwarded(const std::string& path) const { return countPrefix(proxy.forwarded(), path); }
+    // All but the race's live exchange, which goes on beside the reports.
+    std::size_t reportsReceived() const {
+        return proxy.received().size() - received("/quillnest/worldrace/progress.php");
+    }
 
     MainLayer* menu() const {
         return dynamic_cast<MainLayer*>(scene->getChildByTag(GameScene::kMainLayerTag));
@@ -214,16 +218,16 @@ public:
     }
     // Ends the round; the result screen enters and its worker hands over the reports (count of them).
     void endRound(std::size_t reports) {
-        const std::size_t before = proxy.received().size();
+        const std::size_t before = reportsReceived();
         scene->gameover();
         frames(121);
         ASSERT_NE(result(), nullptr);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (proxy.received().size() < before + reports && std::chrono::steady_clock::now() < end) {
+        while (reportsReceived() < before + reports && std::chrono::steady_clock::now() < end) {
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(proxy.received().size(), before + reports);
+        ASSERT_EQ(reportsReceived(), before + reports);
         settle();
     }
     // The result screen's back key leads home to a menu that answers its own back key.

@@ -2,6 +2,7 @@
 
 #include "engine/io/HttpClient.h"
 #include "engine/scene/LabelBMFont.h"
+#include "engine/scene/Sprite.h"
 #include "game/app/NotificationNames.h"
 #include "game/app/SettingsKeys.h"
 #include "game/app/UserDefault.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,9 +60,9 @@ protected:
         return out;
     }
     // The result screen's worker hands its report over on a thread of its own.
-    std::vector<std::string> results() {
+    std::vector<std::string> results(std::size_t count = 1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (sent(kResultPath).empty() && std::chrono::steady_clock::now() < deadline)
+        while (sent(kResultPath).size() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         settleRequests();
         return sent(kResultPath);
@@ -78,6 +80,24 @@ protected:
     static std::string rival(const game::ResultLayer* layer) {
         return dynamic_cast<engine::LabelBMFont*>(layer->getChildByTag(game::ResultLayer::kRivalScoreTag))
             ->getString();
+    }
+    // Every node's tag, position and label text or picture, depth first.
+    static std::vector<std::string> layout(const engine::Node* root) {
+        std::vector<std::string> out;
+        const std::function<void(const engine::Node*)> walk = [&](const engine::Node* node) {
+            std::string line = std::to_string(node->getTag()) + " " +
+                               std::to_string(std::lround(node->getPositionX())) + "," +
+                               std::to_string(std::lround(node->getPositionY()));
+            if (const auto* label = dynamic_cast<const engine::LabelBMFont*>(node))
+                line += " " + label->getString();
+            if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node))
+                line += " " + sprite->getFrameName();
+            out.push_back(line);
+            for (const engine::Node* child : node->getChildren())
+                walk(child);
+        };
+        walk(root);
+        return out;
     }
     static std::string verdict(const game::ResultLayer* layer) {
         return dynamic_cast<engine::LabelBMFont*>(layer->getChildByTag(game::ResultLayer::kVerdictTag))
@@ -127,24 +147,48 @@ TEST_F(RaceProgressTest, OneReportAtATime) {
     client.setTimeout(engine::HttpClient::kDefaultTimeout);
 }
 
-// A server of the protocol alone answers 404: the race goes on as the protocol has it, its result report
-// goes at once with the opponent's score matchmaking gave.
+// A server of the protocol alone answers 404: against a partner or a computer opponent the race goes on as
+// the protocol has it: no opponent's score on the race panel, its result report at once with the opponent's
+// score matchmaking gave, and the result screen a normal round's.
 TEST_F(RaceProgressTest, AServerWithoutTheLiveRaceLeavesTheRaceAsTheProtocolHasIt) {
     server.answer(kProgressPath, 404, R"({"error": "not found"})");
-    RaceProgress* progress = start();
-    race(5.0f, [&](int frame) { progress->setScore(frame / 30); });
-    EXPECT_EQ(sent(kProgressPath).size(), 1u) << "a refusal is final";
-    EXPECT_EQ(progress->getMode(), Mode::Off);
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_EQ(RaceProgress::awaiting(), nullptr);
-    EXPECT_EQ(state->iEnemyScore, 9);
-    progress->finish();
-    openResult(4);
-    const std::vector<std::string> reported = results();
-    ASSERT_EQ(reported.size(), 1u);
-    EXPECT_NE(reported[0].find("&score=4&vsScore=9&"), std::string::npos) << reported[0];
-    EXPECT_NE(reported[0].find("&isWin=0"), std::string::npos) << reported[0];
-    EXPECT_EQ(sent(kProgressPath).size(), 1u);
+    // What the screen shows after a normal round of the same score.
+    state->bInVS = false;
+    game::ResultLayer* normal = openResult(4);
+    frames(1);
+    const std::vector<std::string> normalLayout = layout(normal);
+    normal->removeFromParent();
+    state->bInVS = true;
+    for (const int npc : {0, 1}) {
+        SCOPED_TRACE(npc ? "computer opponent" : "partner");
+        const std::size_t reportsBefore = sent(kProgressPath).size();
+        const std::size_t resultsBefore = sent(kResultPath).size();
+        state->iEnemyIsNPC = npc;
+        state->iEnemyScore = 9;
+        RaceProgress* progress = start();
+        bool shown = false;
+        race(5.0f, [&](int frame) {
+            progress->setScore(frame / 30);
+            shown = shown || progress->isVisible();
+        });
+        EXPECT_FALSE(shown) << "the opponent's score showed on the race panel";
+        EXPECT_EQ(sent(kProgressPath).size(), reportsBefore + 1) << "a refusal is final";
+        EXPECT_EQ(progress->getMode(), Mode::Off);
+        EXPECT_EQ(RaceProgress::awaiting(), nullptr);
+        EXPECT_EQ(state->iEnemyScore, 9);
+        progress->finish();
+        game::ResultLayer* result = openResult(4);
+        const std::vector<std::string> reported = results(resultsBefore + 1);
+        ASSERT_EQ(reported.size(), resultsBefore + 1);
+        EXPECT_NE(reported.back().find("&score=4&vsScore=9&"), std::string::npos) << reported.back();
+        EXPECT_NE(reported.back().find("&isWin=0"), std::string::npos) << reported.back();
+        EXPECT_EQ(sent(kProgressPath).size(), reportsBefore + 1);
+        EXPECT_EQ(result->getChildByTag(game::ResultLayer::kRivalScoreTag), nullptr);
+        EXPECT_EQ(result->getChildByTag(game::ResultLayer::kVerdictTag), nullptr);
+        EXPECT_EQ(layout(result), normalLayout);
+        result->removeFromParent();
+        scene->removeChild(progress, true);
+    }
 }
 
 TEST_F(RaceProgressTest, TheResultWaitsForThePartnersFinalScore) {
@@ -154,6 +198,7 @@ TEST_F(RaceProgressTest, TheResultWaitsForThePartnersFinalScore) {
     progress->setScore(5);
     race(2.0f);
     EXPECT_EQ(progress->getMode(), Mode::Live);
+    EXPECT_TRUE(progress->isVisible());
     game::ResultLayer* result = openResult(5);
     race(2.0f);
     EXPECT_TRUE(sent(kResultPath).empty()) << "the report waits";
@@ -191,19 +236,34 @@ TEST_F(RaceProgressTest, APartnerWhoNeverFinishesCountsAtItsLastScore) {
     EXPECT_EQ(finals(), 1);
 }
 
-TEST_F(RaceProgressTest, AComputerOpponentsScoreGrowsOverTheRaceWithoutReports) {
+// A server with the live race answers for the computer opponent it handed out: the panel shows the computer's
+// own score growing over the race, and the result waits only for the server to take the final report.
+TEST_F(RaceProgressTest, AComputerOpponentsScoreGrowsOverTheRaceOnceTheServerAnswers) {
+    server.answer(kProgressPath, 200, R"({"vsScore": 3, "vsDone": 0})");
     state->iEnemyIsNPC = 1;
     state->iEnemyScore = 30;
     RaceProgress* progress = start();
-    EXPECT_EQ(RaceProgress::awaiting(), nullptr) << "its score is known from the start";
+    EXPECT_FALSE(progress->isVisible()) << "nothing shows before the server answered";
     race(15.0f);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->getMode(), Mode::Npc);
     EXPECT_NEAR(progress->getShownScore(), 15, 1);
-    race(15.5f);
+    EXPECT_GE(sent(kProgressPath).size(), 14u);
+    progress->setScore(20);
+    progress->finish();
+    race(1.0f);
+    const std::vector<std::string> reports = sent(kProgressPath);
+    EXPECT_NE(reports.back().find("&score=20&done=1"), std::string::npos) << reports.back();
+    EXPECT_EQ(progress->getMode(), Mode::Settled);
+    EXPECT_EQ(RaceProgress::awaiting(), nullptr);
+    race(15.0f);
     EXPECT_EQ(progress->getShownScore(), 30);
-    race(5.0f);
-    EXPECT_EQ(progress->getShownScore(), 30);
-    EXPECT_TRUE(sent(kProgressPath).empty());
-    EXPECT_EQ(state->iEnemyScore, 30);
+    EXPECT_EQ(sent(kProgressPath).size(), reports.size()) << "settled: nothing more goes";
+    EXPECT_EQ(state->iEnemyScore, 30) << "the computer's figure, not the server's";
+    game::ResultLayer* result = openResult(20);
+    EXPECT_NE(results()[0].find("&score=20&vsScore=30&"), std::string::npos);
+    EXPECT_EQ(rival(result), "30");
+    EXPECT_EQ(verdict(result), "Lose");
 }
 
 // The back key: no more reports, nothing waits.

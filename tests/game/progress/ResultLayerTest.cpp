@@ -74,6 +74,16 @@ protected:
         return dynamic_cast<const engine::Sprite*>(node)->getFrameName();
     }
     static int stored(const char* key) { return UserDefault::getIntCfgByKey(key, -1); }
+    // A server with the live race has answered race's exchange; finished, its final report too.
+    void answered(game::RaceProgress* race, bool finished) {
+        server.answer("/quillnest/worldrace/progress.php", 200, R"({"vsScore": 0, "vsDone": 0})");
+        if (finished) race->finish();
+        for (int frame = 0; frame < 10; ++frame) {
+            awaitTransfers();
+            frames(1);
+        }
+        ASSERT_TRUE(game::RaceProgress::heard());
+    }
 };
 
 // ---- experience ----
@@ -303,13 +313,15 @@ TEST_F(ResultLayerTest, TheRaceVerdictSpeaksTheLanguageAndFitsThePanel) {
                         {"zh", "胜利", "失败", "平局", "等待对手完成…"}};
     for (const Row& row : rows) {
         engine::Language::setOverride(row.language);
-        state->iEnemyIsNPC = 0;
         for (const auto& [score, enemy, word] :
              {std::tuple{9, 4, row.win}, {3, 4, row.lose}, {4, 4, row.draw}, std::tuple{4, 4, row.waiting}}) {
             round(Mode::Race, score, enemy);
-            // A live race still under way: its result waits for the partner's final score.
+            // A live race still under way waits for the partner's final score; a computer's is known.
             const bool waiting = word == row.waiting;
-            if (waiting) scene->addChild(game::RaceProgress::create(), 0, game::RaceProgress::kTag);
+            state->iEnemyIsNPC = waiting ? 0 : 1;
+            game::RaceProgress* race = game::RaceProgress::create();
+            scene->addChild(race, 0, game::RaceProgress::kTag);
+            answered(race, !waiting);
             ResultLayer* layer = open();
             frames(1);
             const auto* verdict =
@@ -327,7 +339,7 @@ TEST_F(ResultLayerTest, TheRaceVerdictSpeaksTheLanguageAndFitsThePanel) {
             // While the partner races on, its score as it goes (none reported here yet).
             EXPECT_EQ(rival->getString(), waiting ? "0" : std::to_string(enemy));
             layer->removeFromParent();
-            if (waiting) scene->removeChildByTag(game::RaceProgress::kTag);
+            scene->removeChildByTag(game::RaceProgress::kTag);
         }
     }
 }
