@@ -61,18 +61,13 @@ DecodeQueue::~DecodeQueue() {
 
 std::shared_ptr<DecodeQueue::Job> DecodeQueue::add(std::string path) {
     auto job = std::make_shared<Job>(std::move(path));
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        later_.push_back(job);
-        wake = background_;
-        // Threads start with the first job, so a program that never decodes in the background has none.
-        if (workers_.empty() && workerCount_ > 0) {
-            for (std::size_t i = 0; i < workerCount_; ++i)
-                workers_.emplace_back([this] { work(); });
-        }
+    std::lock_guard<std::mutex> lock(mutex_);
+    later_.push_back(job);
+    // Threads start with the first job, so a program that decodes nothing ahead has none.
+    if (workers_.empty() && workerCount_ > 0) {
+        for (std::size_t i = 0; i < workerCount_; ++i)
+            workers_.emplace_back([this] { work(); });
     }
-    if (wake) workAvailable_.notify_one();
     return job;
 }
 
@@ -121,19 +116,6 @@ void DecodeQueue::cancel(const std::shared_ptr<Job>& job) {
     if (!job) return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (unqueueLocked(job)) job->stage = Job::Stage::Taken;
-}
-
-void DecodeQueue::startBackground() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        background_ = true;
-    }
-    workAvailable_.notify_all();
-}
-
-bool DecodeQueue::isBackgroundStarted() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return background_;
 }
 
 std::size_t DecodeQueue::finishedCount() const {
@@ -218,7 +200,7 @@ void DecodeQueue::runLocked(std::unique_lock<std::mutex>& lock, const std::share
 }
 
 bool DecodeQueue::hasWorkLocked() const {
-    return !soon_.empty() || (background_ && !later_.empty());
+    return !soon_.empty();
 }
 
 std::shared_ptr<DecodeQueue::Job> DecodeQueue::popLocked() {

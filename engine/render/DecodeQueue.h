@@ -12,11 +12,11 @@
 
 namespace engine {
 
-// Decodes picture files on worker threads. A job asked for soon (a picture about to show) goes before the
-// others; the others wait until background decoding is started, so that what a start-up draws first is not
-// held up and memory grows only after it. A caller that needs the pixels now takes the job: it decodes the
-// picture itself when no worker has begun it, else decodes jobs asked for soon while it waits. Workers run
-// below the caller's priority, so the frame thread keeps its core. Any thread.
+// Decodes picture files on worker threads: the jobs asked for soon (pictures about to show), in the order
+// asked. The others wait to be asked for or taken, so that memory holds only pictures shown. A caller that
+// needs the pixels now takes the job: it decodes the picture itself when no worker has begun it, else decodes
+// jobs asked for soon while it waits. Workers run below the caller's priority, so the frame thread keeps its
+// core. Any thread.
 class DecodeQueue {
 public:
     struct Result {
@@ -34,10 +34,9 @@ public:
     DecodeQueue(const DecodeQueue&) = delete;
     DecodeQueue& operator=(const DecodeQueue&) = delete;
 
-    // Queues the picture file (read through FileUtils) for decoding in the background.
+    // Queues the picture file (read through FileUtils) for decoding once it is asked for or taken.
     std::shared_ptr<Job> add(std::string path);
-    // Moves a queued job before every background job, and decodes it even before background decoding
-    // started.
+    // Has a queued job decoded by the workers, after those asked for before it.
     void prefetch(const std::shared_ptr<Job>& job);
     // The job's result, once: decodes it on this thread when no worker has taken it yet, else decodes
     // other jobs asked for soon until the worker is done with it.
@@ -47,9 +46,6 @@ public:
     // Drops a job nobody needs any more; one already being decoded finishes unseen.
     void cancel(const std::shared_ptr<Job>& job);
 
-    // From now on the workers decode background jobs too when no job is asked for soon.
-    void startBackground();
-    bool isBackgroundStarted() const;
     // How many jobs the workers have finished so far.
     std::size_t finishedCount() const;
     // Jobs still queued or being decoded.
@@ -82,7 +78,6 @@ private:
     std::size_t workerCount_ = 1;
     std::size_t running_ = 0;
     std::size_t finished_ = 0;
-    bool background_ = false;
     bool stopping_ = false;
     bool releaseWanted_ = false;
 };

@@ -49,7 +49,7 @@ public:
     bool needsDecode() const;
     // Decoded by a worker and not taken yet: ready for a backend's copy, with nothing to wait for.
     bool isDecodedAhead() const { return decode_ != nullptr && DecodeQueue::getInstance().isDone(decode_); }
-    // Asks for the pending decode before the background ones (a picture about to show); an unloaded
+    // Asks the workers for the pending decode (a picture about to show); an unloaded
     // texture is queued for decoding again.
     void prefetch();
     // Drops the pixels of a texture read from a file (a backend holds its copy); others keep theirs, as

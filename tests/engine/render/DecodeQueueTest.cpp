@@ -2,7 +2,6 @@
 
 #include "tests/support/PictureFolderTest.h"
 
-
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(DecodeQueueTest, BackgroundJobsWaitForTheStartWhilePrefetchedAndTakenOnesDecode) {
+TEST_F(DecodeQueueTest, JobsWaitToBeAskedForWhilePrefetchedAndTakenOnesDecode) {
     DecodeQueue queue;
     auto later = queue.add(writePicture("later.png", {1, 2, 3, 255}));
     auto soon = queue.add(writePicture("soon.png", {4, 5, 6, 128}));
@@ -36,7 +35,7 @@ TEST_F(DecodeQueueTest, BackgroundJobsWaitForTheStartWhilePrefetchedAndTakenOnes
 
     queue.prefetch(soon);
     queue.waitUntilIdle();
-    // Only the prefetched one was decoded: the background one still waits.
+    // Only the prefetched one was decoded: the others still wait.
     EXPECT_EQ(queue.pendingCount(), 2u);
 
     // Taken before any worker got to it: decoded on this thread.
@@ -49,8 +48,7 @@ TEST_F(DecodeQueueTest, BackgroundJobsWaitForTheStartWhilePrefetchedAndTakenOnes
     EXPECT_EQ(prefetched.image.getPixel(0, 0), Color4B(4, 5, 6, 128));
     EXPECT_TRUE(prefetched.hasAlpha);
 
-    EXPECT_FALSE(queue.isBackgroundStarted());
-    queue.startBackground();
+    queue.prefetch(later);
     queue.waitUntilIdle();
     EXPECT_EQ(queue.pendingCount(), 0u);
     EXPECT_EQ(queue.take(later).image.getPixel(1, 1), Color4B(1, 2, 3, 255));
@@ -71,9 +69,9 @@ TEST_F(DecodeQueueTest, FilesThatDoNotDecodeGiveAnEmptyImageAndTheReason) {
         std::string reason;
     } cases[] = {{(dir_ / "gone.png").string(), "no such file"}, {broken, "can decode"}};
     DecodeQueue queue;
-    queue.startBackground();
     for (const auto& c : cases) {
         auto job = queue.add(c.path);
+        queue.prefetch(job);
         DecodeQueue::Result result = queue.take(job);
         EXPECT_TRUE(result.image.isEmpty()) << c.path;
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.path << ": " << result.reason;
@@ -85,7 +83,7 @@ TEST_F(DecodeQueueTest, CancelledJobsAreNotDecoded) {
     auto job = queue.add(writePicture("a.png", {1, 2, 3, 255}));
     queue.cancel(job);
     EXPECT_EQ(queue.pendingCount(), 0u);
-    queue.startBackground();
+    queue.prefetch(job);
     queue.waitUntilIdle();
     EXPECT_TRUE(queue.take(job).image.isEmpty());
 }
@@ -98,10 +96,12 @@ TEST_F(DecodeQueueTest, TakingWhileWorkersDecodeGivesEachJobItsOwnPixels) {
         const auto v = static_cast<std::uint8_t>(i);
         jobs.push_back(queue.add(writePicture("p" + std::to_string(i) + ".png", {v, v, v, 255})));
     }
-    queue.startBackground();
+    for (const auto& job : jobs)
+        queue.prefetch(job);
     for (int i = 23; i >= 0; --i) {
         const auto v = static_cast<std::uint8_t>(i);
-        EXPECT_EQ(queue.take(jobs[static_cast<std::size_t>(i)]).image.getPixel(0, 0), Color4B(v, v, v, 255)) << i;
+        EXPECT_EQ(queue.take(jobs[static_cast<std::size_t>(i)]).image.getPixel(0, 0), Color4B(v, v, v, 255))
+            << i;
     }
     queue.waitUntilIdle();
     EXPECT_EQ(queue.pendingCount(), 0u);
@@ -119,9 +119,9 @@ double residentMb() {
 
 class DecodeQueueMemoryTest : public DecodeQueueTest {
 protected:
-    // A 16 MB picture decoded (by a worker of queue once its background work started, else on this
-    // thread) and freed on this thread, with a small block allocated after it still held: the resident
-    // megabytes just before and just after it is freed.
+    // A 16 MB picture decoded (by a worker of queue when it was asked for, else on this thread) and freed on
+    // this thread, with a small block allocated after it still held: the resident megabytes just before and
+    // just after it is freed.
     std::pair<double, double> decodeAndFree(DecodeQueue& queue, bool onAWorker) {
         Image big;
         big.initWithColor(2000, 2000, {9, 8, 7, 255});
@@ -130,7 +130,7 @@ protected:
         big = Image();
         auto job = queue.add(path);
         if (onAWorker) {
-            queue.startBackground();
+            queue.prefetch(job);
             queue.waitUntilIdle();
         }
         std::optional<DecodeQueue::Result> result = queue.take(job);

@@ -461,11 +461,10 @@ protected:
     }
 };
 
-// The idle sheet shows from the frame after the hero is made: a worker decodes it meanwhile, even before the
-// background decoding starts, so that frame does not decode it itself.
+// The idle sheet shows from the frame after the hero is made: a worker decodes it meanwhile, so that frame
+// does not decode it itself.
 TEST_F(ShippedHeroTest, ANewHeroHasItsIdleSheetDecodedAhead) {
     engine::DecodeQueue& queue = engine::DecodeQueue::getInstance();
-    ASSERT_FALSE(queue.isBackgroundStarted());
     for (const int n : {1, 19}) {
         addHero(n);
         queue.waitUntilIdle();
