@@ -284,8 +284,8 @@ TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
     const engine::Node* start = field->getChildByTag(game::GameBgLayer::kHelpMenuTag)
                                     ->getChildByTag(game::GameBgLayer::kHelpStartTag);
     // The walls' look and the springs' animations of the round are built once and shown again (508
-    // allocations when they were built anew twice); what is left is the background's bubbles made anew,
-    // the hero's standing animation and the button's touch.
+    // allocations when they were built anew twice); left: the texts of the theme's music and pictures, the
+    // hero's standing animation and the menu item's callback copied as it is called.
     EXPECT_LT(measured([&] { tapAt(start->getParent()->convertToWorldSpace(start->getPosition())); }), 40)
         << "the tap that leaves the tutorial";
     ASSERT_FALSE(app->bInHelp);
