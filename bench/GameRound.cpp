@@ -28,6 +28,7 @@
 #include "game/app/UserDefault.h"
 #include "game/kit/Hero.h"
 #include "game/play/GameScene.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -183,9 +184,10 @@ constexpr int kLeastCrossings = 30;
 // Whole rounds, each frame timed: the player's taps of a first round (seed 11, 53 crossings) are recorded
 // and replayed, so the frames measured are the game's alone. Drawn (render scale in percent), one round
 // after one drawn to make its pictures' copies; undrawn (0), 20 rounds. Frame times' mean, p99 and
-// slowest, each also as a share of its goal (..._of_goal: below 1 holds); run with its 7 repetitions and
-// read the medians. frames_off_record counts the frames at which the hero stood elsewhere than in the
-// recorded round, or the round had ended or not yet: 0 when the replay is the same round, drawn or not.
+// slowest, each also as a share of its goal (..._of_goal: below 1 holds), and the frames' heap
+// allocations; run with its 7 repetitions and read the medians. frames_off_record counts the frames at which
+// the hero stood elsewhere than in the recorded round, or the round had ended or not yet: 0 when the replay
+// is the same round, drawn or not.
 void RoundFrame(benchmark::State& state) {
     const bool drawn = state.range(0) > 0;
     Game game(static_cast<float>(state.range(0)) / 100.0f);
@@ -203,6 +205,7 @@ void RoundFrame(benchmark::State& state) {
     std::vector<double> times;
     double drawCalls = 0;
     long offRecord = 0, crossings = 0, rounds = 0;
+    long allocations = 0, framesAllocating = 0;
     const auto playRound = [&](bool timed) {
         game.drawing(false);
         game.replay(kSeed);
@@ -211,17 +214,28 @@ void RoundFrame(benchmark::State& state) {
         std::size_t next = 0;
         long roundFrame = 0;
         while (game.scene->isRoundRunning()) {
+            const long allocatedBefore = testsupport::threadAllocationCount();
             const auto start = std::chrono::steady_clock::now();
-            // A tap takes its frame, as the driver's tap does.
-            if (next < taps.size() && taps[next] == roundFrame) {
-                Game::tap({540.0f, 960.0f});
-                ++next;
-            } else {
-                engine::Director::getInstance()->step(kFrame);
+            {
+                // SKYLARKEN_ALLOCATION_TRACE=1 shows where a frame allocates.
+                const testsupport::AllocationTrace trace;
+                // A tap takes its frame, as the driver's tap does.
+                if (next < taps.size() && taps[next] == roundFrame) {
+                    Game::tap({540.0f, 960.0f});
+                    ++next;
+                } else {
+                    engine::Director::getInstance()->step(kFrame);
+                }
             }
             const auto end = std::chrono::steady_clock::now();
+            const long allocated = testsupport::threadAllocationCount() - allocatedBefore;
             if (!timed) continue;
             times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            // The frame that ends the round may allocate (it saves the round's progress).
+            if (game.scene->isRoundRunning()) {
+                allocations += allocated;
+                framesAllocating += allocated > 0 ? 1 : 0;
+            }
             if (static_cast<std::size_t>(roundFrame) >= recording.heights.size() ||
                 game::Hero::getInstance()->getPositionY() != recording.heights[roundFrame])
                 ++offRecord;
@@ -266,6 +280,11 @@ void RoundFrame(benchmark::State& state) {
         state.counters["frame_us_p99_of_goal"] = p99 * 1000.0 / kLogicGoalUs;
     }
     state.counters["frames"] = static_cast<double>(times.size());
+    // Heap allocations (malloc and its family) of the round's frames on the frame thread, its last left
+    // out; the goal is none.
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(times.size());
+    state.counters["frames_allocating"] = static_cast<double>(framesAllocating);
     state.counters["recorded_taps"] = static_cast<double>(taps.size());
     state.counters["recorded_crossings"] = recorded;
     state.counters["frames_off_record"] = static_cast<double>(offRecord);

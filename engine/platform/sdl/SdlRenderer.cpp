@@ -215,6 +215,11 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
 SdlRenderer::SdlRenderer(std::shared_ptr<Context> context, SDL_Surface* surface, bool software)
     : context_(std::move(context)), surface_(surface), software_(software) {
     watchForLostTextures();
+    // Room for a large batch (a burst of particles) from the start, so that the first one of a round does
+    // not grow the lists in the middle of its frame.
+    constexpr std::size_t kBatchQuads = 1024;
+    context_->vertices.reserve(4 * kBatchQuads);
+    context_->indices.reserve(6 * kBatchQuads);
     // Textures in the output's own format blit without a per-pixel conversion in the software renderer.
     textureFormat_ = SDL_PIXELFORMAT_RGBA32;
     if (surface_ != nullptr) {
