@@ -276,6 +276,8 @@ TEST_F(ResultLayerTest, VersusNamesKeepClearOfTheEmblemInsideTheirPanels) {
 // decodes none; after a normal round it leaves out what only a duel's or a revenge's screen shows.
 TEST_F(ResultLayerTest, ThePreloadCoversTheScreenInEveryModeAndOutcome) {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
+    // Run in one process with the others (as under an emulator), it starts from what they loaded.
+    cache.removeAllTextures();
     const struct {
         Mode mode;
         int score, enemy;
