@@ -14,7 +14,7 @@ inline constexpr const char* kGameHome = "game_home";
 inline constexpr const char* kExitHelp = "msg_exit_help";
 // Hero (a bounce after the tutorial's third crossing) -> GameBgLayer (listenPlayable).
 inline constexpr const char* kHelpPlayable = "msg_help_playable";
-// WallLayer (a crossing's scroll finished) -> GameScene (updateScore).
+// WallLayer (a crossing's scroll finished) -> GameScene (receiveScoreMSG).
 inline constexpr const char* kUpdateScore = "update_score";
 // Wall (coin picked up) -> GameScene (receiveCoinMSG).
 inline constexpr const char* kUpdateCoin = "update_coin";
@@ -39,7 +39,7 @@ inline constexpr const char* kPvpInitInfo = "tag_pvp_initinfo";
 inline constexpr const char* kPvpInitSuccess = "tag_pvp_initsuccess";
 // GameScene (network unavailable) -> MainLayer (getPVPInfoFail), ResultLayer (updateInfoFail).
 inline constexpr const char* kPvpInitFail = "tag_pvp_initfail";
-// MainLayer (playPVP), GameScene (opponent arrived) -> GameScene (notifaCallPVP).
+// MainLayer (playPVP) -> GameScene (notifaCallPVP).
 inline constexpr const char* kPvpPlay = "tag_pvp_play";
 // ResultLayer (updateInfoSuccess, startVS) -> GameScene (notifaCallPVPReplay).
 inline constexpr const char* kPvpReplay = "tag_pvp_replay";

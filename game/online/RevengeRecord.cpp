@@ -1,8 +1,11 @@
 #include "game/online/RevengeRecord.h"
 
+#include "engine/base/Log.h"
 #include "engine/data/Value.h"
 #include "game/app/AppState.h"
 #include "game/app/CommFunc.h"
+#include "game/host/HostServices.h"
+#include "game/kit/ScreenParts.h"
 
 #include <algorithm>
 
@@ -34,6 +37,21 @@ void RevengeRecord::store(AppState& state) const {
     state.iEnemyTollgate = tollgate;
     state.iEnemyScore = score;
     state.iIncrementId = incrementId;
+}
+
+bool RevengeRecord::takeFromHost(AppState& state) {
+    const std::optional<RevengeRecord> record = parse(state.strEnemyInfos.get());
+    if (!record) {
+        // No opponent to play: the player stays where the host's page was opened from.
+        ENGINE_LOG("====== revenge record unusable: %s", state.strEnemyInfos.get().c_str());
+        HostServices::get().doReactive(HostServices::kEventScreenClosed);
+        HostServices::get().doReactiveToast(ScreenParts::text("revenge_unreadable"));
+        return false;
+    }
+    record->store(state);
+    ENGINE_LOG("====== lv %d   gate %d strEnemyDeviceID==%s", state.iEnemyLevel, state.iEnemyTollgate,
+               state.strEnemyDeviceID.c_str());
+    return true;
 }
 
 } // namespace game

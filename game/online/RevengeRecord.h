@@ -23,6 +23,10 @@ struct RevengeRecord {
     static std::optional<RevengeRecord> parse(const std::string& text);
     // Into the opponent record of the app state.
     void store(AppState& state) const;
+    // The record the host handed over (the app state's strEnemyInfos) into the opponent record; false,
+    // with a log line, the host told of a closed screen (event 2001) and the toast "revenge_unreadable",
+    // when it cannot be used.
+    static bool takeFromHost(AppState& state);
 
     std::string deviceId;
     std::string name;

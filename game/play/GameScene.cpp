@@ -26,10 +26,10 @@
 #include "game/kit/ScreenParts.h"
 #include "game/menus/MainLayer.h"
 #include "game/online/BeforePVPLayer.h"
+#include "game/online/DuelLookup.h"
 #include "game/online/RaceClock.h"
 #include "game/online/RaceProgress.h"
 #include "game/online/RevengeRecord.h"
-#include "game/online/ServerReplies.h"
 #include "game/online/ServerRequest.h"
 #include "game/online/ServerUrls.h"
 #include "game/online/WaitIndicator.h"
@@ -54,10 +54,6 @@ namespace {
 constexpr float kRaceTimerGap = 200.0f;   // from the score panel's right edge
 constexpr float kRaceTimerMargin = 16.0f; // from the window's right edge at the top of the pulse
 
-GameApplication& app() {
-    return *GameApplication::getInstance();
-}
-
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
 }
@@ -66,7 +62,7 @@ engine::Size winSize() {
 }
 
 bool inDuel() {
-    return app().bInPVP || app().bInRevenge;
+    return ScreenParts::state().bInPVP || ScreenParts::state().bInRevenge;
 }
 
 std::string font(const char* name) {
@@ -89,12 +85,6 @@ void setLabel(engine::Node* label, int value) {
         std::snprintf(buffer, sizeof buffer, "%d", value);
         text->setString(buffer);
     }
-}
-
-// A missing picture gives an empty sprite, so the scene still builds.
-engine::Sprite* picture(const std::string& file) {
-    if (engine::Sprite* sprite = engine::Sprite::create(file)) return sprite;
-    return engine::Sprite::create();
 }
 
 } // namespace
@@ -144,10 +134,10 @@ GameScene::GameScene() {
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
     for (const std::string& armature : sharedArmatures())
         engine::ArmatureDataManager::getInstance().addArmatureFileInfo(armature);
-    app().arrWallInfos.clear();
-    app().arrWallInfos.reserve(CourseData::kCourseLength);
+    ScreenParts::state().arrWallInfos.clear();
+    ScreenParts::state().arrWallInfos.reserve(CourseData::kCourseLength);
     engine::NotificationCenter* center = engine::NotificationCenter::getInstance();
-    center->addObserver(this, &GameScene::updateScore, notify::kUpdateScore);
+    center->addObserver(this, &GameScene::receiveScoreMSG, notify::kUpdateScore);
     center->addObserver(this, &GameScene::receiveCoinMSG, notify::kUpdateCoin);
     center->addObserver(this, &GameScene::notifaCallBack, notify::kGamePlay);
     center->addObserver(this, &GameScene::initPkInfo, notify::kPvpInitInfo);
@@ -168,7 +158,7 @@ GameScene::~GameScene() {
           notify::kPvpPlay, notify::kPvpReplay, notify::kGameReplay, notify::kGameHome, notify::kExitHelp,
           notify::kRevengeInitInfo, notify::kRevengeReplay, notify::kUpdateBiaoNum})
         center->removeObserver(this, name);
-    if (GameApplication* application = GameApplication::getInstance()) application->arrWallInfos.clear();
+    if (AppState* state = AppState::current()) state->arrWallInfos.clear();
     for (const std::string& sheet : sharedSheets())
         engine::SpriteFrameCache::getInstance().removeSpriteFramesFromFile(sheet);
     for (const std::string& armature : sharedArmatures())
@@ -186,7 +176,7 @@ bool GameScene::init() {
 }
 
 void GameScene::initData() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     bReady = bStarted = bCoinPending = bFalling = false;
     bHandAble = true;
     state.iThemeIndex = static_cast<int>(engine::Random::random() & 3u) + 1;
@@ -232,7 +222,7 @@ void GameScene::initSprite() {
     hero->removeFromParentAndCleanup(false);
     addChild(hero, 1);
 
-    engine::Sprite* scorePanel = picture("common/score_bg.png");
+    engine::Sprite* scorePanel = ScreenParts::picture("common/score_bg.png");
     const engine::Size panel = scorePanel->getContentSize();
     scorePanel->setPosition(size.width / 2,
                             size.height - panel.height + win.height * 40 / GameApplication::kDesignHeight);
@@ -252,14 +242,14 @@ void GameScene::initSprite() {
     pRaceTimeLabel->setVisible(false);
     addChild(pRaceTimeLabel, 3);
 
-    engine::Sprite* coinPanel = picture("common/score_bg.png");
+    engine::Sprite* coinPanel = ScreenParts::picture("common/score_bg.png");
     coinPanel->setOpacity(0);
     coinPanel->setScale(0.8f);
     coinPanel->setPosition(size.width - panel.width / 2,
                            scorePanel->getPosition().y + panel.height / 2 -
                                win.height * 40 / GameApplication::kDesignHeight);
     addChild(coinPanel, 0, kCoinPanelTag);
-    engine::Sprite* icon = picture("common/sp_biao.png");
+    engine::Sprite* icon = ScreenParts::picture("common/sp_biao.png");
     const engine::Size iconSize = icon->getContentSize();
     icon->setPosition(panel.width - iconSize.width / 2, panel.height / 2);
     coinPanel->addChild(icon, 0, kCoinIconTag);
@@ -290,7 +280,7 @@ void GameScene::initSprite() {
     };
     for (const DuelPanel& d : {DuelPanel{kPlayerPanelTag, "pvp/info_bg_red1.png", "font_8.fnt", false},
                                DuelPanel{kEnemyPanelTag, "pvp/info_bg_blue1.png", "font_9.fnt", true}}) {
-        engine::Sprite* duel = picture(d.picture);
+        engine::Sprite* duel = ScreenParts::picture(d.picture);
         const engine::Size box = duel->getContentSize();
         duel->setPosition(d.right ? size.width - box.width / 2 : box.width / 2, size.height - box.height / 2);
         duel->setVisible(false);
@@ -299,7 +289,7 @@ void GameScene::initSprite() {
         duelScore->setPosition(d.right ? box.width - 81 : 81, 40.8f);
         duel->addChild(duelScore, 0, kScoreLabelTag);
         const std::string playerName =
-            d.right ? app().strEnemyName : UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME);
+            d.right ? ScreenParts::state().strEnemyName : UserDefault::getStrCfgByKey(SettingsKeys::KEY_NAME);
         // Placed by the height of one line of text, so a name that is empty now (the opponent's until a
         // lookup) still stands inside the panel once it is written.
         engine::LabelTTF* nameLabel = engine::LabelTTF::create("test", "", 42.75f);
@@ -308,12 +298,12 @@ void GameScene::initSprite() {
         nameLabel->setString(playerName);
         duel->addChild(nameLabel, 0, kNameLabelTag);
         if (d.right) {
-            engine::Sprite* cover = picture("pvp/info_cover1.png");
+            engine::Sprite* cover = ScreenParts::picture("pvp/info_cover1.png");
             const engine::Size coverSize = cover->getContentSize();
             cover->setPosition(box.width / 2, box.height / 2);
             cover->setVisible(false);
             duel->addChild(cover, 0, kKoCoverTag);
-            engine::Sprite* ko = picture("pvp/info_cover_ko.png");
+            engine::Sprite* ko = ScreenParts::picture("pvp/info_cover_ko.png");
             ko->setPosition(coverSize.width / 2 + 81, coverSize.height / 2);
             cover->addChild(ko);
         }
@@ -368,7 +358,7 @@ void GameScene::setFirstPos() {
 }
 
 void GameScene::setSceneVisible(bool v) {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     if (inDuel()) {
         getChildByTag(kPlayerPanelTag)->setVisible(v);
         getChildByTag(kEnemyPanelTag)->setVisible(v);
@@ -394,7 +384,7 @@ void GameScene::resetCoin() {
 // ---- round flow ----
 
 void GameScene::notifaCallBack(engine::Ref*) {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     if (state.bInHelp) {
         resetAllInfo();
         Spring::initAnim();
@@ -429,7 +419,7 @@ void GameScene::notifaCallBack(engine::Ref*) {
 }
 
 void GameScene::clickToStart() {
-    if (app().bInHelp) {
+    if (ScreenParts::state().bInHelp) {
         moveBeforeStart();
         return;
     }
@@ -450,17 +440,17 @@ void GameScene::slideToStartColumn(bool thenStart) {
         runAction(engine::Sequence::create(engine::DelayTime::create(kStartSlideTime),
                                            engine::CallFunc::create(this, &GameScene::moveBeforeStart),
                                            nullptr));
-    app().bHeroMoveX = true;
+    ScreenParts::state().bHeroMoveX = true;
     runAction(engine::Sequence::create(engine::DelayTime::create(kHeroMoveXTime),
                                        engine::CallFunc::create(this, &GameScene::setHeroMoveX), nullptr));
 }
 
 void GameScene::setHeroMoveX() {
-    app().bHeroMoveX = false;
+    ScreenParts::state().bHeroMoveX = false;
 }
 
 void GameScene::moveBeforeStart() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     setSceneVisible(true);
     bReady = true;
     if (state.bInVS) {
@@ -497,20 +487,16 @@ void GameScene::replay() {
 }
 
 void GameScene::notifaCallReplay(engine::Ref*) {
-    app().bInGame = true;
+    ScreenParts::state().bInGame = true;
     removeResultLayer();
     replay();
 }
 
 void GameScene::notifaCallHome(engine::Ref*) {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     ENGINE_LOG("============ callhome start");
     // Leaving the result screen ends a lookup its replay started, with its indicator.
-    if (duelLookup.isWaiting()) {
-        duelLookup.giveUp();
-        removeWait();
-        state.bInInitInfo = false;
-    }
+    duelLookup.giveUp(this);
     HostServices::get().doReactive(HostServices::kEventScreenClosed);
     removeResultLayer();
     addMainLayer();
@@ -531,9 +517,9 @@ void GameScene::resetInfo() {
     Hero::getInstance()->reset();
     iEnemyShown = 0;
     if (pBgLayer) pBgLayer->reset();
-    updateScore();
+    updateScore(0);
     // Rewound after the three rows were drawn: the fourth wall is drawn for position 0 again.
-    app().iCourseCursor = 0;
+    ScreenParts::state().iCourseCursor = 0;
 }
 
 void GameScene::gameover() {
@@ -544,7 +530,7 @@ void GameScene::gameover() {
 
 void GameScene::updateVS(float) {
     if (RaceClock::tick(pRaceTimeLabel, iRaceTime)) return;
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     unschedule(&GameScene::updateVS);
     if (RaceProgress* race = raceProgress()) race->finish();
     state.bVSTimeOut = true;
@@ -560,7 +546,7 @@ void GameScene::raceTimeOver(float) {
 }
 
 void GameScene::endRound() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     fResultDelay = 0.0f;
     state.iRoundEnd = 1;
     unschedule(&GameScene::update);
@@ -572,22 +558,22 @@ void GameScene::endRound() {
 }
 
 void GameScene::checkTasks() {
-    fResultDelay = TaskChain::checkTasks(this, app(), Hero::getInstance()->getCount());
+    fResultDelay = TaskChain::checkTasks(this, ScreenParts::state(), Hero::getInstance()->getCount());
 }
 
 void GameScene::showResult(float) {
     endGame();
     if (inDuel()) setSceneVisible(false);
-    app().iThemeIndex = static_cast<int>(engine::Random::random() & 3u) + 1;
+    ScreenParts::state().iThemeIndex = static_cast<int>(engine::Random::random() & 3u) + 1;
     // Decoded while the result screen shows, not when the next round starts.
-    GameBgLayer::prefetchTheme(app().iThemeIndex);
+    GameBgLayer::prefetchTheme(ScreenParts::state().iThemeIndex);
 }
 
 void GameScene::endGame() {
     const int count = Hero::getInstance()->getCount();
     UserDefault::saveIntCf(SettingsKeys::USER_KEY_SCORE, count);
     if (UserDefault::getIntCfgByKey(SettingsKeys::USER_KEY_BEST, 0) < count) {
-        app().bNewBest = true;
+        ScreenParts::state().bNewBest = true;
         UserDefault::saveIntCf(SettingsKeys::USER_KEY_BEST, count);
     }
     if (!getChildByTag(kResultLayerTag))
@@ -595,13 +581,13 @@ void GameScene::endGame() {
 }
 
 void GameScene::notifaCallExitHelp(engine::Ref*) {
-    app().bInHelp = false;
+    ScreenParts::state().bInHelp = false;
     exitHelp();
-    app().iRoundEnd = 2;
+    ScreenParts::state().iRoundEnd = 2;
 }
 
 void GameScene::exitHelp() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     getChildByTag(kHandTag)->setVisible(false);
     const bool forced = UserDefault::getBoolCfgByKey(SettingsKeys::TAG_NEED_HELP, true);
     resetInfo();
@@ -632,7 +618,7 @@ void GameScene::exitHelp() {
 }
 
 void GameScene::keyBackClicked() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     ENGINE_LOG("----==== back");
     if (state.bVSMatched) return;
     if (engine::Node* result = getChildByTag(kResultLayerTag)) {
@@ -728,7 +714,7 @@ void GameScene::stopRace() {
 
 void GameScene::update(float) {
     if (!bStarted) return;
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     Hero* hero = Hero::getInstance();
     if (hero->isCoinAble() && !bCoinPending && !hero->isDie()) checkCoin();
     if (hero->isCheckable() && !hero->isDie()) {
@@ -820,7 +806,7 @@ void GameScene::setHandUnable(engine::Node*) {
 }
 
 void GameScene::checkHit() {
-    if (app().bInHelp || !pBgLayer) return;
+    if (ScreenParts::state().bInHelp || !pBgLayer) return;
     Wall* wall = pBgLayer->getCurWall();
     if (!wall) return;
     Hero* hero = Hero::getInstance();
@@ -843,9 +829,12 @@ void GameScene::receiveCoinMSG(engine::Ref*) {
     bCoinPending = true;
 }
 
-void GameScene::updateScore(engine::Ref*) {
-    GameApplication& state = app();
-    const int count = Hero::getInstance()->getCount();
+void GameScene::receiveScoreMSG(engine::Ref*) {
+    updateScore(Hero::getInstance()->getCount());
+}
+
+void GameScene::updateScore(int count) {
+    AppState& state = ScreenParts::state();
     TaskChain::countScore(state, count);
     if (!inDuel()) {
         setLabel(getChildByTag(kScorePanelTag)->getChildByTag(kScoreLabelTag), count);
@@ -876,11 +865,11 @@ void GameScene::updateCoin() {
     const int coins = UserDefault::getIntCfgByKey(SettingsKeys::USERDATA_BIAONUM, 0) + 1;
     UserDefault::saveIntCf(SettingsKeys::USERDATA_BIAONUM, coins);
     setLabel(getChildByTag(kCoinPanelTag)->getChildByTag(kCoinLabelTag), coins);
-    TaskChain::countCoin(app());
+    TaskChain::countCoin(ScreenParts::state());
 }
 
 void GameScene::getNextInfo() {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     WallInfo* row = nullptr;
     if (state.bInHelp)
         row = course.nextHelp(iHelpIndex);
@@ -894,20 +883,20 @@ void GameScene::getNextInfo() {
 }
 
 void GameScene::resetAllInfo() {
-    app().arrWallInfos.clear();
+    ScreenParts::state().arrWallInfos.clear();
     iHelpIndex = 0;
-    app().iCourseCursor = 0;
+    ScreenParts::state().iCourseCursor = 0;
     for (int i = 0; i < 3; ++i)
         getNextInfo();
 }
 
 void GameScene::updateNextInfo() {
-    app().arrWallInfos.clear();
+    ScreenParts::state().arrWallInfos.clear();
     getNextInfo();
 }
 
 bool GameScene::ccTouchBegan(engine::Touch*, engine::Event*) {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     if (state.bInHelp || !bReady) return false;
     if (!bStarted) {
         bStarted = true;
@@ -927,59 +916,35 @@ bool GameScene::ccTouchBegan(engine::Touch*, engine::Event*) {
 // ---- online modes ----
 
 void GameScene::initPkInfo(engine::Ref*) {
-    app().bInInitInfo = true;
-    WaitIndicator::show(this);
     if (pBgLayer) pBgLayer->removeCoin();
-    const std::string url = ServerUrls::duelLookup();
-    ENGINE_LOG("=========> url %s", url.c_str());
-    const unsigned ticket = duelLookup.start();
-    ServerRequest::send(url, this, [this, ticket](const engine::HttpResponse& reply) {
-        // Given up or asked again meanwhile: this answer belongs to no screen on the stage.
-        if (!duelLookup.take(ticket)) {
-            ENGINE_LOG("=========> late lookup reply dropped");
-            return;
-        }
-        onHttpRequestCompleted(reply);
-    });
+    duelLookup.start(this, [this](const engine::HttpResponse& reply) { onHttpRequestCompleted(reply); });
 }
 
 void GameScene::onHttpRequestCompleted(const engine::HttpResponse& reply) {
-    GameApplication& state = app();
-    if (!ServerReplies::succeeded(reply)) {
-        ENGINE_LOG("=========>response fail");
-        ENGINE_LOG("error buffer: %s", reply.errorText.c_str());
-        HostServices::get().doReactiveToast(ScreenParts::text("pklianwan"));
-        networkUnable();
-        return;
-    }
-    ServerReplies::readDuelOpponent(reply, state);
-    removeWait();
+    DuelLookup::read(reply, this, {[this] { opponentFound(); }, [this] { lookupFailed(); }});
+}
+
+void GameScene::opponentFound() {
     if (getChildByTag(kResultLayerTag)) {
         engine::NotificationCenter::getInstance()->postNotification(notify::kPvpInitSuccess);
         return;
     }
+    AppState& state = ScreenParts::state();
     state.bInPVP = true;
     state.bInVS = state.bVSTimeOut = false;
     // A duel after a revenge match must not be taken for another revenge match by the result screen.
     state.bInRevenge = false;
-    engine::NotificationCenter::getInstance()->postNotification(notify::kPvpPlay);
+    notifaCallPVP(nullptr);
 }
 
-void GameScene::removeWait() {
-    WaitIndicator::remove(this);
-}
-
-void GameScene::networkUnable() {
-    removeWait();
-    app().bInInitInfo = false;
-    engine::NotificationCenter::getInstance()->postNotification(notify::kPvpInitFail);
+void GameScene::lookupFailed() {
     // After the tutorial that the versus button forced first, neither the main menu nor the result
     // screen is there to take the player back: the menu returns.
     if (!getChildByTag(kMainLayerTag) && !getChildByTag(kResultLayerTag)) notifaCallHome(nullptr);
 }
 
 void GameScene::notifaCallPVP(engine::Ref*) {
-    GameApplication& state = app();
+    AppState& state = ScreenParts::state();
     state.bInGame = true;
     removeChildByTag(kMainLayerTag, true);
     slideToStartColumn(false);
@@ -992,7 +957,7 @@ void GameScene::notifaCallPVP(engine::Ref*) {
 
 void GameScene::notifaCallPVPReplay(engine::Ref*) {
     introFromResult();
-    if (app().bInVS) {
+    if (ScreenParts::state().bInVS) {
         pRaceTimeLabel->setScale(RaceClock::kRestScale);
         pRaceTimeLabel->setColor({0, 0, 0});
         pRaceTimeLabel->setOpacity(255);
@@ -1004,24 +969,13 @@ void GameScene::initRevengeInfo(engine::Ref*) {
     // The record is already here; the indicator only flashes, as the lookup's would.
     WaitIndicator::show(this);
     if (pBgLayer) pBgLayer->removeCoin();
-    removeWait();
+    WaitIndicator::remove(this);
     getRevengeReady();
 }
 
 void GameScene::getRevengeReady() {
-    GameApplication& state = app();
-    const std::optional<RevengeRecord> record = RevengeRecord::parse(state.strEnemyInfos.get());
-    if (!record) {
-        // No opponent to play: the player stays where the host's page was opened from.
-        ENGINE_LOG("====== revenge record unusable: %s", state.strEnemyInfos.get().c_str());
-        HostServices::get().doReactive(HostServices::kEventScreenClosed);
-        HostServices::get().doReactiveToast(ScreenParts::text("revenge_unreadable"));
-        return;
-    }
-    record->store(state);
-    ENGINE_LOG("====== lv %d   gate %d strEnemyDeviceID==%s", state.iEnemyLevel, state.iEnemyTollgate,
-               state.strEnemyDeviceID.c_str());
-    engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitSuccess);
+    if (RevengeRecord::takeFromHost(ScreenParts::state()))
+        engine::NotificationCenter::getInstance()->postNotification(notify::kRevengeInitSuccess);
 }
 
 void GameScene::revengeReplay(engine::Ref*) {
@@ -1029,7 +983,7 @@ void GameScene::revengeReplay(engine::Ref*) {
 }
 
 void GameScene::introFromResult() {
-    app().bInGame = true;
+    ScreenParts::state().bInGame = true;
     Spring::initAnim();
     resetInfo();
     setSceneVisible(false);
@@ -1039,7 +993,7 @@ void GameScene::introFromResult() {
 
 void GameScene::showVersusIntro() {
     if (BeforePVPLayer* intro = BeforePVPLayer::create()) addChild(intro, kScreenZ, kBeforePvpTag);
-    app().bInOpenAnim = false;
+    ScreenParts::state().bInOpenAnim = false;
 }
 
 } // namespace game

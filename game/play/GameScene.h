@@ -4,7 +4,7 @@
 #include "engine/base/Point.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
-#include "game/online/ReplyTicket.h"
+#include "game/online/DuelLookup.h"
 #include "game/play/CourseData.h"
 
 namespace engine {
@@ -105,8 +105,10 @@ public:
     void checkHit();
     void checkCoin();
     void receiveCoinMSG(engine::Ref* sender);
-    void updateScore(engine::Ref* sender);
-    void updateScore() { updateScore(nullptr); }
+    // "update_score": the hero's count to updateScore.
+    void receiveScoreMSG(engine::Ref* sender);
+    // The score labels (the player's, and in a duel the opponent's as it is caught up) and the task count.
+    void updateScore(int count);
     void updateCoin();
     void getNextInfo();
     void resetAllInfo();
@@ -114,20 +116,19 @@ public:
     void setHeroMoveX();
 
     // ---- online modes ----
-    // "tag_pvp_initinfo": the waiting indicator, then the opponent lookup for the player's level. Only the
-    // latest lookup's reply is used, and none once home was pressed meanwhile.
+    // "tag_pvp_initinfo": the opponent lookup (DuelLookup). Only the latest lookup's reply is used, and
+    // none once home was pressed meanwhile.
     void initPkInfo(engine::Ref* sender);
-    // The lookup's reply: the opponent, then the intro (or the result screen's turn); else the toast
-    // and networkUnable.
+    // The lookup's reply (DuelLookup::read): the opponent, then the intro (or the result screen's turn,
+    // "tag_pvp_initsuccess"); else "tag_pvp_initfail", and the main menu back when nothing else is on the
+    // stage.
     void onHttpRequestCompleted(const engine::HttpResponse& reply);
-    void removeWait();
-    // The lookup failed: "tag_pvp_initfail", and the main menu back when nothing else is on the stage.
-    void networkUnable();
     // "tag_pvp_play": the main menu gives way to the versus intro.
     void notifaCallPVP(engine::Ref* sender);
     // "tag_pvp_replay": the result screen gives way to the versus intro.
     void notifaCallPVPReplay(engine::Ref* sender);
-    // "tag_revenge_initinfo": the opponent of the host's record, then "tag_revenge_initsuccess".
+    // "tag_revenge_initinfo": the opponent of the host's record (RevengeRecord::takeFromHost), then
+    // "tag_revenge_initsuccess".
     void initRevengeInfo(engine::Ref* sender);
     void getRevengeReady();
     // "tag_revenge_replay": the result screen gives way to the versus intro.
@@ -162,6 +163,8 @@ private:
     void slideToStartColumn(bool thenStart);
     // A fresh round behind a new versus intro, in place of the result screen.
     void introFromResult();
+    void opponentFound();
+    void lookupFailed();
     void showVersusIntro();
     void heroFall();
     void stopRace();
@@ -191,7 +194,7 @@ private:
     engine::Point ptHeroStart;
     float fFallLimitY = 0.0f;
     CourseData course;
-    ReplyTicket duelLookup; // the opponent lookup's reply still waited for
+    DuelLookup duelLookup;
 };
 
 } // namespace game

@@ -537,7 +537,8 @@ TEST_F(VersusLookupTest, AnOpponentFoundFromTheMenuIsShownOnTheIntro) {
     EXPECT_TRUE(app->bInPVP);
     EXPECT_FALSE(app->bInVS);
     EXPECT_FALSE(app->bInRevenge);
-    EXPECT_TRUE(posted("tag_pvp_play"));
+    EXPECT_FALSE(posted("tag_pvp_play"))
+        << "the scene goes on to the intro itself, not by a notice to itself";
     EXPECT_FALSE(posted("tag_pvp_initsuccess"));
     EXPECT_FALSE(app->bInInitInfo);
     EXPECT_EQ(menu(), nullptr);
