@@ -8,8 +8,9 @@
 // goal's figure is also given as a share of it (..._of_goal): below 1 holds.
 //
 // BotSession/headless draws into the offscreen software surface; BotSession/window into a real window
-// with SDL's accelerated renderer (software GL under Xvfb), skipped where no display is set. Both
-// median of 7: run one with --benchmark_filter=BotSession/headless.
+// with SDL's accelerated renderer (software GL under Xvfb), skipped where no display is set, and without
+// waiting for the display's refresh (SDL_RENDER_VSYNC=0), so that its times are the frames' own, as
+// headless. Both median of 7: run one with --benchmark_filter=BotSession/headless.
 
 #include "bench/support/LaunchedProgram.h"
 
@@ -50,6 +51,7 @@ void BotSession(benchmark::State& state, bool window) {
         state.SkipWithError("no display (DISPLAY unset): run under Xvfb for the window's figures");
         return;
     }
+    if (window) ::setenv("SDL_RENDER_VSYNC", "0", 1);
     for (auto _ : state) {
         const benchsupport::BenchDataDir dir;
         const std::string times = dir.path() + "/frame-times.txt";
