@@ -27,11 +27,7 @@
 #include "game/menus/MainLayer.h"
 #include "game/online/BeforePVPLayer.h"
 #include "game/online/DuelLookup.h"
-#include "game/online/RaceClock.h"
-#include "game/online/RaceProgress.h"
 #include "game/online/RevengeRecord.h"
-#include "game/online/ServerRequest.h"
-#include "game/online/ServerUrls.h"
 #include "game/online/WaitIndicator.h"
 #include "game/play/GameBgLayer.h"
 #include "game/play/Spring.h"
@@ -41,7 +37,6 @@
 #include "game/progress/ResultLayer.h"
 #include "game/progress/TaskChain.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -50,9 +45,6 @@ namespace game {
 int GameScene::iHelpIndex = 0;
 
 namespace {
-
-constexpr float kRaceTimerGap = 200.0f;   // from the score panel's right edge
-constexpr float kRaceTimerMargin = 16.0f; // from the window's right edge at the top of the pulse
 
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
@@ -231,16 +223,8 @@ void GameScene::initSprite() {
     score->setPosition(panel.width / 2, panel.height / 2);
     scorePanel->addChild(score, 0, kScoreLabelTag);
 
-    pRaceTimeLabel = engine::LabelBMFont::create("00:00", font("font_8.fnt"));
-    pRaceTimeLabel->setScale(RaceClock::kRestScale);
-    // At the top of its red pulse the label is at full size; it must not run off the window there.
-    const float timerRoom =
-        size.width - pRaceTimeLabel->getContentSize().width * RaceClock::kPulseScale / 2 - kRaceTimerMargin;
-    pRaceTimeLabel->setPosition(
-        std::min(scorePanel->getPosition().x + panel.width / 2 + kRaceTimerGap, timerRoom),
-        scorePanel->getPosition().y);
-    pRaceTimeLabel->setVisible(false);
-    addChild(pRaceTimeLabel, 3);
+    raceRound.addClock(this, scorePanel,
+                       {[this] { unschedule(&GameScene::update); }, [this] { endRound(); }});
 
     engine::Sprite* coinPanel = ScreenParts::picture("common/score_bg.png");
     coinPanel->setOpacity(0);
@@ -366,9 +350,7 @@ void GameScene::setSceneVisible(bool v) {
         getChildByTag(kScorePanelTag)->setVisible(v);
         getChildByTag(kCoinPanelTag)->setVisible(v && !state.bInVS);
     }
-    pRaceTimeLabel->setVisible(false);
-    pRaceTimeLabel->setColor({0, 0, 0});
-    pRaceTimeLabel->setOpacity(255);
+    raceRound.hideClock();
     if (pBgLayer) pBgLayer->setLayersVisible(v);
 }
 
@@ -454,9 +436,7 @@ void GameScene::moveBeforeStart() {
     setSceneVisible(true);
     bReady = true;
     if (state.bInVS) {
-        RaceClock::start(pRaceTimeLabel, iRaceTime);
-        schedule(&GameScene::updateVS, RaceClock::kTick);
-        startRaceProgress();
+        raceRound.start();
         if (pBgLayer) pBgLayer->removeCoin();
         ENGINE_LOG("=====race start===");
     }
@@ -510,7 +490,7 @@ void GameScene::notifaCallHome(engine::Ref*) {
 }
 
 void GameScene::resetInfo() {
-    removeRaceProgress();
+    raceRound.removeProgress();
     resetAllInfo();
     fResultDelay = 0.0f;
     bStarted = bFalling = false;
@@ -523,25 +503,8 @@ void GameScene::resetInfo() {
 }
 
 void GameScene::gameover() {
-    if (RaceProgress* race = raceProgress()) race->finish();
+    raceRound.finish();
     Hero::getInstance()->showDie();
-    endRound();
-}
-
-void GameScene::updateVS(float) {
-    if (RaceClock::tick(pRaceTimeLabel, iRaceTime)) return;
-    AppState& state = ScreenParts::state();
-    unschedule(&GameScene::updateVS);
-    if (RaceProgress* race = raceProgress()) race->finish();
-    state.bVSTimeOut = true;
-    state.bDie = true;
-    // The hero falls where he is; the round's loop stops with him and the game over follows a second later.
-    unschedule(&GameScene::update);
-    Hero::getInstance()->showDie();
-    scheduleOnce(&GameScene::raceTimeOver, kRaceOverDelay);
-}
-
-void GameScene::raceTimeOver(float) {
     endRound();
 }
 
@@ -681,33 +644,8 @@ void GameScene::keyBackClicked() {
     }
     ENGINE_LOG("----====inGame==%d", state.bInVS ? 1 : 0);
     notifaCallHome(nullptr);
-    if (state.bInVS) {
-        stopRace();
-        // A forfeit: nobody waits for its answer.
-        ServerRequest::send(ServerUrls::raceResult(0, 0), nullptr, nullptr);
-    }
+    if (state.bInVS) raceRound.forfeit();
     if (state.bInRevenge) ENGINE_LOG("========= binRevenge");
-}
-
-void GameScene::startRaceProgress() {
-    removeRaceProgress();
-    RaceProgress* race = RaceProgress::create();
-    // Across the score panel from the clock.
-    race->setPosition(visibleSize().width - pRaceTimeLabel->getPositionX(), pRaceTimeLabel->getPositionY());
-    addChild(race, RaceProgress::kZ, RaceProgress::kTag);
-}
-
-RaceProgress* GameScene::raceProgress() const {
-    return dynamic_cast<RaceProgress*>(getChildByTag(RaceProgress::kTag));
-}
-
-void GameScene::removeRaceProgress() {
-    if (RaceProgress* race = raceProgress()) removeChild(race, true);
-}
-
-void GameScene::stopRace() {
-    unschedule(&GameScene::updateVS);
-    pRaceTimeLabel->stopAllActions();
 }
 
 // ---- round loop ----
@@ -721,10 +659,7 @@ void GameScene::update(float) {
         bFalling = true;
         checkHit();
         if (hero->isDie()) {
-            if (state.bInVS && iRaceTime > 0) {
-                state.bVSTimeOut = false;
-                stopRace();
-            }
+            raceRound.heroDied();
             gameover();
             return;
         }
@@ -749,10 +684,7 @@ void GameScene::update(float) {
                 hero->setPositionY(hero->getPositionY() + hero->getVec());
                 if (hero->getPositionY() <= fFallLimitY) {
                     state.bDie = true;
-                    if (state.bInVS && iRaceTime > 0) {
-                        state.bVSTimeOut = false;
-                        stopRace();
-                    }
+                    raceRound.heroDied();
                     gameover();
                     return;
                 }
@@ -838,7 +770,7 @@ void GameScene::updateScore(int count) {
     TaskChain::countScore(state, count);
     if (!inDuel()) {
         setLabel(getChildByTag(kScorePanelTag)->getChildByTag(kScoreLabelTag), count);
-        if (RaceProgress* race = raceProgress()) race->setScore(count);
+        raceRound.setScore(count);
         if (bCoinPending) {
             bCoinPending = false;
             updateCoin();
@@ -958,9 +890,7 @@ void GameScene::notifaCallPVP(engine::Ref*) {
 void GameScene::notifaCallPVPReplay(engine::Ref*) {
     introFromResult();
     if (ScreenParts::state().bInVS) {
-        pRaceTimeLabel->setScale(RaceClock::kRestScale);
-        pRaceTimeLabel->setColor({0, 0, 0});
-        pRaceTimeLabel->setOpacity(255);
+        raceRound.restClock();
         ENGINE_LOG("===重玩vs===");
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 #include "game/online/DuelLookup.h"
+#include "game/online/RaceRound.h"
 #include "game/play/CourseData.h"
 
 namespace engine {
@@ -19,7 +20,6 @@ class Sprite;
 namespace game {
 
 class GameBgLayer;
-class RaceProgress;
 
 // The one scene that stays on the stage for the whole run: it owns the play field (tag 100), the hero and
 // the head-up display, loads and unloads the shared sprite sheets and armatures, adds and removes every
@@ -49,7 +49,6 @@ public:
     static constexpr int kResultLayerTag = 3000;
     static constexpr int kScreenZ = 100;
     static constexpr float kResultDelay = 2.0f;
-    static constexpr float kRaceOverDelay = 1.0f;
     static constexpr float kStartSlideTime = 0.2f;
     static constexpr float kHeroMoveXTime = 0.3f;
 
@@ -85,8 +84,6 @@ public:
     void resetInfo();
     // The hero's death, then the round's end.
     void gameover();
-    // The world race's clock, every second of a race: at 0 the hero dies and the round ends 1 s later.
-    void updateVS(float dt);
     // The challenge chain's round-end check; sets fResultDelay (2 s more while its banners show).
     void checkTasks();
     void showResult(float dt);
@@ -139,7 +136,7 @@ public:
     bool isStarted() const { return bStarted; }
     // The frame update is scheduled: from the start of a round to its end.
     bool isRoundRunning() const { return isScheduled(&GameScene::update); }
-    engine::LabelBMFont* getRaceTimeLabel() const { return pRaceTimeLabel; }
+    engine::LabelBMFont* getRaceTimeLabel() const { return raceRound.getClock(); }
     int getVsCourse() const { return iVsCourse; }
     float getFallLimitY() const { return fFallLimitY; }
     const engine::Point& getHeroStart() const { return ptHeroStart; }
@@ -167,19 +164,12 @@ private:
     void lookupFailed();
     void showVersusIntro();
     void heroFall();
-    void stopRace();
-    void raceTimeOver(float dt);
-    // The live race's exchange and the race panel's opponent, from the race clock's start to the next round.
-    void startRaceProgress();
-    RaceProgress* raceProgress() const;
-    void removeRaceProgress();
     // The round's end after the hero's death: tasks checked, the result screen after their delay.
     void endRound();
     engine::LabelBMFont* scoreLabel(int panelTag) const;
     void showTextOn(int panelTag, int labelTag, int value) const;
 
-    GameBgLayer* pBgLayer = nullptr;               // child
-    engine::LabelBMFont* pRaceTimeLabel = nullptr; // child
+    GameBgLayer* pBgLayer = nullptr; // child
     bool bReady = false;
     bool bStarted = false;
     bool bCoinPending = false;
@@ -188,13 +178,13 @@ private:
     engine::RefPtr<engine::Action> pHandPoint; // the tutorial hand's pointing; null without its frames
     int iEnemyShown = 0;
     int iVsCourse = 0;
-    int iRaceTime = 0;
     float fResultDelay = 0.0f;
     engine::Point ptSpringStart;
     engine::Point ptHeroStart;
     float fFallLimitY = 0.0f;
     CourseData course;
     DuelLookup duelLookup;
+    RaceRound raceRound;
 };
 
 } // namespace game
