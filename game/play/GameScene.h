@@ -163,7 +163,6 @@ private:
     void opponentFound();
     void lookupFailed();
     void showVersusIntro();
-    void heroFall();
     // The round's end after the hero's death: tasks checked, the result screen after their delay.
     void endRound();
     engine::LabelBMFont* scoreLabel(int panelTag) const;
