@@ -13,17 +13,25 @@ MenuItem* MenuItem::create(Callback callback) {
 
 bool MenuItem::initWithCallback(Callback callback) {
     setAnchorPoint({0.5f, 0.5f});
-    callback_ = std::move(callback);
+    replaceCallback(std::move(callback));
     return true;
+}
+
+void MenuItem::replaceCallback(Callback callback) {
+    callback_ = std::move(callback);
+    ++callbackChanges_;
 }
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
     // The callback may remove the item (and with it the last reference to it) or
-    // replace its callback.
+    // replace its callback, so it runs out of the item and is put back unless it
+    // was replaced. Moved, not copied: a copy of a bound member allocates.
     RefPtr<MenuItem> keep(this);
-    Callback callback = callback_;
+    Callback callback = std::move(callback_);
+    const unsigned changes = callbackChanges_;
     callback(this);
+    if (callbackChanges_ == changes) callback_ = std::move(callback);
 }
 
 Rect MenuItem::rect() const {

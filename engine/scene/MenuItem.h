@@ -19,12 +19,13 @@ public:
     static MenuItem* create(Callback callback);
 
     bool initWithCallback(Callback callback);
-    void setCallback(Callback callback) { callback_ = std::move(callback); }
+    void setCallback(Callback callback) { replaceCallback(std::move(callback)); }
     // A member of target called with the item as whatever sender type the handler
     // takes (Ref*, Node*, MenuItem*, ...). The target is not retained: it must
     // outlive the item, as a screen owning its menu does.
     template <typename T, typename Sender> void setTarget(T* target, void (T::*handler)(Sender*)) {
-        callback_ = [target, handler](MenuItem* sender) { (target->*handler)(static_cast<Sender*>(sender)); };
+        replaceCallback(
+            [target, handler](MenuItem* sender) { (target->*handler)(static_cast<Sender*>(sender)); });
     }
 
     virtual void activate();
@@ -44,7 +45,11 @@ protected:
     MenuItem() = default;
 
 private:
+    void replaceCallback(Callback callback);
+
     Callback callback_;
+    // Counts replacements, so that activate() sees whether its callback was replaced while it ran.
+    unsigned callbackChanges_ = 0;
     bool enabled_ = true;
     bool selected_ = false;
 };

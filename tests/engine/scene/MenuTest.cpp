@@ -5,6 +5,8 @@
 #include "engine/scene/MenuItemSprite.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -115,6 +117,31 @@ TEST_F(MenuTest, CallbackMayRemoveTheMenu) {
     tap({540, 960});
     frames(2);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+// The callback runs to its end with what it holds even when it replaces itself; the item keeps it
+// for the next tap unless it was replaced, by another one or by none.
+TEST_F(MenuTest, CallbackMayReplaceItself) {
+    std::vector<std::string> calls;
+    MenuItem* plain = MenuItem::create();
+    const std::string first = "first, a text too long to be kept inside the callback's own storage";
+    plain->setCallback([&calls, first](MenuItem* sender) {
+        sender->setCallback([&calls](MenuItem*) { calls.push_back("second"); });
+        calls.push_back(first);
+    });
+    plain->activate();
+    plain->activate();
+    plain->activate();
+    EXPECT_EQ(calls, (std::vector<std::string>{first, "second", "second"}));
+
+    calls.clear();
+    plain->setCallback([&calls](MenuItem* sender) {
+        calls.push_back("once");
+        sender->setCallback(nullptr);
+    });
+    plain->activate();
+    plain->activate();
+    EXPECT_EQ(calls, std::vector<std::string>{"once"});
 }
 
 TEST_F(MenuTest, TargetHandlerReceivesTheItemAsItsSenderType) {
