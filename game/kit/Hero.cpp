@@ -115,6 +115,7 @@ Hero* Hero::createHeroByIndex(int n) {
 
 Hero* Hero::changeHero(int n) {
     if (m_instance != nullptr) {
+        m_instance->pNormalAnim = nullptr;
         m_instance->pTouchAnim = nullptr;
         m_instance->pLoseAnim = nullptr;
         m_instance->pMoveAnim = nullptr;
@@ -168,6 +169,8 @@ bool Hero::initHero(int n) {
 
 void Hero::initAnims() {
     char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "hero_d_%d_", iHeroIndex);
+    pNormalAnim = CommFunc::createAnimateWithFrameName1(prefix, 8, 0.08f, true, 0);
     std::snprintf(prefix, sizeof prefix, "hero_%d_touch", iHeroIndex);
     pTouchAnim = CommFunc::createHeroTouchAnimate(prefix, 0.06f);
     pMoveAnim = CommFunc::createAnimate("move_anim", 3, 0.08f, true);
@@ -381,9 +384,9 @@ void Hero::showDownFrame() {
 }
 
 void Hero::showNormal() {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "hero_d_%d_", iHeroIndex);
-    pBody->runAction(CommFunc::createAnimateWithFrameName1(prefix, 8, 0.08f, true, 0));
+    // From its first frame again when it was already running.
+    pBody->stopAction(pNormalAnim.get());
+    pBody->runAction(pNormalAnim.get());
 }
 
 void Hero::showDie() {

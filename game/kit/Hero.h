@@ -175,6 +175,7 @@ private:
     int iCount = 0;
     engine::Sprite* pBody = nullptr;  // child
     engine::Sprite* pTrail = nullptr; // child
+    engine::RefPtr<engine::Animate> pNormalAnim;
     engine::RefPtr<engine::Animate> pTouchAnim;
     engine::RefPtr<engine::Animate> pMoveAnim;
     engine::RefPtr<engine::Animate> pLoseAnim;

@@ -43,7 +43,8 @@ public:
     static constexpr int kModalTouchPriority = engine::Menu::kDefaultTouchPriority;
     static constexpr int kMenuTouchPriority = kModalTouchPriority - 1;
 
-    static constexpr const char* kClickSound = "Music/snd_btnclick.mp3";
+    // A text made once: each click passes it as it is.
+    static inline const std::string kClickSound = "Music/snd_btnclick.mp3";
     // The tint that makes the fonts' pale fills readable on the cream panels.
     static constexpr engine::Color3B kPanelInk{110, 70, 35};
 };

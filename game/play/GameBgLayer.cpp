@@ -63,8 +63,9 @@ constexpr float kHelpBottomBar = 300.0f;
 constexpr float kHelpStartY = 140.0f;
 constexpr float kHelpTitleScale = 1.2f;
 constexpr const char* kHelpFont = "font_2.fnt";
-constexpr const char* kStartButton = "playerInfo/btn_play.png";
-constexpr const char* kHelpSprings = "spring/springs0.png";
+// Texts made once: leaving the tutorial lets these go without making them anew.
+const std::string kStartButton = "playerInfo/btn_play.png";
+const std::string kHelpSprings = "spring/springs0.png";
 
 engine::Size visibleSize() {
     return engine::Director::getInstance()->getVisibleSize();
@@ -164,9 +165,10 @@ void GameBgLayer::addExtraPicture() {
 
 void GameBgLayer::initBg() {
     const int slot = themeSlot();
+    nameThemePictures(slot);
     const float scale = pictureScale();
-    engine::Sprite* a = pictureOrEmpty(farPicture(slot));
-    engine::Sprite* b = pictureOrEmpty(farPicture(slot));
+    engine::Sprite* a = pictureOrEmpty(strFarPicture);
+    engine::Sprite* b = pictureOrEmpty(strFarPicture);
     for (engine::Sprite* far : {a, b}) {
         far->setAnchorPoint({0.0f, 1.0f});
         far->setScale(scale);
@@ -177,8 +179,8 @@ void GameBgLayer::initBg() {
     addChild(b, kFarZ, kFarBTag);
     if (slot == kExtraThemeSlot) addExtraPicture();
 
-    engine::Sprite* c = pictureOrEmpty(nearPicture(slot));
-    engine::Sprite* d = pictureOrEmpty(nearPicture(slot));
+    engine::Sprite* c = pictureOrEmpty(strNearPicture);
+    engine::Sprite* d = pictureOrEmpty(strNearPicture);
     for (engine::Sprite* strip : {c, d}) {
         strip->setAnchorPoint({0.0f, 0.0f});
         strip->setScale(scale);
@@ -199,6 +201,12 @@ void GameBgLayer::playThemeMusic() {
                                   ? static_cast<std::size_t>(slot)
                                   : 0;
     if (SoundManager* manager = ScreenParts::sound()) manager->playBgMusic(SoundManager::MUSIC_FILES[index]);
+}
+
+void GameBgLayer::nameThemePictures(int slot) {
+    iNamedSlot = slot;
+    strFarPicture = farPicture(slot);
+    strNearPicture = nearPicture(slot);
 }
 
 void GameBgLayer::placeCopies() {
@@ -259,10 +267,11 @@ void GameBgLayer::reset() {
         // The rectangle follows the picture, so a theme with other sizes shows whole.
         target->setTextureRect(texture ? engine::Rect({}, texture->getContentSize()) : engine::Rect());
     };
-    retexture(sprite(kFarATag), farPicture(slot));
-    retexture(sprite(kFarBTag), farPicture(slot));
-    retexture(sprite(kNearCTag), nearPicture(slot));
-    retexture(sprite(kNearDTag), nearPicture(slot));
+    if (slot != iNamedSlot) nameThemePictures(slot);
+    retexture(sprite(kFarATag), strFarPicture);
+    retexture(sprite(kFarBTag), strFarPicture);
+    retexture(sprite(kNearCTag), strNearPicture);
+    retexture(sprite(kNearDTag), strNearPicture);
 
     removePaopao();
     createPaopao();

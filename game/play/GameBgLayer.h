@@ -93,6 +93,7 @@ private:
     void initBg();
     void addExtraPicture();
     void playThemeMusic();
+    void nameThemePictures(int slot);
     void moveBg();
     void updateMove(float dt);
     void createPaopao();
@@ -105,6 +106,10 @@ private:
 
     bool bBgMoving = false;
     int iPicturesTheme = 0; // the theme whose pictures the field last showed
+    // The far and near pictures' names for slot iNamedSlot, so that a round in the same theme names none.
+    int iNamedSlot = 0;
+    std::string strFarPicture;
+    std::string strNearPicture;
     bool bHelpPlayable = false;
     WallLayer* pWallLayer = nullptr;     // child
     SpringLayer* pSpringLayer = nullptr; // child

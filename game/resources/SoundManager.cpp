@@ -70,11 +70,12 @@ void SoundManager::setMusicEnabled(bool enabled) {
 }
 
 void SoundManager::playBgMusic(const char* file) {
+    // Kept first and handed on as kept: a name no longer than the last one allocates nothing.
+    pszCurMusic = file;
     if (bMusicEnabled) {
         bMusicStarted = true;
-        audio().playBackgroundMusic(file, true);
+        audio().playBackgroundMusic(pszCurMusic, true);
     }
-    pszCurMusic = file;
 }
 
 void SoundManager::pauseBgMusic() {

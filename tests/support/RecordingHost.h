@@ -10,6 +10,9 @@ namespace testsupport {
 // A host for tests: every call as one line, "doReactive 2002", "doRanking 12 name", ...
 class RecordingHost final : public game::HostServices {
 public:
+    // Room for a test's calls up front: recording one in a frame a test measures allocates nothing.
+    RecordingHost() { calls.reserve(256); }
+
     std::string getUDID() override { return udid; }
     std::string getAPPKEY() override { return appKey; }
     void doReactive(int code) override { add("doReactive " + std::to_string(code)); }

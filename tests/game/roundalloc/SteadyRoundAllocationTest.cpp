@@ -254,7 +254,8 @@ TEST_P(DrawnRoundTest, EveryFrameOfARoundAllocatesNothing) {
 // The forced tutorial, from its first frame into the round it leads to: the hero crossing by itself, the
 // hand pointing each time it comes up, the tap on the help's start button, then the round's first ten
 // seconds (or until the hero, untapped, falls). The tap's frame, which takes the tutorial's bars and
-// springs down and puts the round's walls and springs up, is held to a few allocations.
+// springs down and puts the round's walls and springs up, allocates nothing either: what it shows was
+// built with the scene and is shown again.
 TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
     engine::HttpClient::getInstance().cancelAll();
     app->bInHelp = true;
@@ -283,10 +284,7 @@ TEST_F(GameSceneTest, TutorialFramesAllocateNothing) {
     EXPECT_GE(shows, 3) << "the hand came up again";
     const engine::Node* start = field->getChildByTag(game::GameBgLayer::kHelpMenuTag)
                                     ->getChildByTag(game::GameBgLayer::kHelpStartTag);
-    // The walls' look and the springs' animations of the round are built once and shown again (508
-    // allocations when they were built anew twice); left: the texts of the theme's music and pictures, the
-    // hero's standing animation and the menu item's callback copied as it is called.
-    EXPECT_LT(measured([&] { tapAt(start->getParent()->convertToWorldSpace(start->getPosition())); }), 40)
+    EXPECT_EQ(measured([&] { tapAt(start->getParent()->convertToWorldSpace(start->getPosition())); }), 0)
         << "the tap that leaves the tutorial";
     ASSERT_FALSE(app->bInHelp);
     ASSERT_TRUE(scene->isRoundRunning());
