@@ -7,22 +7,18 @@ namespace engine {
 
 // Owning handle for a Ref-counted object: it retains what it holds and releases it when it lets go, so a
 // field that keeps an object beyond the current call can neither leak nor dangle.
-template <typename T>
-class RefPtr {
+template <typename T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     RefPtr(T* object) : object_(object) { retainHeld(); }
     RefPtr(const RefPtr& other) : object_(other.object_) { retainHeld(); }
     RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-    template <typename U>
-    RefPtr(const RefPtr<U>& other) : object_(other.get()) {
-        retainHeld();
-    }
+    template <typename U> RefPtr(const RefPtr<U>& other) : object_(other.get()) { retainHeld(); }
     ~RefPtr() { releaseHeld(); }
 
     RefPtr& operator=(const RefPtr& other) {
-        reset(other.object_);
+        if (this != &other) reset(other.object_);
         return *this;
     }
     RefPtr& operator=(RefPtr&& other) noexcept {

@@ -18,8 +18,9 @@ void Sha1::start() {
 void Sha1::compress(const std::uint8_t* block) {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i) {
-        w[i] = (std::uint32_t{block[4 * i]} << 24) | (std::uint32_t{block[4 * i + 1]} << 16) |
-               (std::uint32_t{block[4 * i + 2]} << 8) | std::uint32_t{block[4 * i + 3]};
+        const std::uint8_t* word = block + static_cast<std::ptrdiff_t>(4) * i;
+        w[i] = (std::uint32_t{word[0]} << 24) | (std::uint32_t{word[1]} << 16) |
+               (std::uint32_t{word[2]} << 8) | std::uint32_t{word[3]};
     }
     for (int i = 16; i < 80; ++i)
         w[i] = std::rotl(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);

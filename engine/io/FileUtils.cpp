@@ -49,7 +49,7 @@ FileUtils& FileUtils::getInstance() {
 
 FileUtils::FileUtils() : assetsRoot_(absoluteDirectory(".")), searchPaths_{""} {}
 
-void FileUtils::setAssetsRoot(std::string directory) {
+void FileUtils::setAssetsRoot(const std::string& directory) {
     std::string root = absoluteDirectory(directory);
     std::lock_guard<std::mutex> lock(mutex_);
     assetsRoot_ = std::move(root);
@@ -143,7 +143,7 @@ std::string FileUtils::findCaseVariant(std::string_view name) const {
         std::error_code error;
         for (std::filesystem::directory_iterator it(wanted.parent_path(), error), end; !error && it != end;
              it.increment(error)) {
-            const std::string other = it->path().filename().string();
+            std::string other = it->path().filename().string();
             if (other != leaf && lower(other) == lower(leaf) && isRegularFile(it->path().string()))
                 return other;
         }
@@ -157,7 +157,7 @@ bool FileUtils::isFileExist(std::string_view name) const {
     return openPath(fullPathForFilename(name)) != nullptr;
 }
 
-void FileUtils::setWritablePath(std::string directory) {
+void FileUtils::setWritablePath(const std::string& directory) {
     std::string path = absoluteDirectory(directory);
     std::lock_guard<std::mutex> lock(mutex_);
     writablePath_ = std::move(path);

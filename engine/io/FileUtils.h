@@ -53,7 +53,7 @@ public:
 
     // Folder that relative search paths start from; default: the current directory. With a provider
     // installed it only names the provider's assets: "ROOT/Data/x.plist" is its "Data/x.plist".
-    void setAssetsRoot(std::string directory);
+    void setAssetsRoot(const std::string& directory);
     std::string getAssetsRoot() const;
     // Serves the paths below the assets root (shared with the caller); null: the root's own files.
     void setAssetProvider(std::shared_ptr<AssetProvider> provider);
@@ -79,7 +79,7 @@ public:
 
     // Directory for settings and copies made at run time, always ending in "/", created when missing.
     // Default: $XDG_DATA_HOME/skylarken/, else $HOME/.local/share/skylarken/, else ./data/.
-    void setWritablePath(std::string directory);
+    void setWritablePath(const std::string& directory);
     std::string getWritablePath() const;
 
     // The asset found for the name (along the search paths; an absolute name as it is), opened for reads

@@ -82,7 +82,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    static constexpr std::size_t kSnapshotRoom = 16 * 1024;
+    static constexpr std::size_t kSnapshotRoom = std::size_t{16} * 1024;
     std::string snapshot_; // this thread's, serialized into
     std::string pending_;  // the latest snapshot handed over, while hasPending_
     bool hasPending_ = false;

@@ -115,6 +115,7 @@ void ActionManager::compact() {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    // NOLINTNEXTLINE(modernize-loop-convert): a step may grow the list; an index survives that
     for (std::size_t i = 0, n = entries_.size(); i < n; ++i) {
         if (entries_[i].dead || entries_[i].paused) continue;
         // Copies: a step may append entries and move the list.

@@ -45,6 +45,7 @@ void KeypadDispatcher::dispatchMenuClicked() {
 void KeypadDispatcher::dispatch(void (KeypadDelegate::*key)()) {
     ++dispatching_;
     // Entries added during the walk lie beyond its end; the list is indexed, never held by reference.
+    // NOLINTNEXTLINE(modernize-loop-convert): a handler may grow the list; an index survives that
     for (std::size_t i = 0, n = entries_.size(); i < n; ++i) {
         if (entries_[i].dead) continue;
         KeypadDelegate* delegate = entries_[i].delegate;

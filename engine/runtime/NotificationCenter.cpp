@@ -62,6 +62,7 @@ void NotificationCenter::compact() {
 void NotificationCenter::postNotification(std::string_view name, Ref* object) {
     ++posting_;
     // Observers are held by pointer, so additions during a handler never move the one running.
+    // NOLINTNEXTLINE(modernize-loop-convert): a handler may grow the list; an index survives that
     for (std::size_t i = 0, n = observers_.size(); i < n; ++i) {
         Observer& observer = *observers_[i];
         if (observer.dead || observer.name != name) continue;

@@ -192,6 +192,7 @@ void Scheduler::update(float dt) {
     const std::size_t timerCount = timers_.size();
 
     // Entries are held by pointer, so the lists may grow during a callback without moving a running one.
+    // NOLINTNEXTLINE(modernize-loop-convert): a callback may grow the list; an index survives that
     for (std::size_t i = 0, n = updates_.size(); i < n; ++i) {
         Entry& entry = *updates_[i];
         if (!entry.dead && !entry.paused) call(entry, dt);

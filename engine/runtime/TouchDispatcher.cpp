@@ -128,6 +128,7 @@ void TouchDispatcher::touchBegan(int id, const Point& location) {
     touches_.push_back(touch);
 
     ++dispatching_;
+    // NOLINTNEXTLINE(modernize-loop-convert): a handler may grow the list; an index survives that
     for (std::size_t i = 0; i < handlers_.size(); ++i) {
         Handler& handler = *handlers_[i];
         if (handler.dead) continue;
@@ -167,6 +168,7 @@ void TouchDispatcher::dispatchFollowUp(int id, const Point& location, Phase phas
     }
 
     ++dispatching_;
+    // NOLINTNEXTLINE(modernize-loop-convert): a handler may grow the list; an index survives that
     for (std::size_t i = 0; i < handlers_.size(); ++i) {
         Handler& handler = *handlers_[i];
         if (handler.dead) continue;

@@ -273,6 +273,7 @@ void Node::onEnter() {
     unsigned version;
     do {
         version = childrenVersion_;
+        // NOLINTNEXTLINE(modernize-loop-convert): a child may add children; an index survives that
         for (std::size_t i = 0; i < children_.size(); ++i) {
             Node* child = children_[i];
             if (child->running_) continue;
@@ -283,6 +284,7 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    // NOLINTNEXTLINE(modernize-loop-convert): a child may add children; an index survives that
     for (std::size_t i = 0; i < children_.size(); ++i) {
         RefPtr<Node> keep(children_[i]);
         keep->onEnterTransitionDidFinish();
@@ -290,6 +292,7 @@ void Node::onEnterTransitionDidFinish() {
 }
 
 void Node::onExitTransitionDidStart() {
+    // NOLINTNEXTLINE(modernize-loop-convert): a child may add children; an index survives that
     for (std::size_t i = 0; i < children_.size(); ++i) {
         RefPtr<Node> keep(children_[i]);
         keep->onExitTransitionDidStart();
@@ -302,6 +305,7 @@ void Node::onExit() {
     unsigned version;
     do {
         version = childrenVersion_;
+        // NOLINTNEXTLINE(modernize-loop-convert): a child may add children; an index survives that
         for (std::size_t i = 0; i < children_.size(); ++i) {
             Node* child = children_[i];
             if (!child->running_) continue;
@@ -314,6 +318,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
+    // NOLINTNEXTLINE(modernize-loop-convert): a child may add children; an index survives that
     for (std::size_t i = 0; i < children_.size(); ++i) {
         RefPtr<Node> keep(children_[i]);
         keep->cleanup();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct _Mix_Music;
+struct _Mix_Music; // NOLINT(bugprone-reserved-identifier): SDL_mixer's own tag, declared to keep SDL out
 struct Mix_Chunk;
 
 namespace engine {

@@ -153,7 +153,8 @@ TextRasterizer::Bitmap SdlTextRasterizer::rasterize(const Request& request) {
         for (int row = 0; row < p.surface->h; ++row) {
             const int y = top + row;
             if (y < 0 || y >= bitmap.height) continue;
-            const auto* src = static_cast<const std::uint8_t*>(p.surface->pixels) + row * p.surface->pitch;
+            const auto* src = static_cast<const std::uint8_t*>(p.surface->pixels) +
+                              static_cast<std::ptrdiff_t>(row) * p.surface->pitch;
             for (int col = 0; col < p.surface->w; ++col) {
                 const int x = shift + p.x + col;
                 if (x < 0 || x >= bitmap.width) continue;
@@ -162,7 +163,8 @@ TextRasterizer::Bitmap SdlTextRasterizer::rasterize(const Request& request) {
                                   static_cast<std::size_t>(x)) *
                                  4];
                 // Pieces never overlap much; keep the stronger coverage where they touch.
-                if (src[col * 4 + 3] >= dst[3]) std::memcpy(dst, src + col * 4, 4);
+                const std::uint8_t* pixel = src + static_cast<std::ptrdiff_t>(col) * 4;
+                if (pixel[3] >= dst[3]) std::memcpy(dst, pixel, 4);
             }
         }
         SDL_FreeSurface(p.surface);

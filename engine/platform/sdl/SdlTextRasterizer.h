@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-struct _TTF_Font;
+struct _TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own tag, declared to keep SDL out
 
 namespace engine {
 
