@@ -215,6 +215,7 @@ namespace {
 // Once through the cached frames "<prefix><number>.png" for each number, delay seconds each.
 engine::Animate* animateNumbered(const std::string& prefix, const std::vector<int>& numbers, float delay) {
     std::vector<std::string> names;
+    names.reserve(numbers.size());
     for (int number : numbers)
         names.push_back(prefix + std::to_string(number) + ".png");
     return animateFrames(names, delay, false, false);

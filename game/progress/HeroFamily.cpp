@@ -205,14 +205,15 @@ void HeroFamily::initMenu() {
         const bool unlocked = evaluateUnlock(row, level, taskIndex);
         HeroSprite* card = HeroSprite::create(p, !unlocked, row.type, row.need);
         if (card != nullptr) {
+            const int cardRow = p / 2; // two cards a row
             if (p % 2 == 1) {
                 card->setAnchorPoint({0.0f, 0.5f});
                 card->setPosition(W / 2.0f + offset,
-                                  contentHeight - pitch * (static_cast<float>((p - 1) / 2) + 0.5f));
+                                  contentHeight - pitch * (static_cast<float>(cardRow) + 0.5f));
             } else {
                 card->setAnchorPoint({1.0f, 0.5f});
                 card->setPosition(W / 2.0f - offset,
-                                  contentHeight - pitch * (static_cast<float>(p / 2) + 0.5f));
+                                  contentHeight - pitch * (static_cast<float>(cardRow) + 0.5f));
             }
             container->addChild(card, 0, p);
         }

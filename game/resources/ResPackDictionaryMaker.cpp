@@ -7,10 +7,10 @@
 
 namespace game {
 
-engine::RefPtr<engine::Value> ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::string buffer) {
+engine::RefPtr<engine::Value>
+ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::string_view buffer) {
     if (buffer.empty()) return nullptr;
-    std::string_view document(buffer);
-    document = document.substr(0, document.find('\0'));
+    const std::string_view document = buffer.substr(0, buffer.find('\0'));
     engine::RefPtr<engine::Value> root = engine::PlistReader::parse(document, "RES_INFO");
     if (root && !root->isDictionary()) {
         ENGINE_LOG("res : the index is not a dictionary");

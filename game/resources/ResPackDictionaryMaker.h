@@ -3,7 +3,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/data/Value.h"
 
-#include <string>
+#include <string_view>
 
 namespace game {
 
@@ -13,8 +13,8 @@ namespace game {
 class ResPackDictionaryMaker {
 public:
     // The root dictionary, or null for an empty buffer, a malformed document or another kind of root.
-    // The text ends at the first zero byte. Takes the buffer and frees it.
-    static engine::RefPtr<engine::Value> dictionaryWithContentsOfBuffer(std::string buffer);
+    // The text ends at the first zero byte.
+    static engine::RefPtr<engine::Value> dictionaryWithContentsOfBuffer(std::string_view buffer);
 };
 
 } // namespace game

@@ -129,7 +129,7 @@ void ResPackMgr::init() {
         indexDigest = engine::Sha1::hexDigest(*text);
         indexDigest_ = indexDigest;
         if (std::optional<std::string> decoded = engine::Base64::decode(*text)) {
-            m_pResInfo = ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::move(*decoded));
+            m_pResInfo = ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(*decoded);
             if (m_pResInfo && m_pResInfo->size() == 0) m_pResInfo = nullptr;
             if (!m_pResInfo) problem_ = std::string(kIndexName) + " holds no entries";
         } else {

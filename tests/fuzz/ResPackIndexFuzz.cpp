@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!decoded) return 0;
         text = std::move(*decoded);
     }
-    auto index = game::ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::move(text));
+    auto index = game::ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(text);
     if (!index) return 0;
     for (const auto& [name, value] : index->entries()) {
         auto entry = game::ResPackMgr::parseEntry(value->text(), blobSize);
