@@ -359,7 +359,8 @@ std::string AssetViewer::showParticles() {
     particles_ = system;
     const engine::ParticleConfig& config = system->getEmitter()->getConfig();
     std::string duration = "endless";
-    burst_ = config.duration == engine::ParticleConfig::kEndless && config.life + config.lifeVariance < kBurstRestart;
+    burst_ = config.duration == engine::ParticleConfig::kEndless &&
+             config.life + config.lifeVariance < kBurstRestart;
     if (burst_) {
         duration = "a burst, shown again every second";
     } else if (config.duration != engine::ParticleConfig::kEndless) {
@@ -406,8 +407,9 @@ std::string AssetViewer::showArmatures(const std::string& bytes) {
         const float scale =
             std::min({1.0f, bounds.isEmpty() ? 1.0f : (cell.width - kGap) / bounds.size.width,
                       bounds.isEmpty() ? 1.0f : (cell.height - labelHeight - kGap) / bounds.size.height});
+        const std::size_t row = i / columns;
         const float left = kArea.getMinX() + cell.width * static_cast<float>(i % columns);
-        const float top = kArea.getMaxY() - cell.height * static_cast<float>(i / columns);
+        const float top = kArea.getMaxY() - cell.height * static_cast<float>(row);
         const Point centre{left + cell.width / 2, top - (cell.height - labelHeight) / 2};
         armature->setScale(scale);
         armature->setPosition(centre.x - bounds.getMidX() * scale, centre.y - bounds.getMidY() * scale);

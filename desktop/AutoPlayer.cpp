@@ -278,9 +278,10 @@ std::optional<engine::Point> AutoPlayer::playRound() {
     const float g = hero->getGravity();
     int best = -1, bestAny = -1;
     float bestError = 1e9f, bestAnyError = 1e9f;
+    constexpr int middleTestFrame = kTestFrames / 2;
     for (int j = 0; j < 240 && y >= startY; ++j) {
         const float ty = y;
-        const float ahead = static_cast<float>(j + kFramesToTest + kTestFrames / 2);
+        const float ahead = static_cast<float>(j + kFramesToTest + middleTestFrame);
         float lo = low + lowSpeed * ahead;
         float hi = high + highSpeed * ahead;
         // A sliding opening turns back at the top of the screen and at its lowest place, as one learns by

@@ -12,7 +12,9 @@ std::int64_t integer(const SqlValue& value) {
     return number ? *number : 0;
 }
 
-int small(const SqlValue& value) { return static_cast<int>(integer(value)); }
+int small(const SqlValue& value) {
+    return static_cast<int>(integer(value));
+}
 
 std::string text(const SqlValue& value) {
     const auto* string = std::get_if<std::string>(&value);
@@ -22,70 +24,88 @@ std::string text(const SqlValue& value) {
 // Each step of the schema, in order; a store at step N gets the steps after N at start. "{id}" stands for
 // the dialect's automatically numbered key; a statement marked "{postgresql} " runs on that store only.
 const std::vector<std::vector<std::string>>& migrations() {
-    static const std::vector<std::vector<std::string>> steps = {{
-        "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, level BIGINT NOT NULL, hero BIGINT NOT "
-        "NULL, race_score BIGINT, race_badge BIGINT NOT NULL DEFAULT 0, token_hash TEXT)",
-        "CREATE TABLE news (player TEXT NOT NULL, course BIGINT NOT NULL, name TEXT NOT NULL, level BIGINT NOT "
-        "NULL, hero BIGINT NOT NULL, score BIGINT NOT NULL, is_win BIGINT NOT NULL, time BIGINT NOT NULL, "
-        "PRIMARY KEY (player, course))",
-        "CREATE INDEX news_level ON news (level)",
-        "CREATE TABLE defences (id {id}, player TEXT NOT NULL, enemy TEXT NOT NULL, name TEXT NOT NULL, level "
-        "BIGINT NOT NULL, hero BIGINT NOT NULL, course BIGINT NOT NULL, score BIGINT NOT NULL, time BIGINT NOT "
-        "NULL, unread BIGINT NOT NULL DEFAULT 1, avenged BIGINT NOT NULL DEFAULT 0, outcome BIGINT, "
-        "report_unread BIGINT NOT NULL DEFAULT 0)",
-        "CREATE INDEX defences_enemy ON defences (enemy, unread)",
-        "CREATE INDEX defences_player ON defences (player, report_unread)",
-        "CREATE INDEX defences_level ON defences (level)",
-        // One row per region, which matchmaking polls once locked (dropped in a later step).
-        "CREATE TABLE race_regions (region BIGINT PRIMARY KEY, polls BIGINT NOT NULL)",
-        "INSERT INTO race_regions (region, polls) VALUES (1, 0), (2, 0)",
-        "CREATE TABLE race_queue (player TEXT PRIMARY KEY, region BIGINT NOT NULL, name TEXT NOT NULL, hero "
-        "BIGINT NOT NULL, level BIGINT NOT NULL, polled BIGINT NOT NULL, joined BIGINT NOT NULL, partner TEXT, "
-        "partner_name TEXT, partner_region BIGINT, partner_hero BIGINT, partner_level BIGINT, partner_score "
-        "BIGINT)",
-        "CREATE INDEX race_queue_waiting ON race_queue (region, partner, joined)",
-        "CREATE INDEX race_queue_polled ON race_queue (region, polled)",
-        "CREATE TABLE race_results (id {id}, player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT NOT "
-        "NULL, level BIGINT NOT NULL, name TEXT NOT NULL, partner_name TEXT NOT NULL, score BIGINT NOT NULL, "
-        "partner_score BIGINT NOT NULL, hero BIGINT NOT NULL, partner_hero BIGINT NOT NULL, is_win BIGINT NOT "
-        "NULL, time BIGINT NOT NULL)",
-        "CREATE INDEX race_results_wins ON race_results (region, is_win)",
-        "CREATE TABLE rankings (player TEXT NOT NULL, board TEXT NOT NULL, name TEXT NOT NULL, value BIGINT NOT "
-        "NULL, time BIGINT NOT NULL, PRIMARY KEY (player, board))",
-        "CREATE INDEX rankings_board ON rankings (board, value)",
-    },
-    {
-        // Whether the player of a paired entry has been told its match: until then the entry stays.
-        "ALTER TABLE race_queue ADD COLUMN seen BIGINT NOT NULL DEFAULT 0",
-        // The pairings the server made (partner an NPC's id or a player's), each good for one result.
-        "CREATE TABLE race_pairings (player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT NOT NULL, time "
-        "BIGINT NOT NULL, PRIMARY KEY (player, partner, region))",
-        // Results from before pairings were kept were all counted.
-        "ALTER TABLE race_results ADD COLUMN counted BIGINT NOT NULL DEFAULT 1",
-    },
-    {
-        // What the duel lookup reads: the newest records of one level.
-        "CREATE INDEX news_level_time ON news (level, time)",
-        "CREATE INDEX defences_level_time ON defences (level, time)",
-        "DROP INDEX news_level",
-        "DROP INDEX defences_level",
-    },
-    {
-        // Matchmaking polls claim queue entries one by one now instead of locking their region.
-        "DROP TABLE race_regions",
-    },
-    {
-        // Each racer's latest score in its live race, one row per pairing; final once done.
-        "CREATE TABLE race_progress (player TEXT NOT NULL, partner TEXT NOT NULL, score BIGINT NOT NULL, done "
-        "BIGINT NOT NULL, time BIGINT NOT NULL, PRIMARY KEY (player, partner))",
-        "CREATE INDEX race_progress_time ON race_progress (time)",
-    },
-    {
-        // A poll changes no indexed column of its entry, and on PostgreSQL finds room for the new row
-        // version in the same page: polls then leave no dead rows for a vacuum, the page prunes them itself.
-        "DROP INDEX race_queue_polled",
-        "{postgresql} ALTER TABLE race_queue SET (fillfactor = 50)",
-    }};
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma): long statements are literals joined on purpose
+    static const std::vector<std::vector<std::string>> steps = {
+        {
+            "CREATE TABLE players (id TEXT PRIMARY KEY, name TEXT NOT NULL, level BIGINT NOT NULL, hero "
+            "BIGINT NOT "
+            "NULL, race_score BIGINT, race_badge BIGINT NOT NULL DEFAULT 0, token_hash TEXT)",
+            "CREATE TABLE news (player TEXT NOT NULL, course BIGINT NOT NULL, name TEXT NOT NULL, level "
+            "BIGINT NOT "
+            "NULL, hero BIGINT NOT NULL, score BIGINT NOT NULL, is_win BIGINT NOT NULL, time BIGINT NOT "
+            "NULL, "
+            "PRIMARY KEY (player, course))",
+            "CREATE INDEX news_level ON news (level)",
+            "CREATE TABLE defences (id {id}, player TEXT NOT NULL, enemy TEXT NOT NULL, name TEXT NOT NULL, "
+            "level "
+            "BIGINT NOT NULL, hero BIGINT NOT NULL, course BIGINT NOT NULL, score BIGINT NOT NULL, time "
+            "BIGINT NOT "
+            "NULL, unread BIGINT NOT NULL DEFAULT 1, avenged BIGINT NOT NULL DEFAULT 0, outcome BIGINT, "
+            "report_unread BIGINT NOT NULL DEFAULT 0)",
+            "CREATE INDEX defences_enemy ON defences (enemy, unread)",
+            "CREATE INDEX defences_player ON defences (player, report_unread)",
+            "CREATE INDEX defences_level ON defences (level)",
+            // One row per region, which matchmaking polls once locked (dropped in a later step).
+            "CREATE TABLE race_regions (region BIGINT PRIMARY KEY, polls BIGINT NOT NULL)",
+            "INSERT INTO race_regions (region, polls) VALUES (1, 0), (2, 0)",
+            "CREATE TABLE race_queue (player TEXT PRIMARY KEY, region BIGINT NOT NULL, name TEXT NOT NULL, "
+            "hero "
+            "BIGINT NOT NULL, level BIGINT NOT NULL, polled BIGINT NOT NULL, joined BIGINT NOT NULL, partner "
+            "TEXT, "
+            "partner_name TEXT, partner_region BIGINT, partner_hero BIGINT, partner_level BIGINT, "
+            "partner_score "
+            "BIGINT)",
+            "CREATE INDEX race_queue_waiting ON race_queue (region, partner, joined)",
+            "CREATE INDEX race_queue_polled ON race_queue (region, polled)",
+            "CREATE TABLE race_results (id {id}, player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT "
+            "NOT "
+            "NULL, level BIGINT NOT NULL, name TEXT NOT NULL, partner_name TEXT NOT NULL, score BIGINT NOT "
+            "NULL, "
+            "partner_score BIGINT NOT NULL, hero BIGINT NOT NULL, partner_hero BIGINT NOT NULL, is_win "
+            "BIGINT NOT "
+            "NULL, time BIGINT NOT NULL)",
+            "CREATE INDEX race_results_wins ON race_results (region, is_win)",
+            "CREATE TABLE rankings (player TEXT NOT NULL, board TEXT NOT NULL, name TEXT NOT NULL, value "
+            "BIGINT NOT "
+            "NULL, time BIGINT NOT NULL, PRIMARY KEY (player, board))",
+            "CREATE INDEX rankings_board ON rankings (board, value)",
+        },
+        {
+            // Whether the player of a paired entry has been told its match: until then the entry stays.
+            "ALTER TABLE race_queue ADD COLUMN seen BIGINT NOT NULL DEFAULT 0",
+            // The pairings the server made (partner an NPC's id or a player's), each good for one result.
+            "CREATE TABLE race_pairings (player TEXT NOT NULL, partner TEXT NOT NULL, region BIGINT NOT "
+            "NULL, time "
+            "BIGINT NOT NULL, PRIMARY KEY (player, partner, region))",
+            // Results from before pairings were kept were all counted.
+            "ALTER TABLE race_results ADD COLUMN counted BIGINT NOT NULL DEFAULT 1",
+        },
+        {
+            // What the duel lookup reads: the newest records of one level.
+            "CREATE INDEX news_level_time ON news (level, time)",
+            "CREATE INDEX defences_level_time ON defences (level, time)",
+            "DROP INDEX news_level",
+            "DROP INDEX defences_level",
+        },
+        {
+            // Matchmaking polls claim queue entries one by one now instead of locking their region.
+            "DROP TABLE race_regions",
+        },
+        {
+            // Each racer's latest score in its live race, one row per pairing; final once done.
+            "CREATE TABLE race_progress (player TEXT NOT NULL, partner TEXT NOT NULL, score BIGINT NOT NULL, "
+            "done "
+            "BIGINT NOT NULL, time BIGINT NOT NULL, PRIMARY KEY (player, partner))",
+            "CREATE INDEX race_progress_time ON race_progress (time)",
+        },
+        {
+            // A poll changes no indexed column of its entry, and on PostgreSQL finds room for the new row
+            // version in the same page: polls then leave no dead rows for a vacuum, the page prunes them
+            // itself.
+            "DROP INDEX race_queue_polled",
+            "{postgresql} ALTER TABLE race_queue SET (fillfactor = 50)",
+        }};
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     return steps;
 }
 
@@ -142,15 +162,17 @@ void GameStore::touchPlayer(SqlConnection& sql, const std::string& id, const std
                             int hero) {
     // Unchanged rows are left alone: a poll a second per player would otherwise write each row anew.
     sql.run("INSERT INTO players (id, name, level, hero) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
-            "name = excluded.name, level = excluded.level, hero = excluded.hero WHERE players.name <> excluded.name "
+            "name = excluded.name, level = excluded.level, hero = excluded.hero WHERE players.name <> "
+            "excluded.name "
             "OR players.level <> excluded.level OR players.hero <> excluded.hero",
             {id, name, std::int64_t{level}, std::int64_t{hero}});
 }
 
 bool GameStore::messageBadge(const std::string& id) {
-    auto rows = database_.query("SELECT EXISTS (SELECT 1 FROM defences WHERE enemy = ? AND unread = 1) OR EXISTS "
-                                "(SELECT 1 FROM defences WHERE player = ? AND report_unread = 1)",
-                                {id, id});
+    auto rows =
+        database_.query("SELECT EXISTS (SELECT 1 FROM defences WHERE enemy = ? AND unread = 1) OR EXISTS "
+                        "(SELECT 1 FROM defences WHERE player = ? AND report_unread = 1)",
+                        {id, id});
     // SQLite answers 0 or 1, PostgreSQL 'f' or 't'.
     const SqlValue& value = rows.at(0).at(0);
     return std::holds_alternative<std::int64_t>(value) ? integer(value) != 0 : text(value) == "t";
@@ -166,7 +188,8 @@ std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int lev
     // along its (level, time) index and at most limit rows of it, so a lookup reads a bounded number of rows
     // however many records there are.
     static const std::string kSql[] = {
-        "SELECT player, name, hero, level, score, course, time FROM news WHERE level = ? AND player <> ? ORDER "
+        "SELECT player, name, hero, level, score, course, time FROM news WHERE level = ? AND player <> ? "
+        "ORDER "
         "BY time DESC LIMIT ?",
         "SELECT player, name, hero, level, score, course, time FROM defences WHERE level = ? AND player <> ? "
         "ORDER BY time DESC LIMIT ?",
@@ -174,13 +197,15 @@ std::vector<DuelRecord> GameStore::duelCandidates(const std::string& id, int lev
     std::vector<DuelRecord> records;
     database_.transaction(false, [&](SqlConnection& sql) {
         records.clear();
-        for (int distance = 0; distance <= kNearLevels && static_cast<int>(records.size()) < limit; ++distance) {
+        for (int distance = 0; distance <= kNearLevels && static_cast<int>(records.size()) < limit;
+             ++distance) {
             std::vector<std::pair<std::int64_t, DuelRecord>> near;
             for (int at : {level - distance, level + distance}) {
                 for (const auto& statement : kSql) {
                     for (const auto& row : sql.run(statement, {std::int64_t{at}, id, std::int64_t{limit}})) {
-                        near.push_back({integer(row[6]), {text(row[0]), text(row[1]), small(row[2]), small(row[3]),
-                                                          small(row[4]), small(row[5])}});
+                        near.push_back({integer(row[6]),
+                                        {text(row[0]), text(row[1]), small(row[2]), small(row[3]),
+                                         small(row[4]), small(row[5])}});
                     }
                 }
                 if (distance == 0) {
@@ -211,7 +236,8 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
     std::int64_t now = now_();
     std::int64_t region = poll.region;
     auto matched = [&](const SqlRow& row) {
-        partner = RacePartner{text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]), std::nullopt};
+        partner = RacePartner{text(row[0]),  text(row[1]),  small(row[2]),
+                              small(row[3]), small(row[4]), std::nullopt};
         if (!std::holds_alternative<std::nullptr_t>(row[5])) {
             partner->score = small(row[5]);
         }
@@ -222,11 +248,12 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
     const std::vector<SqlValue> goneSince = {now - kQueueExpiryMs, now - kUnseenPairingMs};
     // Keeps the poller's entry alive and answers its match; locks the entry first, so that a pairing
     // another poll commits meanwhile is seen here and never overwritten below.
-    const std::string keep = "UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END "
-                             "WHERE player = ? AND NOT (" +
-                             gone +
-                             ") RETURNING partner, partner_name, partner_region, partner_hero, partner_level, "
-                             "partner_score";
+    const std::string keep =
+        "UPDATE race_queue SET polled = ?, seen = CASE WHEN partner IS NULL THEN 0 ELSE 1 END "
+        "WHERE player = ? AND NOT (" +
+        gone +
+        ") RETURNING partner, partner_name, partner_region, partner_hero, partner_level, "
+        "partner_score";
     const bool sweep = sweepDue(region, now);
     database_.transaction(true, [&](SqlConnection& sql) {
         partner.reset();
@@ -236,7 +263,8 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         // so any number of them (and of server processes) run side by side. Entries that are gone are
         // never paired, and a few times a second one poll of the region deletes them.
         if (sweep) {
-            sql.run("DELETE FROM race_queue WHERE player IN (SELECT player FROM race_queue WHERE region = ? AND " +
+            sql.run("DELETE FROM race_queue WHERE player IN (SELECT player FROM race_queue WHERE region = ? "
+                    "AND " +
                         gone + " LIMIT 100" + sql.skipLocked("race_queue") + ")",
                     {region, goneSince[0], goneSince[1]});
         }
@@ -249,14 +277,15 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         } else {
             mine = sql.run(keep, {now, poll.id, goneSince[0], goneSince[1]});
             if (mine.empty()) {
-                sql.run("DELETE FROM race_queue WHERE player = ? AND " + gone, {poll.id, goneSince[0], goneSince[1]});
+                sql.run("DELETE FROM race_queue WHERE player = ? AND " + gone,
+                        {poll.id, goneSince[0], goneSince[1]});
             }
         }
         if (mine.empty()) {
-            auto joined = sql.run("INSERT INTO race_queue (player, region, name, hero, level, polled, joined) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, ?) ON CONFLICT (player) DO NOTHING RETURNING player",
-                                  {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level},
-                                   now, now});
+            auto joined = sql.run(
+                "INSERT INTO race_queue (player, region, name, hero, level, polled, joined) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?) ON CONFLICT (player) DO NOTHING RETURNING player",
+                {poll.id, region, poll.name, std::int64_t{poll.hero}, std::int64_t{poll.level}, now, now});
             if (joined.empty()) {
                 // Another poll of this player's (or a pairing) came in between.
                 mine = sql.run(keep, {now, poll.id, goneSince[0], goneSince[1]});
@@ -266,12 +295,13 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
             matched(mine[0]);
             return;
         }
-        auto waiting = sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
-                               "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "
-                               "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? AND q.polled >= ? ORDER BY "
-                               "q.joined, q.player LIMIT 1" +
-                                   sql.skipLocked("q"),
-                               {poll.id, region, poll.id, now - kQueueExpiryMs});
+        auto waiting =
+            sql.run("SELECT q.player, q.name, q.region, q.hero, q.level, p.race_score, me.race_score FROM "
+                    "race_queue q LEFT JOIN players p ON p.id = q.player LEFT JOIN players me ON me.id = ? "
+                    "WHERE q.region = ? AND q.partner IS NULL AND q.player <> ? AND q.polled >= ? ORDER BY "
+                    "q.joined, q.player LIMIT 1" +
+                        sql.skipLocked("q"),
+                    {poll.id, region, poll.id, now - kQueueExpiryMs});
         if (waiting.empty()) {
             if (poll.last) {
                 sql.run("DELETE FROM race_queue WHERE player = ?", {poll.id});
@@ -282,8 +312,8 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
         const std::string pair = "UPDATE race_queue SET partner = ?, partner_name = ?, partner_region = ?, "
                                  "partner_hero = ?, partner_level = ?, partner_score = ? WHERE player = ?";
         sql.run(pair, {other[0], other[1], other[2], other[3], other[4], other[5], poll.id});
-        sql.run(pair, {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level}, other[6],
-                       other[0]});
+        sql.run(pair, {poll.id, poll.name, region, std::int64_t{poll.hero}, std::int64_t{poll.level},
+                       other[6], other[0]});
         sql.run("UPDATE race_queue SET seen = 1 WHERE player = ?", {poll.id});
         const std::string id = text(other[0]);
         remember(sql, poll.id, id, region, now);
@@ -295,18 +325,18 @@ std::optional<RacePartner> GameStore::racePoll(const RacePoll& poll) {
 
 void GameStore::remember(SqlConnection& sql, const std::string& id, const std::string& partnerId,
                          std::int64_t region, std::int64_t now) {
-    sql.run("INSERT INTO race_pairings (player, partner, region, time) VALUES (?, ?, ?, ?) ON CONFLICT (player, "
-            "partner, region) DO UPDATE SET time = excluded.time",
-            {id, partnerId, region, now});
+    sql.run(
+        "INSERT INTO race_pairings (player, partner, region, time) VALUES (?, ?, ?, ?) ON CONFLICT (player, "
+        "partner, region) DO UPDATE SET time = excluded.time",
+        {id, partnerId, region, now});
     // A new race of the two: the reports of their last one are over.
     sql.run("DELETE FROM race_progress WHERE player = ? AND partner = ?", {id, partnerId});
 }
 
 void GameStore::npcPaired(const std::string& id, const std::string& npcId, int region) {
     std::int64_t now = now_();
-    database_.transaction(true, [&](SqlConnection& sql) {
-        remember(sql, id, npcId, std::int64_t{region}, now);
-    });
+    database_.transaction(true,
+                          [&](SqlConnection& sql) { remember(sql, id, npcId, std::int64_t{region}, now); });
 }
 
 RaceVerdict GameStore::raceResult(const RaceResult& result) {
@@ -317,11 +347,13 @@ RaceVerdict GameStore::raceResult(const RaceResult& result) {
         // A result counts for the ranking only once per pairing the server made, and only for a while.
         sql.run("DELETE FROM race_pairings WHERE time < ?", {now - kPairingResultMs});
         sql.run("DELETE FROM race_progress WHERE time < ?", {now - kPairingResultMs});
-        const bool paired = !sql.run("DELETE FROM race_pairings WHERE player = ? AND partner = ? AND region = ? "
-                                     "RETURNING player",
-                                     {result.id, result.partnerId, std::int64_t{result.region}})
-                                 .empty();
-        const std::string progressSql = "SELECT score, done FROM race_progress WHERE player = ? AND partner = ?";
+        const bool paired =
+            !sql.run("DELETE FROM race_pairings WHERE player = ? AND partner = ? AND region = ? "
+                     "RETURNING player",
+                     {result.id, result.partnerId, std::int64_t{result.region}})
+                 .empty();
+        const std::string progressSql =
+            "SELECT score, done FROM race_progress WHERE player = ? AND partner = ?";
         auto mine = paired ? sql.run(progressSql, {result.id, result.partnerId}) : std::vector<SqlRow>{};
         auto theirs = paired ? sql.run(progressSql, {result.partnerId, result.id}) : std::vector<SqlRow>{};
         // A forfeit (the back key) is a result of 0 that is no draw without a final progress report before
@@ -357,15 +389,18 @@ RaceVerdict GameStore::raceResult(const RaceResult& result) {
                     {std::int64_t{result.score}, now, result.id, result.partnerId});
         }
         sql.run("INSERT INTO race_results (player, partner, region, level, name, partner_name, score, "
-                "partner_score, hero, partner_hero, is_win, time, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "partner_score, hero, partner_hero, is_win, time, counted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, "
                 "?, ?)",
-                {result.id, result.partnerId, std::int64_t{result.region}, std::int64_t{result.level}, result.name,
-                 result.partnerName, std::int64_t{result.score}, std::int64_t{verdict.partnerScore},
-                 std::int64_t{result.hero}, std::int64_t{result.partnerHero}, std::int64_t{verdict.isWin}, now,
+                {result.id, result.partnerId, std::int64_t{result.region}, std::int64_t{result.level},
+                 result.name, result.partnerName, std::int64_t{result.score},
+                 std::int64_t{verdict.partnerScore}, std::int64_t{result.hero},
+                 std::int64_t{result.partnerHero}, std::int64_t{verdict.isWin}, now,
                  std::int64_t{paired ? 1 : 0}});
         touchPlayer(sql, result.id, result.name, result.level, result.hero);
         if (!forfeit) {
-            sql.run("UPDATE players SET race_score = ? WHERE id = ?", {std::int64_t{result.score}, result.id});
+            sql.run("UPDATE players SET race_score = ? WHERE id = ?",
+                    {std::int64_t{result.score}, result.id});
         }
         // Only a real player has a row; an NPC's id matches none.
         if (result.partnerId != result.id) {
@@ -375,8 +410,8 @@ RaceVerdict GameStore::raceResult(const RaceResult& result) {
     return verdict;
 }
 
-std::optional<RaceProgress> GameStore::raceProgress(const std::string& id, const std::string& partnerId, int score,
-                                                    bool done) {
+std::optional<RaceProgress> GameStore::raceProgress(const std::string& id, const std::string& partnerId,
+                                                    int score, bool done) {
     std::optional<RaceProgress> progress;
     std::int64_t now = now_();
     database_.transaction(true, [&](SqlConnection& sql) {
@@ -387,8 +422,10 @@ std::optional<RaceProgress> GameStore::raceProgress(const std::string& id, const
                 .empty()) {
             return;
         }
-        sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, ?, ?) ON CONFLICT "
-                "(player, partner) DO UPDATE SET score = excluded.score, done = excluded.done, time = excluded.time "
+        sql.run("INSERT INTO race_progress (player, partner, score, done, time) VALUES (?, ?, ?, ?, ?) ON "
+                "CONFLICT "
+                "(player, partner) DO UPDATE SET score = excluded.score, done = excluded.done, time = "
+                "excluded.time "
                 "WHERE race_progress.done = 0",
                 {id, partnerId, std::int64_t{score}, std::int64_t{done ? 1 : 0}, now});
         progress = RaceProgress{};
@@ -405,11 +442,13 @@ std::optional<RaceProgress> GameStore::raceProgress(const std::string& id, const
 void GameStore::scoreNews(const DuelResult& news) {
     std::int64_t now = now_();
     database_.transaction(true, [&](SqlConnection& sql) {
-        sql.run("INSERT INTO news (player, course, name, level, hero, score, is_win, time) VALUES (?, ?, ?, ?, ?, ?, "
-                "?, ?) ON CONFLICT (player, course) DO UPDATE SET name = excluded.name, level = excluded.level, hero "
+        sql.run("INSERT INTO news (player, course, name, level, hero, score, is_win, time) VALUES (?, ?, ?, "
+                "?, ?, ?, "
+                "?, ?) ON CONFLICT (player, course) DO UPDATE SET name = excluded.name, level = "
+                "excluded.level, hero "
                 "= excluded.hero, score = excluded.score, is_win = excluded.is_win, time = excluded.time",
-                {news.id, std::int64_t{news.course}, news.name, std::int64_t{news.level}, std::int64_t{news.hero},
-                 std::int64_t{news.score}, std::int64_t{news.isWin}, now});
+                {news.id, std::int64_t{news.course}, news.name, std::int64_t{news.level},
+                 std::int64_t{news.hero}, std::int64_t{news.score}, std::int64_t{news.isWin}, now});
         touchPlayer(sql, news.id, news.name, news.level, news.hero);
     });
 }
@@ -418,23 +457,25 @@ std::int64_t GameStore::defence(const DuelResult& record) {
     std::int64_t now = now_();
     std::int64_t id = 0;
     database_.transaction(true, [&](SqlConnection& sql) {
-        auto rows = sql.run("INSERT INTO defences (player, enemy, name, level, hero, course, score, time) VALUES (?, "
-                            "?, ?, ?, ?, ?, ?, ?) RETURNING id",
-                            {record.id, record.enemyId, record.name, std::int64_t{record.level},
-                             std::int64_t{record.hero}, std::int64_t{record.course}, std::int64_t{record.score}, now});
+        auto rows = sql.run(
+            "INSERT INTO defences (player, enemy, name, level, hero, course, score, time) VALUES (?, "
+            "?, ?, ?, ?, ?, ?, ?) RETURNING id",
+            {record.id, record.enemyId, record.name, std::int64_t{record.level}, std::int64_t{record.hero},
+             std::int64_t{record.course}, std::int64_t{record.score}, now});
         id = integer(rows.at(0).at(0));
         touchPlayer(sql, record.id, record.name, record.level, record.hero);
     });
     return id;
 }
 
-GameStore::Revenge GameStore::revenge(const std::string& id, const std::string& enemyId, std::int64_t incrementId,
-                                      int isWin) {
+GameStore::Revenge GameStore::revenge(const std::string& id, const std::string& enemyId,
+                                      std::int64_t incrementId, int isWin) {
     Revenge outcome = Revenge::NoSuchRecord;
     database_.transaction(true, [&](SqlConnection& sql) {
-        auto changed = sql.run("UPDATE defences SET avenged = 1, outcome = ?, report_unread = 1 WHERE id = ? AND "
-                               "enemy = ? AND player = ? AND avenged = 0 RETURNING id",
-                               {std::int64_t{isWin}, incrementId, id, enemyId});
+        auto changed =
+            sql.run("UPDATE defences SET avenged = 1, outcome = ?, report_unread = 1 WHERE id = ? AND "
+                    "enemy = ? AND player = ? AND avenged = 0 RETURNING id",
+                    {std::int64_t{isWin}, incrementId, id, enemyId});
         if (!changed.empty()) {
             outcome = Revenge::Recorded;
             return;
@@ -451,9 +492,10 @@ bool GameStore::registerDevice(const std::string& id, const std::string& tokenHa
     database_.transaction(true, [&](SqlConnection& sql) {
         // Only an id the server has never seen: one that has played may have been handed out (a duel lookup
         // names its players), and whoever registered it first would own its messages.
-        auto rows = sql.run("INSERT INTO players (id, name, level, hero, token_hash) VALUES (?, '', 0, 1, ?) ON "
-                            "CONFLICT (id) DO NOTHING RETURNING id",
-                            {id, tokenHash});
+        auto rows =
+            sql.run("INSERT INTO players (id, name, level, hero, token_hash) VALUES (?, '', 0, 1, ?) ON "
+                    "CONFLICT (id) DO NOTHING RETURNING id",
+                    {id, tokenHash});
         registered = !rows.empty();
     });
     return registered;
@@ -467,9 +509,10 @@ std::string GameStore::tokenHash(const std::string& id) {
 std::vector<Message> GameStore::openMessages(const std::string& id) {
     std::vector<Message> messages;
     database_.transaction(true, [&](SqlConnection& sql) {
-        auto rows = sql.run("SELECT id, player, name, level, hero, course, score, time, avenged FROM defences WHERE "
-                            "enemy = ? ORDER BY id DESC LIMIT 100",
-                            {id});
+        auto rows =
+            sql.run("SELECT id, player, name, level, hero, course, score, time, avenged FROM defences WHERE "
+                    "enemy = ? ORDER BY id DESC LIMIT 100",
+                    {id});
         messages.clear();
         for (const auto& row : rows) {
             messages.push_back({integer(row[0]), text(row[1]), text(row[2]), small(row[3]), small(row[4]),
@@ -488,6 +531,7 @@ std::vector<RevengeReport> GameStore::revengeReports(const std::string& id) {
                                 "ORDER BY d.id DESC LIMIT 100",
                                 {id});
     std::vector<RevengeReport> reports;
+    reports.reserve(rows.size());
     for (const auto& row : rows) {
         reports.push_back({text(row[0]), text(row[1]), small(row[2]), small(row[3]), small(row[4]),
                            integer(row[5]) / 1000});
@@ -499,8 +543,10 @@ void GameStore::report(const char* board, const std::string& id, const std::stri
     std::int64_t now = now_();
     database_.transaction(true, [&](SqlConnection& sql) {
         // Keeps the best value; a lower one only renames the entry.
-        sql.run("INSERT INTO rankings (player, board, name, value, time) VALUES (?, ?, ?, ?, ?) ON CONFLICT (player, "
-                "board) DO UPDATE SET name = excluded.name, value = CASE WHEN excluded.value > rankings.value THEN "
+        sql.run("INSERT INTO rankings (player, board, name, value, time) VALUES (?, ?, ?, ?, ?) ON CONFLICT "
+                "(player, "
+                "board) DO UPDATE SET name = excluded.name, value = CASE WHEN excluded.value > "
+                "rankings.value THEN "
                 "excluded.value ELSE rankings.value END, time = excluded.time",
                 {id, std::string(board), name, std::int64_t{value}, now});
     });
@@ -526,19 +572,22 @@ Rankings GameStore::rankings() {
     database_.transaction(false, [&](SqlConnection& sql) {
         rankings = Rankings();
         auto board = [&](const char* which, std::vector<RankEntry>& out) {
-            for (const auto& row : sql.run("SELECT name, value FROM rankings WHERE board = ? ORDER BY value DESC, "
-                                           "time, player LIMIT ?",
-                                           {std::string(which), std::int64_t{kRankingSize}})) {
+            for (const auto& row :
+                 sql.run("SELECT name, value FROM rankings WHERE board = ? ORDER BY value DESC, "
+                         "time, player LIMIT ?",
+                         {std::string(which), std::int64_t{kRankingSize}})) {
                 out.push_back({text(row[0]), integer(row[1])});
             }
         };
         board(kBoardNormal, rankings.normal);
         board(kBoardDuel, rankings.duel);
         for (std::int64_t region = 1; region <= 2; ++region) {
-            for (const auto& row : sql.run("SELECT MAX(p.name), COUNT(*) AS wins FROM race_results r JOIN players p "
-                                           "ON p.id = r.player WHERE r.region = ? AND r.is_win = 1 AND r.counted = 1 GROUP BY r.player "
-                                           "ORDER BY wins DESC, r.player LIMIT ?",
-                                           {region, std::int64_t{kRankingSize}})) {
+            for (const auto& row :
+                 sql.run("SELECT MAX(p.name), COUNT(*) AS wins FROM race_results r JOIN players p "
+                         "ON p.id = r.player WHERE r.region = ? AND r.is_win = 1 AND r.counted = 1 GROUP BY "
+                         "r.player "
+                         "ORDER BY wins DESC, r.player LIMIT ?",
+                         {region, std::int64_t{kRankingSize}})) {
                 rankings.race[region - 1].push_back({text(row[0]), integer(row[1])});
             }
         }

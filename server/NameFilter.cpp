@@ -66,11 +66,17 @@ void encode(char32_t c, std::string& out) {
     }
 }
 
-char32_t lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+char32_t lower(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
-bool control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
+bool control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
+}
 
-bool space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000; }
+bool space(char32_t c) {
+    return c == ' ' || c == 0xA0 || c == 0x3000;
+}
 
 std::u32string trimmed(const std::u32string& text) {
     std::size_t begin = 0;
@@ -86,7 +92,7 @@ std::u32string trimmed(const std::u32string& text) {
 
 } // namespace
 
-NameFilter::NameFilter(std::vector<std::string> words) {
+NameFilter::NameFilter(const std::vector<std::string>& words) {
     for (const auto& word : words) {
         std::u32string decoded = decodeAll(word);
         std::transform(decoded.begin(), decoded.end(), decoded.begin(), lower);
@@ -113,7 +119,7 @@ NameFilter NameFilter::load(const std::string& path) {
             words.push_back(line);
         }
     }
-    return NameFilter(std::move(words));
+    return NameFilter(words);
 }
 
 bool NameFilter::validUtf8(std::string_view text) {
@@ -139,7 +145,8 @@ std::string NameFilter::clean(std::string_view name) const {
     std::u32string folded = text;
     std::transform(folded.begin(), folded.end(), folded.begin(), lower);
     for (const auto& word : words_) {
-        for (std::size_t at = folded.find(word); at != std::u32string::npos; at = folded.find(word, at + word.size())) {
+        for (std::size_t at = folded.find(word); at != std::u32string::npos;
+             at = folded.find(word, at + word.size())) {
             std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(at), word.size(), U'*');
             std::fill_n(folded.begin() + static_cast<std::ptrdiff_t>(at), word.size(), U'*');
         }

@@ -13,7 +13,7 @@ class NameFilter {
 public:
     static constexpr std::size_t kMaxBytes = 12;
 
-    explicit NameFilter(std::vector<std::string> words);
+    explicit NameFilter(const std::vector<std::string>& words);
     // One word a line; blank lines and lines starting with "#" are skipped. Throws std::runtime_error when
     // the file cannot be read.
     static NameFilter load(const std::string& path);

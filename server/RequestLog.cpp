@@ -34,7 +34,7 @@ struct RequestLog::Queue {
             // Written in batches outside the lock; a line stays counted as queued until it is out.
             std::string batch;
             std::size_t count = 0;
-            for (; count < lines.size() && batch.size() < 64 * 1024; ++count) {
+            for (; count < lines.size() && batch.size() < std::size_t{64} * 1024; ++count) {
                 batch += lines[count];
             }
             lock.unlock();

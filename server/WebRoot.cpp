@@ -45,7 +45,7 @@ std::string lower(std::string_view text) {
 std::string contentHash(int fd) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
-    std::array<unsigned char, 64 * 1024> buffer;
+    std::array<unsigned char, std::size_t{64} * 1024> buffer;
     off_t at = 0;
     for (;;) {
         ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
