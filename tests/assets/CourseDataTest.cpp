@@ -118,8 +118,9 @@ TEST(CourseData, NormalCourseStartsGentleAndGetsHarder) {
         double sum = 0;
         double weights = 0;
         for (const Row* r : candidates(rows, pos)) {
-            sum += field(*r) * (r->weight / 10);
-            weights += r->weight / 10;
+            const int weight = r->weight / 10; // whole tenths
+            sum += field(*r) * weight;
+            weights += weight;
         }
         return sum / weights;
     };

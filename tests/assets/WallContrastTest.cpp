@@ -33,7 +33,8 @@ double linear(std::uint8_t channel) {
 
 Lab toLab(engine::Color4B colour) {
     const double r = linear(colour.r), g = linear(colour.g), b = linear(colour.b);
-    const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.9505, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+    const double xyz[3] = {(0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.9505,
+                           0.2126 * r + 0.7152 * g + 0.0722 * b,
                            (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.089};
     double f[3];
     for (int i = 0; i < 3; ++i)
@@ -88,7 +89,9 @@ engine::Image pillar(const std::string& armature) {
     body.initWithColor(w, h, {0, 0, 0, 0});
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
-            body.setPixel(x, y, page.getPixel(static_cast<int>(rect.origin.x) + x, static_cast<int>(rect.origin.y) + y));
+            body.setPixel(
+                x, y,
+                page.getPixel(static_cast<int>(rect.origin.x) + x, static_cast<int>(rect.origin.y) + y));
     }
     return body;
 }
@@ -121,7 +124,8 @@ double medianDistance(const std::vector<Sample>& wall, const std::vector<Lab>& s
     for (const Sample& s : wall) {
         const int x = left + s.x, y = top + s.y;
         if (y < 0 || y >= kHeight) continue;
-        distances.push_back(distance(s.colour, screen[static_cast<std::size_t>(y * kWidth + x)]));
+        distances.push_back(
+            distance(s.colour, screen[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)]));
     }
     if (distances.empty()) return 0.0;
     std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());

@@ -204,7 +204,8 @@ TEST_F(DesktopConfigTest, EmptyFileGetsADeviceIdThatIsKept) {
 // between) and is killed at random moments once it has written it at least once: the file must always be
 // a whole configuration.
 TEST_F(DesktopConfigTest, KillingTheWriteLeavesAWholeFile) {
-    const std::string padding(512 * 1024, 'p'); // a write long enough for kills to land inside it
+    const std::string padding(std::size_t{512} * 1024,
+                              'p'); // a write long enough for kills to land inside it
     const std::string withoutId =
         nlohmann::json{{"game_server", "http://127.0.0.1:9000"}, {"padding", padding}}.dump(2);
     std::mt19937 random(20261224);

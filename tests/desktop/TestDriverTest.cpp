@@ -17,18 +17,18 @@ public:
 
     bool hasEnded() const override { return ended; }
     void runFrames(long count) override { calls.push_back("frames " + std::to_string(count)); }
-    void setRealTime(bool on) override { calls.push_back(on ? "realtime on" : "realtime off"); }
+    void setRealTime(bool on) override { calls.emplace_back(on ? "realtime on" : "realtime off"); }
     void touch(TouchPhase phase, float x, float y) override {
         static const char* const names[] = {"down", "move", "up"};
         std::ostringstream line;
         line << names[static_cast<int>(phase)] << " " << x << " " << y;
         calls.push_back(line.str());
     }
-    void backKey() override { calls.push_back("back"); }
-    void enterBackground() override { calls.push_back("background"); }
-    void enterForeground() override { calls.push_back("foreground"); }
+    void backKey() override { calls.emplace_back("back"); }
+    void enterBackground() override { calls.emplace_back("background"); }
+    void enterForeground() override { calls.emplace_back("foreground"); }
     void typeText(const std::string& text) override { calls.push_back("type [" + text + "]"); }
-    void keyReturn() override { calls.push_back("return"); }
+    void keyReturn() override { calls.emplace_back("return"); }
     bool screenshot(const std::string& file, std::string&) override {
         calls.push_back("screenshot " + file);
         return true;
@@ -154,12 +154,9 @@ TEST(TestDriver, ScriptStopsAtQuitOrAtTheFirstError) {
         std::size_t calls;
     };
     const Case cases[] = {
-        {"wait 1\n\n# note\nback\n", 0, 2},
-        {"wait 1\nquit\nwait 5\n", 0, 1},
-        {"wait 1\nbogus\nwait 5\n", 1, 1},
-        {"wait 1\nhost quitGame\nwait 5\ndump\n", 0, 2},
-        {"wait 1\r\nback\r\n", 0, 2},
-        {"", 0, 0},
+        {"wait 1\n\n# note\nback\n", 0, 2}, {"wait 1\nquit\nwait 5\n", 0, 1},
+        {"wait 1\nbogus\nwait 5\n", 1, 1},  {"wait 1\nhost quitGame\nwait 5\ndump\n", 0, 2},
+        {"wait 1\r\nback\r\n", 0, 2},       {"", 0, 0},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -28,6 +28,7 @@ TEST(DatabaseTest, WritesCommittedTogetherFailOneByOne) {
         constexpr int kWrites = 30;
         std::atomic<int> wrongAnswers{0};
         std::vector<std::thread> writers;
+        writers.reserve(kWriters);
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
                 for (int i = 0; i < kWrites; ++i) {

@@ -4,11 +4,10 @@
 #include "PostgresCluster.h"
 #include "TestStores.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <set>
@@ -433,6 +432,7 @@ TEST_P(GameStoreTest, ParallelPollsPairEachPlayerAtMostOnce) {
     std::mutex mutex;
     std::map<std::string, std::set<std::string>> seen; // every partner each player was told of
     std::vector<std::thread> threads;
+    threads.reserve(kPlayers);
     for (int t = 0; t < kPlayers; ++t) {
         threads.emplace_back([&, t] {
             std::string id = "p" + std::to_string(t);

@@ -125,6 +125,7 @@ TEST_F(HttpLimitsTest, SlowAndIdleClientsAreCutOffAndHoldUpNobody) {
         slow.back()->send("GET /quillnest/notify.php?id=al&game=g HTTP/1.1\r\n");
     }
     std::vector<std::unique_ptr<RawClient>> idle;
+    idle.reserve(200);
     for (int i = 0; i < 200; ++i) {
         idle.push_back(std::make_unique<RawClient>(server_->port()));
     }
@@ -221,7 +222,8 @@ TEST_F(HttpProgramTest, ListenBacklogHoldsAThousandConnectionsWhileTheServerIsBu
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (int i = 0; i < kConnections; ++i) {
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        // Non-blocking: the connection is still under way here; which ones got through is counted below.
+        static_cast<void>(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
         sockets.push_back(fd);
     }
     int established = 0;

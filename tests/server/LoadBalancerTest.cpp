@@ -50,6 +50,7 @@ TEST(PostgresLoadBalancerTest, ProcessesBehindNginxPairEveryPlayerWithOnePartner
     std::map<std::string, std::string> partnerOf;
     std::map<std::string, int> npcs;
     std::vector<std::thread> clients;
+    clients.reserve(kClients);
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", nginx.port());

@@ -4,21 +4,20 @@
 #include "SqliteConnection.h"
 #include "TestStores.h"
 
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -27,9 +26,7 @@ namespace fs = std::filesystem;
 
 class ServerProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = TestStores::freshFolder("skylarken-program");
-    }
+    void SetUp() override { folder_ = TestStores::freshFolder("skylarken-program"); }
     void TearDown() override { fs::remove_all(folder_); }
 
     std::string log() const { return (folder_ / "server.log").string(); }
@@ -42,9 +39,10 @@ TEST_F(ServerProgramTest, ServesLogsAndStopsCleanlyOnSigterm) {
         ServerProcess server({"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()}, log());
         ASSERT_GT(server.port(), 0) << server.firstLine();
         httplib::Client client("127.0.0.1", server.port());
-        auto reply = client.Post("/quillnest/setusernews.php?id=al&game=g&name=secret&level=5&hero=3&tollgate=2"
-                                 "&score=17&isWin=1",
-                                 "", "text/plain");
+        auto reply =
+            client.Post("/quillnest/setusernews.php?id=al&game=g&name=secret&level=5&hero=3&tollgate=2"
+                        "&score=17&isWin=1",
+                        "", "text/plain");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(client.Get("/missing")->status, 404);
@@ -55,7 +53,8 @@ TEST_F(ServerProgramTest, ServesLogsAndStopsCleanlyOnSigterm) {
     EXPECT_TRUE(fs::exists(folder_ / "data/skylarken-server.db"));
     std::ifstream in(log());
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(std::regex_search(all, std::regex("(^|\n)POST /quillnest/setusernews.php 200 [0-9]+\n"))) << all;
+    EXPECT_TRUE(std::regex_search(all, std::regex("(^|\n)POST /quillnest/setusernews.php 200 [0-9]+\n")))
+        << all;
     EXPECT_TRUE(std::regex_search(all, std::regex("(^|\n)GET /missing 404 [0-9]+\n"))) << all;
     EXPECT_EQ(all.find("secret"), std::string::npos); // the query holds names: never logged
 }
@@ -87,19 +86,22 @@ TEST_F(ServerProgramTest, RefusesBadFlagsAndMissingData) {
 struct ReportKind {
     const char* name;
     std::function<std::string(int i)> url;
-    std::function<std::pair<std::string, std::vector<server::SqlValue>>(int i, const nlohmann::json& reply)> stored;
+    std::function<std::pair<std::string, std::vector<server::SqlValue>>(int i, const nlohmann::json& reply)>
+        stored;
 };
 
 std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds) {
     return {
         {"defence",
          [](int i) {
-             return "/quillnest/defend.php?id=killer&enemyId=victim&game=g&level=5&name=K&hero=3&tollgate=2&score=" +
+             return "/quillnest/"
+                    "defend.php?id=killer&enemyId=victim&game=g&level=5&name=K&hero=3&tollgate=2&score=" +
                     std::to_string(i);
          },
          [](int, const nlohmann::json& reply) {
-             return std::make_pair(std::string("SELECT COUNT(*) FROM defences WHERE id = ? AND player = 'killer'"),
-                                   std::vector<server::SqlValue>{reply["incrementId"].get<std::int64_t>()});
+             return std::make_pair(
+                 std::string("SELECT COUNT(*) FROM defences WHERE id = ? AND player = 'killer'"),
+                 std::vector<server::SqlValue>{reply["incrementId"].get<std::int64_t>()});
          }},
         {"score news",
          [](int i) {
@@ -107,18 +109,21 @@ std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds)
                     "&game=g&name=N&level=5&hero=3&tollgate=2&score=" + std::to_string(i) + "&isWin=1";
          },
          [](int i, const nlohmann::json&) {
-             return std::make_pair(std::string("SELECT COUNT(*) FROM news WHERE player = ? AND score = ?"),
-                                   std::vector<server::SqlValue>{"news" + std::to_string(i), std::int64_t{i}});
+             return std::make_pair(
+                 std::string("SELECT COUNT(*) FROM news WHERE player = ? AND score = ?"),
+                 std::vector<server::SqlValue>{"news" + std::to_string(i), std::int64_t{i}});
          }},
         {"race result",
          [](int i) {
-             return "/quillnest/worldrace/setpkinfo.php?game=g&id=racer&vsId=rival&region=1&level=5&name=R&vsName=V"
+             return "/quillnest/worldrace/"
+                    "setpkinfo.php?game=g&id=racer&vsId=rival&region=1&level=5&name=R&vsName=V"
                     "&score=" +
                     std::to_string(i) + "&vsScore=3&heroId=3&vsHeroId=4&isWin=1";
          },
          [](int i, const nlohmann::json&) {
-             return std::make_pair(std::string("SELECT COUNT(*) FROM race_results WHERE player = 'racer' AND score = ?"),
-                                   std::vector<server::SqlValue>{std::int64_t{i}});
+             return std::make_pair(
+                 std::string("SELECT COUNT(*) FROM race_results WHERE player = 'racer' AND score = ?"),
+                 std::vector<server::SqlValue>{std::int64_t{i}});
          }},
         // Players joining the world race one after the other: every second one is told a partner, the one
         // before it, and the pairing the server made must be kept like any report.
@@ -139,7 +144,8 @@ std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds)
          }},
         {"revenge",
          [&revengeIds](int i) {
-             return "/quillnest/enemy.php?id=avenger&game=g&level=5&name=M&isWin=1&enemyId=maker&incrementId=" +
+             return "/quillnest/"
+                    "enemy.php?id=avenger&game=g&level=5&name=M&isWin=1&enemyId=maker&incrementId=" +
                     std::to_string(revengeIds.at(static_cast<std::size_t>(i)));
          },
          [&revengeIds](int i, const nlohmann::json&) {
@@ -149,7 +155,8 @@ std::vector<ReportKind> reportKinds(const std::vector<std::int64_t>& revengeIds)
     };
 }
 
-std::int64_t single(server::SqliteConnection& store, const std::pair<std::string, std::vector<server::SqlValue>>& q) {
+std::int64_t single(server::SqliteConnection& store,
+                    const std::pair<std::string, std::vector<server::SqlValue>>& q) {
     auto rows = store.run(q.first, q.second);
     return rows.empty() ? -1 : std::get<std::int64_t>(rows.at(0).at(0));
 }
@@ -176,7 +183,8 @@ void expectStoreIntact(const fs::path& file) {
 }
 
 TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) {
-    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()};
+    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir",
+                                           (folder_ / "data").string()};
     auto server = std::make_unique<ServerProcess>(args, log());
     ASSERT_GT(server->port(), 0);
     const std::vector<std::int64_t> revengeIds = defencesToAvenge(server->port(), 400);
@@ -197,7 +205,8 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
             client.set_read_timeout(5, 0);
             // Bounded: at most 2,000 reports per sender (one each for the records to avenge), none once the
             // server is gone.
-            const int count = kinds[k].name == std::string("revenge") ? static_cast<int>(revengeIds.size()) : 2000;
+            const int count =
+                kinds[k].name == std::string("revenge") ? static_cast<int>(revengeIds.size()) : 2000;
             for (int i = 0; i < count && !stop; ++i) {
                 auto reply = client.Post(kinds[k].url(i), "", "text/plain");
                 if (!reply) {
@@ -214,7 +223,8 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
     for (int wait = 0; wait < 1000; ++wait) {
         {
             std::lock_guard lock(mutex);
-            if (std::all_of(acknowledged.begin(), acknowledged.end(), [](const auto& a) { return a.size() >= 50; })) {
+            if (std::all_of(acknowledged.begin(), acknowledged.end(),
+                            [](const auto& a) { return a.size() >= 50; })) {
                 break;
             }
         }
@@ -230,7 +240,8 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
     server = std::make_unique<ServerProcess>(args, log());
     ASSERT_GT(server->port(), 0) << "no restart after the kill: " << server->firstLine();
     httplib::Client client("127.0.0.1", server->port());
-    EXPECT_EQ(client.Post("/quillnest/notify.php?id=victim&game=g", "", "text/plain")->body, "{\"notify\":1}");
+    EXPECT_EQ(client.Post("/quillnest/notify.php?id=victim&game=g", "", "text/plain")->body,
+              "{\"notify\":1}");
     EXPECT_EQ(WEXITSTATUS(server->stop(SIGTERM)), 0);
 
     const fs::path file = folder_ / "data/skylarken-server.db";
@@ -249,7 +260,8 @@ TEST_F(ServerProgramTest, KilledWhileReportsArriveKeepsEveryAcknowledgedReport) 
 // leave nothing behind, reads go on, and once there is room again the store opens whole with everything it
 // acknowledged, before and during the shortage, and takes new reports.
 TEST_F(ServerProgramTest, FullDiskAnswers5xxAndLeavesTheStoreWhole) {
-    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir", (folder_ / "data").string()};
+    const std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--data-dir",
+                                           (folder_ / "data").string()};
     const fs::path file = folder_ / "data/skylarken-server.db";
     const std::vector<std::int64_t> none;
     const auto kinds = reportKinds(none);
@@ -284,7 +296,7 @@ TEST_F(ServerProgramTest, FullDiskAnswers5xxAndLeavesTheStoreWhole) {
     ASSERT_EQ(WEXITSTATUS(server->stop(SIGTERM)), 0);
 
     // Room for the store as it is and a few reports more in its journal, then none.
-    const auto limit = std::max<long long>(static_cast<long long>(fs::file_size(file)), 64 * 1024);
+    const auto limit = std::max<long long>(static_cast<long long>(fs::file_size(file)), 64LL * 1024);
     server = std::make_unique<ServerProcess>(args, (folder_ / "full.log").string(), limit);
     ASSERT_GT(server->port(), 0) << server->firstLine();
     send(server->port(), 20, 220);
@@ -351,13 +363,16 @@ TEST(PostgresServerProgramTest, TwoProcessesOnOneDatabaseMatchTheirPlayers) {
     EXPECT_EQ(forAl["name"], "Nbo");
 
     // A result sent to one process sets the badge the other answers.
-    ASSERT_EQ(toSecond
-                  .Post("/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=4&name=Nbo&vsName=Nal"
-                        "&score=12&vsScore=8&heroId=5&vsHeroId=5&isWin=1",
-                        "", "text/plain")
-                  ->status,
-              200);
-    EXPECT_EQ(toFirst.Post("/quillnest/worldrace/notify.php?game=g&id=al", "", "text/plain")->body, "{\"notify\":1}");
+    ASSERT_EQ(
+        toSecond
+            .Post(
+                "/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=4&name=Nbo&vsName=Nal"
+                "&score=12&vsScore=8&heroId=5&vsHeroId=5&isWin=1",
+                "", "text/plain")
+            ->status,
+        200);
+    EXPECT_EQ(toFirst.Post("/quillnest/worldrace/notify.php?game=g&id=al", "", "text/plain")->body,
+              "{\"notify\":1}");
     EXPECT_EQ(WEXITSTATUS(first.stop(SIGTERM)), 0);
     EXPECT_EQ(WEXITSTATUS(second.stop(SIGTERM)), 0);
     fs::remove_all(folder);
@@ -403,10 +418,12 @@ TEST(PostgresServerProgramTest, ARestartOfTheDatabaseCostsNoRequest) {
     ASSERT_GT(server.port(), 0) << server.firstLine();
     httplib::Client client("127.0.0.1", server.port());
     client.set_read_timeout(10, 0);
-    const std::string news = "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17"
-                             "&isWin=1";
+    const std::string news =
+        "/quillnest/setusernews.php?id=al&game=g&name=Al&level=5&hero=3&tollgate=2&score=17"
+        "&isWin=1";
     // Several connections in the pool, all of them broken by the restart.
     std::vector<std::thread> warm;
+    warm.reserve(4);
     for (int i = 0; i < 4; ++i) {
         warm.emplace_back([&] {
             httplib::Client parallel("127.0.0.1", server.port());

@@ -61,6 +61,7 @@ void onFree(const volatile void* /*block*/) {}
 // glibc's own allocator under its other names; these replace the public ones for the whole process, the
 // shared libraries included (operator new calls malloc).
 extern "C" {
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's names for its allocator, which the replacements call
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
@@ -68,6 +69,7 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void* __libc_valloc(std::size_t size);
 void* __libc_pvalloc(std::size_t size);
 void __libc_free(void* block);
+// NOLINTEND(bugprone-reserved-identifier)
 
 void* malloc(std::size_t size) {
     count(size);

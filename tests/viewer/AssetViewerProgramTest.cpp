@@ -364,7 +364,7 @@ TEST(AssetViewerTest, TheBackKeyClosesTheView) {
 
 TEST(AssetViewerTest, FilesItCannotShowGiveOneLineAndStatus2) {
     ScratchDir scratch;
-    const fs::path dir = scratch.path();
+    const fs::path& dir = scratch.path();
     auto write = [&](const std::string& name, const std::string& bytes) {
         std::ofstream(dir / name, std::ios::binary) << bytes;
         return (dir / name).string();

@@ -1,8 +1,8 @@
-#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 
-#include <gtest/gtest.h>
+#include "engine/base/Log.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -11,9 +11,12 @@ namespace {
 TEST(RandomTest, SameSeedSameSequence) {
     engine::Random::seed(42);
     std::vector<std::uint32_t> first;
-    for (int i = 0; i < 8; ++i) first.push_back(engine::Random::random());
+    first.reserve(8);
+    for (int i = 0; i < 8; ++i)
+        first.push_back(engine::Random::random());
     engine::Random::seed(42);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(engine::Random::random(), first[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(engine::Random::random(), first[static_cast<std::size_t>(i)]);
 }
 
 TEST(RandomTest, RangesHold) {

@@ -1,5 +1,6 @@
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
+
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST(RefPtrTest, HoldsOneReferenceAndReleasesIt) {
     engine::RefPtr<Tracked> copy = held;
     EXPECT_EQ(held->getReferenceCount(), 2u);
     engine::RefPtr<Tracked> moved = std::move(copy);
-    EXPECT_FALSE(copy);
+    EXPECT_FALSE(copy); // NOLINT(bugprone-use-after-move): a moved-from handle is empty; this checks it
     EXPECT_EQ(moved->getReferenceCount(), 2u);
 
     held = held.get(); // self-assignment through a raw pointer keeps the object

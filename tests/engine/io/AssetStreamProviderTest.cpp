@@ -71,6 +71,7 @@ TEST(AssetStreamProviderTest, ThreadsReadingOneFileGetTheirOwnBytes) {
     auto file = streams.open("blob");
     std::vector<std::thread> readers;
     std::array<bool, 4> right{};
+    readers.reserve(4);
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&, t] {
             bool ok = true;

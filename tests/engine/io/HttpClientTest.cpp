@@ -106,13 +106,13 @@ TEST_F(HttpClientTest, TransfersThatCannotCompleteFail) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
     std::string closedPort = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ok/x";
 
-    client_.setMaxBodySize(64 * 1024);
+    client_.setMaxBodySize(std::size_t{64} * 1024);
     for (const std::string& url :
          {closedPort, server_.url("/slow"), server_.url("/huge"), server_.url("/drip"),
           std::string("file:///etc/hostname"), std::string("not a url")}) {

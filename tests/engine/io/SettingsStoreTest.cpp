@@ -4,17 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sstream>
 #include <string>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,11 +139,13 @@ TEST_F(SettingsStoreTest, DamagedFileKeepsEveryWellFormedEntryAndIsKeptAside) {
     const DamagedFile cases[] = {
         {"empty", "", {}},
         {"garbage", "garbage \x01\x02\xFF", {}},
-        {"line deleted", header + "hero_lock_2\t1\nuserdata_biaonum\t120\nEND 3\n",
+        {"line deleted",
+         header + "hero_lock_2\t1\nuserdata_biaonum\t120\nEND 3\n",
          {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
-        {"line added", header + "hero_lock_2\t1\nsomething else\nkey_hero_lv\t3\nuserdata_biaonum\t120\nEND 3\n",
-         all},
-        {"entry added", header + body + "new\tkey\nEND 3\n", [&] {
+        {"line added",
+         header + "hero_lock_2\t1\nsomething else\nkey_hero_lv\t3\nuserdata_biaonum\t120\nEND 3\n", all},
+        {"entry added", header + body + "new\tkey\nEND 3\n",
+         [&] {
              auto more = all;
              more["new"] = "key";
              return more;
@@ -152,11 +154,14 @@ TEST_F(SettingsStoreTest, DamagedFileKeepsEveryWellFormedEntryAndIsKeptAside) {
         {"byte-order mark", "\xEF\xBB\xBF" + good, all},
         {"header lost", body + "END 3\n", all},
         {"end line lost", header + body, all},
-        {"cut inside an entry", good.substr(0, good.find("120") + 2), {{"hero_lock_2", "1"}, {"key_hero_lv", "3"},
-                                                                       {"userdata_biaonum", "12"}}},
-        {"unknown escape", header + "hero_lock_2\t1\nkey_hero_lv\tbad\\q\nuserdata_biaonum\t120\nEND 3\n",
+        {"cut inside an entry",
+         good.substr(0, good.find("120") + 2),
+         {{"hero_lock_2", "1"}, {"key_hero_lv", "3"}, {"userdata_biaonum", "12"}}},
+        {"unknown escape",
+         header + "hero_lock_2\t1\nkey_hero_lv\tbad\\q\nuserdata_biaonum\t120\nEND 3\n",
          {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
-        {"two tabs", header + "hero_lock_2\t1\nkey_hero_lv\t3\tx\nuserdata_biaonum\t120\nEND 3\n",
+        {"two tabs",
+         header + "hero_lock_2\t1\nkey_hero_lv\t3\tx\nuserdata_biaonum\t120\nEND 3\n",
          {{"hero_lock_2", "1"}, {"userdata_biaonum", "120"}}},
         {"key twice: the first holds", header + body + "key_hero_lv\t99\nEND 3\n", all},
         {"count differs", header + body + "END 4\n", all},
@@ -307,7 +312,7 @@ TEST_F(SettingsStoreTest, FlushNeverWaitsForTheDiskAndPiledUpSnapshotsCollapse) 
     int pipe = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(pipe, 0);
     ASSERT_GT(::fcntl(pipe, F_SETPIPE_SZ, 4096), 0);
-    store.setStringForKey("big", std::string(64 * 1024, 'b')); // more than the pipe holds
+    store.setStringForKey("big", std::string(std::size_t{64} * 1024, 'b')); // more than the pipe holds
     store.setStringForKey("coins", "0");
     store.flush();
     pollfd ready{pipe, POLLIN, 0};

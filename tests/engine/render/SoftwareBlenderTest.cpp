@@ -15,11 +15,11 @@ struct Picture {
     int width, height;
     std::vector<std::uint32_t> words;
     Picture(int w, int h, std::uint32_t fill = 0)
-        : width(w), height(h), words(static_cast<std::size_t>(w * h), fill) {}
+        : width(w), height(h), words(static_cast<std::size_t>(w) * h, fill) {}
     SoftwareBlender::Pixels pixels() {
         return {reinterpret_cast<std::uint8_t*>(words.data()), width, height, width * 4};
     }
-    std::uint32_t& at(int x, int y) { return words[static_cast<std::size_t>(y * width + x)]; }
+    std::uint32_t& at(int x, int y) { return words[static_cast<std::size_t>(y) * width + x]; }
 };
 
 int rowBlends = 0;

@@ -69,7 +69,7 @@ TEST_F(NotificationCenterTest, ObserverRemovedDuringAPostIsNotCalledAfterwards) 
     centre->addObserver(
         &first,
         [&](Ref*) {
-            log.push_back("first");
+            log.emplace_back("first");
             centre->removeAllObservers(&second);
             centre->removeObserver(&first, "n"); // itself, while running
             centre->addObserver(&late, &Observer::handle, "n");
@@ -87,14 +87,14 @@ TEST_F(NotificationCenterTest, NestedPostsSeeRemovalsOfTheOuterOne) {
     centre->addObserver(
         &outer,
         [&](Ref*) {
-            log.push_back("outer");
+            log.emplace_back("outer");
             centre->postNotification("inner");
         },
         "outer");
     centre->addObserver(
         &inner,
         [&](Ref*) {
-            log.push_back("inner");
+            log.emplace_back("inner");
             centre->removeAllObservers(&tail);
         },
         "inner");

@@ -6,6 +6,7 @@
 #include "engine/runtime/TouchDispatcher.h"
 #include "engine/scene/LabelTTF.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -13,8 +14,8 @@ namespace {
 
 struct RecordingDelegate : EditBoxDelegate {
     std::vector<std::string> calls;
-    void editBoxEditingDidBegin(EditBox*) override { calls.push_back("begin"); }
-    void editBoxEditingDidEnd(EditBox*) override { calls.push_back("end"); }
+    void editBoxEditingDidBegin(EditBox*) override { calls.emplace_back("begin"); }
+    void editBoxEditingDidEnd(EditBox*) override { calls.emplace_back("end"); }
     void editBoxTextChanged(EditBox*, const std::string& text) override {
         calls.push_back("changed " + text);
     }
@@ -66,7 +67,7 @@ public:
         Bitmap bitmap;
         bitmap.width = 10 * static_cast<int>(request.text.size());
         bitmap.height = 20;
-        bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width * bitmap.height * 4), 255);
+        bitmap.rgba.assign(static_cast<std::size_t>(bitmap.width) * bitmap.height * 4, 255);
         return bitmap;
     }
 };
@@ -90,7 +91,7 @@ TEST_F(EditBoxTest, ACaretBlinksAtTheEndOfTheTextWhileEditing) {
         bool shown;
     };
     for (const Step step : {Step{0.3f, true}, Step{0.3f, false}, Step{0.3f, false}, Step{0.2f, true}}) {
-        frames(static_cast<int>(step.seconds * 60.0f + 0.5f));
+        frames(static_cast<int>(std::lround(step.seconds * 60.0f)));
         EXPECT_EQ(caret->isVisible(), step.shown);
     }
     frames(30);

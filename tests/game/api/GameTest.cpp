@@ -53,13 +53,13 @@ public:
         director->getKeypadDispatcher()->addDelegate(this);
         return launches;
     }
-    void applicationDidEnterBackground() override { events.push_back("background"); }
-    void applicationWillEnterForeground() override { events.push_back("foreground"); }
+    void applicationDidEnterBackground() override { events.emplace_back("background"); }
+    void applicationWillEnterForeground() override { events.emplace_back("foreground"); }
     bool ccTouchBegan(engine::Touch* touch, engine::Event*) override { return record("began", touch); }
     void ccTouchMoved(engine::Touch* touch, engine::Event*) override { record("moved", touch); }
     void ccTouchEnded(engine::Touch* touch, engine::Event*) override { record("ended", touch); }
     void ccTouchCancelled(engine::Touch* touch, engine::Event*) override { record("cancelled", touch); }
-    void keyBackClicked() override { events.push_back("back"); }
+    void keyBackClicked() override { events.emplace_back("back"); }
 
     bool launches = true;
     static inline std::vector<std::string> events;

@@ -66,7 +66,7 @@ TEST(AppStateFieldsTest, ResetRestoresInitialValuesButKeepsTaskProgress) {
     AppStateFields::set(state, "bInMain", "0");
     AppStateFields::set(state, "iTaskIndex", "7");
     AppStateFields::set(state, "bGoRevengeMain", "1");
-    state.arrTaskText.push_back("old task");
+    state.arrTaskText.emplace_back("old task");
     state.resetToInitialValues();
     EXPECT_TRUE(state.bInMain);
     EXPECT_FALSE(state.bGoRevengeMain);

@@ -379,7 +379,7 @@ protected:
                                  "num5.png", "num6.png", "num7.png"}) {
             engine::SpriteFrameCache::getInstance().addSpriteFrame(
                 engine::SpriteFrame::create(texture, engine::Rect(0, 0, 8, 8)), name);
-            names_.push_back(name);
+            names_.emplace_back(name);
         }
         sprite_ = engine::Sprite::createWithSpriteFrameName("still.png");
         node_->addChild(sprite_);

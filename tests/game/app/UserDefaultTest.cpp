@@ -11,12 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <set>
-#include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -121,7 +122,7 @@ struct DamagedFile {
     const char* what;
     std::string (*damage)(std::string file);
     std::set<std::string> lost; // the logical keys that read as absent afterwards
-    bool keptAside = true; // the file itself differs from what the store writes
+    bool keptAside = true;      // the file itself differs from what the store writes
 };
 
 std::string withoutLine(std::string file, const std::string& start) {
@@ -133,7 +134,7 @@ std::string withoutLine(std::string file, const std::string& start) {
 // ones keeps its value.
 TEST_F(UserDefaultTest, DamagedFileLosesOnlyTheDamagedKeys) {
     const std::map<std::string, std::string> progress = {
-        {"userdata_biaonum", "120"}, {"key_hero_lv", "7"},  {"hero_lock_1", "1"}, {"hero_lock_3", "1"},
+        {"userdata_biaonum", "120"}, {"key_hero_lv", "7"}, {"hero_lock_1", "1"},   {"hero_lock_3", "1"},
         {"hero_lock_5", "1"},        {"hero_lock_6", "0"}, {"key_name", "Lärche"},
     };
     for (const auto& [key, value] : progress)
@@ -144,18 +145,27 @@ TEST_F(UserDefaultTest, DamagedFileLosesOnlyTheDamagedKeys) {
     ASSERT_EQ(sound.substr(sound.size() - 7), "END 14\n") << "the last line ends the file";
 
     const DamagedFile cases[] = {
-        {"a digest line deleted", [](std::string f) { return withoutLine(f, "Ruvelank_digest_hero_lock_5\t"); },
+        {"a digest line deleted",
+         [](std::string f) { return withoutLine(std::move(f), "Ruvelank_digest_hero_lock_5\t"); },
          {"hero_lock_5"}},
-        {"a value line deleted", [](std::string f) { return withoutLine(f, "key_hero_lv\t"); }, {"key_hero_lv"}},
+        {"a value line deleted",
+         [](std::string f) { return withoutLine(std::move(f), "key_hero_lv\t"); },
+         {"key_hero_lv"}},
         {"a value edited",
          [](std::string f) { return f.replace(f.find("key_hero_lv\t7"), 13, "key_hero_lv\t70"); },
          {"key_hero_lv"},
          false}, // a sound file: only the digest sees it
         {"a line added", [](std::string f) { return f.insert(f.find('\n') + 1, "one more line\n"); }, {}},
-        {"an entry added", [](std::string f) { return f.insert(f.find('\n') + 1, "userdata_biaonum\t9999\n"); },
+        {"an entry added",
+         [](std::string f) { return f.insert(f.find('\n') + 1, "userdata_biaonum\t9999\n"); },
          {"userdata_biaonum"}},
-        {"the final newline missing", [](std::string f) { return f.substr(0, f.size() - 1); }, {}},
-        {"a byte-order mark", [](std::string f) { return "\xEF\xBB\xBF" + f; }, {}},
+        {"the final newline missing",
+         [](std::string f) {
+             f.pop_back();
+             return f;
+         },
+         {}},
+        {"a byte-order mark", [](std::string f) { return f.insert(0, "\xEF\xBB\xBF"); }, {}},
         {"line ends made CRLF",
          [](std::string f) {
              for (std::size_t at = 0; (at = f.find('\n', at)) != std::string::npos; at += 2)
@@ -165,10 +175,19 @@ TEST_F(UserDefaultTest, DamagedFileLosesOnlyTheDamagedKeys) {
          {},
          false},
         {"the first and last lines lost",
-         [](std::string f) { return f.substr(f.find('\n') + 1, f.rfind("END") - f.find('\n') - 1); }, {}},
-        {"cut inside the last value", [](std::string f) { return f.substr(0, f.rfind("120") + 2); },
+         [](std::string f) {
+             f.resize(f.rfind("END"));
+             return f.erase(0, f.find('\n') + 1);
+         },
+         {}},
+        {"cut inside the last value",
+         [](std::string f) {
+             f.resize(f.rfind("120") + 2);
+             return f;
+         },
          {"userdata_biaonum"}},
-        {"a line garbled", [](std::string f) { return f.replace(f.find("hero_lock_3\t"), 12, "hero_lock_3\\q"); },
+        {"a line garbled",
+         [](std::string f) { return f.replace(f.find("hero_lock_3\t"), 12, "hero_lock_3\\q"); },
          {"hero_lock_3"}},
     };
     const std::string path = directory() + "/damaged/settings.txt";

@@ -30,10 +30,12 @@ public:
         for (std::string line; std::getline(in, line);)
             lines_.push_back(line);
     }
-    bool has(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
+    bool has(const std::string& line) const {
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
     int starting(const std::string& start) const {
-        return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                              [&start](const std::string& l) { return l.rfind(start, 0) == 0; }));
+        return static_cast<int>(std::count_if(
+            lines_.begin(), lines_.end(), [&start](const std::string& l) { return l.rfind(start, 0) == 0; }));
     }
     // The last line starting with start ("" when none).
     std::string last(const std::string& start) const {
@@ -98,7 +100,8 @@ const ProgramCell kCells[] = {
          EXPECT_EQ(out.starting("LOG =======竞赛提醒标签"), 1) << "the other poll was answered";
      }},
     // The radar's first poll is refused: the warning comes up and no second poll follows.
-    {"RacePollRefuse", "/quillnest/worldrace/getpkinfo.php", Fault::Refuse, "host goLeiDaV 1\nwait 200\ndump\n",
+    {"RacePollRefuse", "/quillnest/worldrace/getpkinfo.php", Fault::Refuse,
+     "host goLeiDaV 1\nwait 200\ndump\n",
      [](const Output& out, std::size_t spoilt) {
          EXPECT_EQ(spoilt, 1u);
          EXPECT_TRUE(holds(out.last("DUMP "), "\"class\":\"RaceWarnLayer\""));
@@ -116,11 +119,12 @@ protected:
             std::vector<std::string>{"--listen", "127.0.0.1:0", "--data-dir", (dir_ / "server").string()},
             (dir_ / "server.log").string());
         ASSERT_GT(server_->port(), 0) << server_->firstLine();
-        proxy_ = std::make_unique<testsupport::FaultProxy>("http://127.0.0.1:" + std::to_string(server_->port()));
+        proxy_ =
+            std::make_unique<testsupport::FaultProxy>("http://127.0.0.1:" + std::to_string(server_->port()));
         // The program keeps the client's own limit.
         proxy_->setHugeBytes(engine::HttpClient::kDefaultMaxBodySize);
-        std::ofstream(dir_ / "data" / "config.json")
-            << "{\"game_server\":\"" << proxy_->base() << "\",\"filter_server\":\"" << proxy_->base() << "\"}";
+        std::ofstream(dir_ / "data" / "config.json") << "{\"game_server\":\"" << proxy_->base()
+                                                     << "\",\"filter_server\":\"" << proxy_->base() << "\"}";
     }
     void TearDown() override {
         proxy_.reset();
@@ -133,8 +137,9 @@ protected:
     std::string play(const std::string& script) {
         const fs::path input = dir_ / "script.txt";
         std::ofstream(input) << script;
-        const std::string command = std::string(SKYLARKEN_GAME_PROGRAM) + " --headless --seed 1 --lang en --data-dir " +
-                                    (dir_ / "data").string() + " --script " + input.string() + " 2>&1";
+        const std::string command = std::string(SKYLARKEN_GAME_PROGRAM) +
+                                    " --headless --seed 1 --lang en --data-dir " + (dir_ / "data").string() +
+                                    " --script " + input.string() + " 2>&1";
         const testsupport::ProgramRun run = testsupport::runCommand(command);
         EXPECT_EQ(run.status, 0) << run.output;
         return run.output;
@@ -151,9 +156,9 @@ TEST_P(FaultProgramTest, TheProgramShowsTheOutcomeAndStaysUsable) {
     const Output out(play(std::string(kSetUp) + cell.script + "quit\n"));
     EXPECT_EQ(out.starting("ERROR"), 0);
     const std::vector<std::string> received = proxy_->received();
-    cell.check(out, static_cast<std::size_t>(std::count_if(received.begin(), received.end(), [&cell](const std::string& t) {
-                   return t.rfind(cell.path, 0) == 0;
-               })));
+    cell.check(out, static_cast<std::size_t>(
+                        std::count_if(received.begin(), received.end(),
+                                      [&cell](const std::string& t) { return t.rfind(cell.path, 0) == 0; })));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultProgramTest, ::testing::ValuesIn(kCells),

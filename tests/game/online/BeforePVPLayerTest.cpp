@@ -354,7 +354,7 @@ TEST_F(RaceCountdownTest, ReadyThreeTwoOneGoThenTheFeeAndTheRound) {
     } steps[] = {{1.3f, ""}, {1.5f, "3"}, {2.4f, "2"}, {3.3f, "1"}, {4.2f, "Go"}};
     float now = 0.0f;
     for (const auto& step : steps) {
-        frames(static_cast<int>((step.at - now) * 60.0f + 0.5f));
+        frames(static_cast<int>(std::lround((step.at - now) * 60.0f)));
         now = step.at;
         EXPECT_EQ(countdownText(), step.shown) << step.at;
         EXPECT_TRUE(app->bVSMatched);

@@ -100,17 +100,18 @@ TEST_F(ResultReportsTest, TheWorkerHandsOverTheReportThenTheModesRecordInOrder) 
         batch.duel = row.duel;
         batch.revenge = row.revenge;
         batch.receiver = receiver;
-        batch.onReport = [&](const engine::HttpResponse&) { handled.push_back("report"); };
-        batch.onDefence = [&](const engine::HttpResponse&) { handled.push_back("defence"); };
-        batch.onRevenge = [&](const engine::HttpResponse&) { handled.push_back("revenge"); };
+        batch.onReport = [&](const engine::HttpResponse&) { handled.emplace_back("report"); };
+        batch.onDefence = [&](const engine::HttpResponse&) { handled.emplace_back("defence"); };
+        batch.onRevenge = [&](const engine::HttpResponse&) { handled.emplace_back("revenge"); };
         std::thread worker = ResultReports::start(std::move(batch));
         worker.join();
         receiver->release(); // the HTTP client keeps it until its replies were handled
         settle();
         EXPECT_EQ(handled, row.handled);
         const std::vector<std::string> targets = server.targets();
-        EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<std::ptrdiff_t>(seen), targets.end()),
-                  row.sent);
+        EXPECT_EQ(
+            std::vector<std::string>(targets.begin() + static_cast<std::ptrdiff_t>(seen), targets.end()),
+            row.sent);
         seen = targets.size();
     }
 }

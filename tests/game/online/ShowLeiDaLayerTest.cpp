@@ -12,6 +12,7 @@
 #include "tests/support/LogLines.h"
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +47,7 @@ protected:
     // One second of frames from a quick server: a poll sent in one frame is answered before the next, so
     // a slow machine does not make the radar's clock skip polls.
     void poll() {
-        const int perSecond = static_cast<int>(ShowLeiDaLayer::kPollDelay / screentest::kFrame + 0.5f);
+        const int perSecond = static_cast<int>(std::lround(ShowLeiDaLayer::kPollDelay / screentest::kFrame));
         for (int i = 0; i < perSecond; ++i) {
             awaitTransfers();
             frames(1);

@@ -427,6 +427,7 @@ TEST_F(CourseDataTest, CoursesWrapAtThirtyAndClampTheirNumber) {
     for (const auto& d : duels) {
         int cursor = 0;
         std::vector<int> walked;
+        walked.reserve(31);
         for (int i = 0; i < 31; ++i)
             walked.push_back(data.nextDuel(d.course, cursor)->iStartIndex);
         EXPECT_EQ(walked[0], d.expectedCourse * 3) << d.course;

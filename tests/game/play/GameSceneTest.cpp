@@ -242,8 +242,8 @@ TEST_F(GameSceneTest, TutorialHandComesUpBesideTheWallsNotOnThem) {
                     const engine::Rect halfBox = worldBox(half);
                     EXPECT_FALSE(box.intersectsRect(halfBox))
                         << "hand " << box.getMinX() << "," << box.getMinY() << " .. " << box.getMaxX() << ","
-                        << box.getMaxY() << "; half " << halfBox.getMinX() << "," << halfBox.getMinY() << " .. "
-                        << halfBox.getMaxX() << "," << halfBox.getMaxY();
+                        << box.getMaxY() << "; half " << halfBox.getMinX() << "," << halfBox.getMinY()
+                        << " .. " << halfBox.getMaxX() << "," << halfBox.getMaxY();
                 }
             }
         }
@@ -392,7 +392,7 @@ int deadPort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(probe);
@@ -412,7 +412,8 @@ protected:
         const std::string server = "http://127.0.0.1:" + std::to_string(deadPort());
         game::OnlineConfig::set(server, server);
         recorder = new screentest::NotificationRecorder();
-        recorder->listen({"tag_pvp_play", "tag_pvp_initsuccess", "tag_pvp_initfail", "tag_revenge_initsuccess"});
+        recorder->listen(
+            {"tag_pvp_play", "tag_pvp_initsuccess", "tag_pvp_initfail", "tag_revenge_initsuccess"});
     }
     void TearDown() override {
         recorder->release();
@@ -444,7 +445,7 @@ protected:
     // The game points at server, which holds each lookup until release is set (10 s at most), then gives
     // it reply.
     static void holdLookups(testsupport::LoopbackServer& server, std::atomic<bool>& release,
-                            testsupport::LoopbackServer::Reply reply) {
+                            const testsupport::LoopbackServer::Reply& reply) {
         server.setRoute([&release, reply](const testsupport::LoopbackServer::Request& request)
                             -> std::optional<testsupport::LoopbackServer::Reply> {
             if (request.path.rfind("/quillnest/getpkinfo.php", 0) != 0) return std::nullopt;
@@ -486,8 +487,8 @@ TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMen
     ASSERT_TRUE(app->bInInitInfo);
     EXPECT_TRUE(menu()->isStarting());
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-        return l.rfind("=========> url http://127.0.0.1:", 0) == 0 && l.find("/quillnest/getpkinfo.php?") != l.npos &&
-               l.find("&level=6") != l.npos;
+        return l.rfind("=========> url http://127.0.0.1:", 0) == 0 &&
+               l.find("/quillnest/getpkinfo.php?") != l.npos && l.find("&level=6") != l.npos;
     }));
     // The indicator: backdrop at the centre, the circle 40 higher and turning, "loading" under it.
     engine::Node* back = scene->getChildByTag(game::WaitIndicator::kBackTag);
@@ -499,8 +500,8 @@ TEST_F(VersusLookupTest, TheVersusButtonWaitsForTheLookupAndAFailureLeavesTheMen
     EXPECT_FLOAT_EQ(back->getPositionY(), 960.0f);
     EXPECT_FLOAT_EQ(circle->getPositionY(), 1000.0f);
     EXPECT_EQ(text(label), game::ScreenParts::text("loading"));
-    EXPECT_FLOAT_EQ(label->getPositionY(), 1000.0f - circle->getContentSize().height / 2 -
-                                               label->getContentSize().height - 20.0f);
+    EXPECT_FLOAT_EQ(label->getPositionY(),
+                    1000.0f - circle->getContentSize().height / 2 - label->getContentSize().height - 20.0f);
     scene->keyBackClicked();
     EXPECT_TRUE(logged("----==== inInitInfo"));
 

@@ -17,6 +17,7 @@
 #include "game/play/Wall.h"
 #include "game/resources/SoundManager.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -114,7 +115,7 @@ protected:
         for (int i = 0; i < count; ++i)
             director->step(kFrame);
     }
-    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
+    void seconds(float s) { frames(static_cast<int>(std::lround(s / kFrame))); }
 
     void queueRows(int count, float holeTop, float holeSize, int type, float coinRate, int springTimes = 3) {
         app->arrWallInfos.clear();

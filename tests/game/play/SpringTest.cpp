@@ -40,6 +40,7 @@ protected:
 
 std::vector<std::string> named(int theme, int count, const std::vector<int>& numbers) {
     std::vector<std::string> names;
+    names.reserve(numbers.size());
     for (int n : numbers)
         names.push_back("spring" + std::to_string(theme) + "_" + std::to_string(count) + "_" +
                         std::to_string(n) + ".png");

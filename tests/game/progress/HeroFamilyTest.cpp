@@ -26,7 +26,7 @@ std::set<int> lockedHeroes(const HeroFamily* roster) {
     return locked;
 }
 
-std::set<int> allHeroesBut(std::set<int> open) {
+std::set<int> allHeroesBut(const std::set<int>& open) {
     std::set<int> locked;
     for (const HeroRoster::Row& row : HeroRoster::rows())
         if (open.count(row.hero) == 0) locked.insert(row.hero);
@@ -133,7 +133,8 @@ TEST_F(RosterTest, CardsStandInTwoColumnsAtTheRowPitchWithTheTopShowingFirst) {
         const HeroSprite* card = roster->getCard(p);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->getHeroNumber(), HeroRoster::rows()[static_cast<std::size_t>(p)].hero);
-        const float y = content - pitch * (static_cast<float>(p / 2) + 0.5f);
+        const int cardRow = p / 2; // two cards a row
+        const float y = content - pitch * (static_cast<float>(cardRow) + 0.5f);
         EXPECT_FLOAT_EQ(card->getPositionY(), y);
         if (p % 2 == 0) {
             EXPECT_EQ(card->getAnchorPoint(), (engine::Point{1.0f, 0.5f}));

@@ -195,7 +195,7 @@ TEST_F(ResPackMgrTest, ScrambledLooseFilesAreRestoredOnlyOutsideThePackage) {
 }
 
 TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
-    writePack({{"a", pattern(64 * 1024)}, {"b", pattern(100)}});
+    writePack({{"a", pattern(std::size_t{64} * 1024)}, {"b", pattern(100)}});
     FileUtils::getInstance().getFileData("a");
     const fs::path copy = writable_ / "RES_DATA";
     const fs::path record = writable_ / "RES_DATA.record";
@@ -218,8 +218,8 @@ TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
     const Case cases[] = {
         {"a new pack of the same length",
          [](const fs::path& package, const fs::path&) {
-             auto pack =
-                 respack::ResPackBuilder::build({{"b", pattern(100)}, {"a", pattern(64 * 1024)}}, nullptr);
+             auto pack = respack::ResPackBuilder::build(
+                 {{"b", pattern(100)}, {"a", pattern(std::size_t{64} * 1024)}}, nullptr);
              writeFile(package / "RES_INFO", pack->info);
              writeFile(package / "RES_DATA", pack->data);
          }},
@@ -250,13 +250,14 @@ TEST_F(ResPackMgrTest, SoundCopyIsKeptAndEveryOtherOneIsCopiedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writePack({{"a", pattern(64 * 1024)}, {"b", pattern(100)}});
+        writePack({{"a", pattern(std::size_t{64} * 1024)}, {"b", pattern(100)}});
         ResPackMgr::purgeSharedMgr();
         FileUtils::getInstance().getFileData("a");
         c.damage(package_, writable_);
         ResPackMgr::purgeSharedMgr();
         EXPECT_EQ(FileUtils::getInstance().getFileData("b"), std::optional<std::string>(pattern(100)));
-        EXPECT_EQ(FileUtils::getInstance().getFileData("a"), std::optional<std::string>(pattern(64 * 1024)));
+        EXPECT_EQ(FileUtils::getInstance().getFileData("a"),
+                  std::optional<std::string>(pattern(std::size_t{64} * 1024)));
         EXPECT_EQ(ResPackMgr::sharedMgr()->problem(), "");
     }
     EXPECT_FALSE(fs::exists(writable_ / "RES_DATA.tmp"));

@@ -63,7 +63,7 @@ TEST(ResPackBuilder, EntriesReadBackByOffsetAndLength) {
 TEST(ResPackBuilder, RejectsANameGivenTwice) {
     std::string error;
     EXPECT_FALSE(ResPackBuilder::build({{"a", "1"}, {"a", "2"}}, &error));
-    EXPECT_NE(error.find("a"), std::string::npos);
+    EXPECT_NE(error.find('a'), std::string::npos);
 }
 
 TEST(ResPackBuilder, ScrambleIsItsOwnInverse) {

@@ -650,7 +650,7 @@ TEST(SdlRendererUploads, ALargePictureIsCopiedInStepsAndADrawFinishesIt) {
     auto renderer = SdlRenderer::createOffscreen(16, 16);
     ASSERT_NE(renderer, nullptr);
     renderer->setClearColor({0, 0, 255, 255});
-    renderer->setUploadStepBytes(16 * 4 * 4); // four rows of the 16x16 picture
+    renderer->setUploadStepBytes(std::size_t{16} * 4 * 4); // four rows of the 16x16 picture
     auto draw = [&](Texture* texture) {
         renderer->beginFrame();
         Vertex q[4];

@@ -126,12 +126,13 @@ std::string encodePng(const Format& format, int width, int height) {
                     row[static_cast<std::size_t>(x)] = static_cast<png_byte>((x + y) % 16);
                 } else {
                     for (int b = 0; b < bytesPerSample; ++b)
-                        row[static_cast<std::size_t>((x * channels + c) * bytesPerSample + b)] = sample;
+                        row[(static_cast<std::size_t>(x) * channels + c) * bytesPerSample + b] = sample;
                 }
             }
         }
     }
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (auto& row : rows)
         pointers.push_back(row.data());
     png_write_image(png, pointers.data());
@@ -168,10 +169,10 @@ TEST(StbImageCodecTest, JpegDecodesCloseToTheSdlCodecs) {
     // decoders may round their transforms differently, so the pixels must only be close.
     const int width = 64;
     const int height = 48;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
             p[0] = static_cast<std::uint8_t>(x * 4);
             p[1] = static_cast<std::uint8_t>(y * 5);
             p[2] = static_cast<std::uint8_t>(128 + (x - y));
@@ -269,7 +270,7 @@ TEST_F(StbImageCodecSaveTest, SavedWithoutAlphaIsAnRgbFileOfTheSameColours) {
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
             const Color4B expected = picture.getPixel(x, y);
-            const std::uint8_t* p = &back.rgba[static_cast<std::size_t>((y * 5 + x) * 4)];
+            const std::uint8_t* p = &back.rgba[(static_cast<std::size_t>(y) * 5 + x) * 4];
             EXPECT_EQ((Color4B{p[0], p[1], p[2], p[3]}), (Color4B{expected.r, expected.g, expected.b, 255}))
                 << x << "," << y;
         }
