@@ -126,7 +126,7 @@ TEST_F(MenuTest, CallbackMayReplaceItself) {
     MenuItem* plain = MenuItem::create();
     const std::string first = "first, a text too long to be kept inside the callback's own storage";
     plain->setCallback([&calls, first](MenuItem* sender) {
-        sender->setCallback([&calls](MenuItem*) { calls.push_back("second"); });
+        sender->setCallback([&calls](MenuItem*) { calls.emplace_back("second"); });
         calls.push_back(first);
     });
     plain->activate();
@@ -136,7 +136,7 @@ TEST_F(MenuTest, CallbackMayReplaceItself) {
 
     calls.clear();
     plain->setCallback([&calls](MenuItem* sender) {
-        calls.push_back("once");
+        calls.emplace_back("once");
         sender->setCallback(nullptr);
     });
     plain->activate();
