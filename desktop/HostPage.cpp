@@ -90,7 +90,8 @@ engine::LabelTTF* HostPage::addText(const std::string& text, float size, float x
 
 engine::MenuItem* HostPage::addButton(const std::string& text, float x, float y, float width, int tag,
                                       std::function<void()> action, engine::Color3B fill) {
-    engine::LayerColor* normal = engine::LayerColor::create({fill.r, fill.g, fill.b, 255}, width, kButtonHeight);
+    engine::LayerColor* normal =
+        engine::LayerColor::create({fill.r, fill.g, fill.b, 255}, width, kButtonHeight);
     engine::LayerColor* pressed = engine::LayerColor::create(lighter(fill), width, kButtonHeight);
     engine::MenuItemSprite* button = engine::MenuItemSprite::create(
         normal, pressed, nullptr, [action = std::move(action)](engine::MenuItem*) { action(); });

@@ -64,7 +64,8 @@ void HostServerLink::checkReachable(Answer answer) {
     engine::HttpClient::getInstance().send(
         gameServer_ + "/host/rankings", this,
         [answer = std::move(answer)](const engine::HttpResponse& response) {
-            if (!response.succeeded) ENGINE_LOG("host: game server not reachable: %s", response.errorText.c_str());
+            if (!response.succeeded)
+                ENGINE_LOG("host: game server not reachable: %s", response.errorText.c_str());
             answer(response.succeeded);
         },
         kReachTimeout);
@@ -78,8 +79,9 @@ void HostServerLink::withToken(TokenUse use) {
     waiting_.push_back(std::move(use));
     if (registering_) return;
     registering_ = true;
-    engine::HttpClient::getInstance().send(address(gameServer_, "/host/register", {{"id", deviceId_}}), this,
-                                           [this](const engine::HttpResponse& response) { registered(response); });
+    engine::HttpClient::getInstance().send(
+        address(gameServer_, "/host/register", {{"id", deviceId_}}), this,
+        [this](const engine::HttpResponse& response) { registered(response); });
 }
 
 void HostServerLink::registered(const engine::HttpResponse& response) {
@@ -169,12 +171,11 @@ void HostServerLink::sendWithToken(const char* what, const std::string& path, Pa
         if (!token) return;
         Params all{{"id", deviceId_}, {"token", *token}};
         all.insert(all.end(), params.begin(), params.end());
-        engine::HttpClient::getInstance().send(address(gameServer_, path, all), this,
-                                               [what](const engine::HttpResponse& response) {
-                                                   if (!response.succeeded)
-                                                       ENGINE_LOG("host: %s not sent: %s", what,
-                                                                  response.errorText.c_str());
-                                               });
+        engine::HttpClient::getInstance().send(
+            address(gameServer_, path, all), this, [what](const engine::HttpResponse& response) {
+                if (!response.succeeded)
+                    ENGINE_LOG("host: %s not sent: %s", what, response.errorText.c_str());
+            });
     });
 }
 

@@ -16,8 +16,9 @@ namespace desktop {
 // The desktop host's side of the game server's own endpoints ("/host/..."): whether the server answers,
 // the device's token (registered at start when there is none, before the game can make the device id
 // public, and kept in the configuration file), the player's revenge candidates, the ranking values and
-// the address of the ranking page. Requests go through the engine's HTTP client, so nothing here waits; every handler runs on the main thread, and the link stays alive
-// until the last one has run. The token is never written to a log line.
+// the address of the ranking page. Requests go through the engine's HTTP client, so nothing here waits; every
+// handler runs on the main thread, and the link stays alive until the last one has run. The token is never
+// written to a log line.
 class HostServerLink : public engine::Ref {
 public:
     // One row of the message page, as the server lists it: a revenge candidate, or (record empty) a

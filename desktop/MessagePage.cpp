@@ -77,7 +77,8 @@ void MessagePage::showSheet(int sheet) {
         menu()->removeChildByTag(kFirstRevengeTag + row);
 
     const std::size_t first = static_cast<std::size_t>(sheet) * kRowsPerSheet;
-    for (int row = 0; row < kRowsPerSheet && first + static_cast<std::size_t>(row) < messages_.size(); ++row) {
+    for (int row = 0; row < kRowsPerSheet && first + static_cast<std::size_t>(row) < messages_.size();
+         ++row) {
         const HostServerLink::Message& message = messages_[first + static_cast<std::size_t>(row)];
         const float top = kFirstRowTop - static_cast<float>(row) * kRowHeight;
         auto text = [this](const std::string& content, float size, float y, engine::Color3B colour) {

@@ -82,7 +82,8 @@ TestDriver::Result TestDriver::execute(std::string_view line) {
         target_.runFrames(frames);
     } else if (command == "realtime") {
         const std::string_view mode = nextWord(rest);
-        if ((mode != "on" && mode != "off") || !rest.empty()) return fail("realtime needs on or off: " + whole);
+        if ((mode != "on" && mode != "off") || !rest.empty())
+            return fail("realtime needs on or off: " + whole);
         target_.setRealTime(mode == "on");
     } else if (command == "down" || command == "move" || command == "up" || command == "tap") {
         float x = 0.0f;

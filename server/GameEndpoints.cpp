@@ -22,7 +22,8 @@ const std::string& anyName(const NpcTable::Npc& npc) {
 
 } // namespace
 
-GameEndpoints::GameEndpoints(GameStore& store, const NpcTable& npcs, const NameFilter& filter, std::string appKey)
+GameEndpoints::GameEndpoints(GameStore& store, const NpcTable& npcs, const NameFilter& filter,
+                             std::string appKey)
     : store_(store), npcs_(npcs), filter_(filter), appKey_(std::move(appKey)) {}
 
 void GameEndpoints::install(GameServer& server) {
@@ -65,9 +66,12 @@ nlohmann::json GameEndpoints::duelLookup(const RequestParams& params) const {
     const auto& npc = npcs_.nearest(level, random());
     std::uniform_int_distribution<int> course(1, kCourses);
     int tollgate = course(random());
-    return {{"id", npc.id},       {"name", anyName(npc)},
-            {"hero", npc.hero},   {"level", npc.level},
-            {"score", npc.scores[static_cast<std::size_t>(tollgate - 1)]}, {"tollgate", tollgate}};
+    return {{"id", npc.id},
+            {"name", anyName(npc)},
+            {"hero", npc.hero},
+            {"level", npc.level},
+            {"score", npc.scores[static_cast<std::size_t>(tollgate - 1)]},
+            {"tollgate", tollgate}};
 }
 
 nlohmann::json GameEndpoints::racePoll(const RequestParams& params) const {
@@ -93,11 +97,16 @@ nlohmann::json GameEndpoints::racePoll(const RequestParams& params) const {
     if (poll.last) {
         const auto& npc = npcs_.nearest(poll.level, random());
         store_.npcPaired(poll.id, npc.id, poll.region);
-        return {{"online", 1},          {"id", npc.id},         {"name", anyName(npc)},
-                {"region", poll.region}, {"heroId", npc.hero},   {"level", npc.level},
-                {"score", npcs_.scoreFor(npc.level)}, {"isNPC", 1}};
+        return {{"online", 1},
+                {"id", npc.id},
+                {"name", anyName(npc)},
+                {"region", poll.region},
+                {"heroId", npc.hero},
+                {"level", npc.level},
+                {"score", npcs_.scoreFor(npc.level)},
+                {"isNPC", 1}};
     }
-    return {{"online", 0}, {"id", ""},   {"name", ""},  {"region", poll.region},
+    return {{"online", 0}, {"id", ""},   {"name", ""}, {"region", poll.region},
             {"heroId", 1}, {"level", 0}, {"score", 0}, {"isNPC", 0}};
 }
 

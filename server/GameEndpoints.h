@@ -5,7 +5,6 @@
 #include "NpcTable.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace server {

@@ -43,7 +43,7 @@ void HostEndpoints::install(GameServer& server) {
     server.route("/host/rankings", bind(&HostEndpoints::rankings));
     server.page("/rank", [this](const RequestParams& params) {
         return RankPage::render(rankings_.get(), RankPageTexts::choose(params.optionalText("lang"),
-                                                                         params.header("Accept-Language")));
+                                                                       params.header("Accept-Language")));
     });
 }
 
@@ -57,9 +57,10 @@ std::string HostEndpoints::owner(const RequestParams& params) const {
 }
 
 std::string HostEndpoints::recordText(const Message& message) {
-    return withoutSlash(message.enemyId) + "/" + withoutSlash(message.name) + "/" + std::to_string(message.level) +
-           "/" + std::to_string(message.hero) + "/" + std::to_string(message.course) + "/" +
-           std::to_string(message.score) + "/" + std::to_string(message.incrementId);
+    return withoutSlash(message.enemyId) + "/" + withoutSlash(message.name) + "/" +
+           std::to_string(message.level) + "/" + std::to_string(message.hero) + "/" +
+           std::to_string(message.course) + "/" + std::to_string(message.score) + "/" +
+           std::to_string(message.incrementId);
 }
 
 nlohmann::json HostEndpoints::registerDevice(const RequestParams& params) const {
@@ -89,9 +90,9 @@ nlohmann::json HostEndpoints::messages(const RequestParams& params) const {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const auto& message : store_.openMessages(id)) {
-        std::string line = message.name + " (level " + std::to_string(message.level) + ") played your course " +
-                           std::to_string(message.course) + " and scored " + std::to_string(message.score) +
-                           (message.avenged ? "; avenged" : "");
+        std::string line = message.name + " (level " + std::to_string(message.level) +
+                           ") played your course " + std::to_string(message.course) + " and scored " +
+                           std::to_string(message.score) + (message.avenged ? "; avenged" : "");
         list.push_back({{"record", recordText(message)},
                         {"line", line},
                         {"enemyId", message.enemyId},

@@ -4,7 +4,6 @@
 #include "RankingsCache.h"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace server {

@@ -1,8 +1,7 @@
 #include "PostgresConnection.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace server {
@@ -73,21 +72,30 @@ PostgresConnection::PostgresConnection(const std::string& url) : conn_(connect(u
         throw SqlError(message, false, true);
     }
     // Notices such as "relation already exists, skipping" are not errors and would only clutter the log.
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
 }
 
-PostgresConnection::~PostgresConnection() { PQfinish(conn_); }
+PostgresConnection::~PostgresConnection() {
+    PQfinish(conn_);
+}
 
 void PostgresConnection::execute(const char* sql) {
     Result result(PQexec(conn_, sql));
     check(conn_, result, sql);
 }
 
-void PostgresConnection::begin(bool) { execute("BEGIN"); }
+void PostgresConnection::begin(bool) {
+    execute("BEGIN");
+}
 
-void PostgresConnection::lockSchema() { execute(kSchemaLock); }
+void PostgresConnection::lockSchema() {
+    execute(kSchemaLock);
+}
 
-void PostgresConnection::commit() { execute("COMMIT"); }
+void PostgresConnection::commit() {
+    execute("COMMIT");
+}
 
 void PostgresConnection::rollback() {
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {

@@ -17,8 +17,8 @@ void table(std::string& html, RankPageTexts::Language language, Key title, Key v
     html += "<table><tr><th>#</th><th>" + text(Key::Name) + "</th><th>" + text(valueTitle) + "</th></tr>\n";
     int rank = 0;
     for (const auto& entry : list) {
-        html += "<tr><td>" + std::to_string(++rank) + "</td><td>" + RankPage::escape(entry.name) + "</td><td>" +
-                std::to_string(entry.value) + "</td></tr>\n";
+        html += "<tr><td>" + std::to_string(++rank) + "</td><td>" + RankPage::escape(entry.name) +
+                "</td><td>" + std::to_string(entry.value) + "</td></tr>\n";
     }
     html += "</table>\n";
 }
@@ -30,12 +30,23 @@ std::string RankPage::escape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

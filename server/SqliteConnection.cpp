@@ -9,10 +9,11 @@ constexpr int kBusyTimeoutMs = 10000;
 } // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path, bool checkpointsElsewhere) {
-    int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
+    int code = sqlite3_open_v2(path.c_str(), &db_,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (code != SQLITE_OK) {
-        std::string message = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
+        std::string message =
+            "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
         sqlite3_close(db_);
         db_ = nullptr;
         throw SqlError(message, false, true);
@@ -52,9 +53,13 @@ void SqliteConnection::execute(const char* sql) {
     }
 }
 
-void SqliteConnection::begin(bool writes) { execute(writes ? "BEGIN IMMEDIATE" : "BEGIN"); }
+void SqliteConnection::begin(bool writes) {
+    execute(writes ? "BEGIN IMMEDIATE" : "BEGIN");
+}
 
-void SqliteConnection::commit() { execute("COMMIT"); }
+void SqliteConnection::commit() {
+    execute("COMMIT");
+}
 
 void SqliteConnection::rollback() {
     if (!sqlite3_get_autocommit(db_)) {
@@ -65,7 +70,8 @@ void SqliteConnection::rollback() {
 std::vector<SqlRow> SqliteConnection::run(const std::string& sql, const std::vector<SqlValue>& params) {
     sqlite3_stmt*& statement = statements_[sql];
     if (!statement) {
-        int code = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), &statement, nullptr);
+        int code =
+            sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size() + 1), &statement, nullptr);
         if (code != SQLITE_OK) {
             statements_.erase(sql);
             fail(sql, code);
@@ -108,7 +114,8 @@ std::vector<SqlRow> SqliteConnection::run(const std::string& sql, const std::vec
                 break;
             default: {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(current, c));
-                row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(current, c))));
+                row.emplace_back(
+                    std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(current, c))));
             }
             }
         }

@@ -19,7 +19,9 @@ AutoreleasePool::AutoreleasePool() {
     poolStack().push_back(this);
 }
 
-AutoreleasePool::AutoreleasePool(DefaultTag) { poolStack().push_back(this); }
+AutoreleasePool::AutoreleasePool(DefaultTag) {
+    poolStack().push_back(this);
+}
 
 AutoreleasePool::~AutoreleasePool() {
     clear();
@@ -48,7 +50,8 @@ void AutoreleasePool::clear() {
     // Swap first: a release may run a destructor that autoreleases new objects into this pool.
     std::vector<Ref*> releasing;
     releasing.swap(objects_);
-    for (Ref* object : releasing) object->release();
+    for (Ref* object : releasing)
+        object->release();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

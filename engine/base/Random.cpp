@@ -11,9 +11,13 @@ std::mt19937& generator() {
 }
 } // namespace
 
-void Random::seed(std::uint32_t seed) { generator().seed(seed); }
+void Random::seed(std::uint32_t seed) {
+    generator().seed(seed);
+}
 
-std::uint32_t Random::random() { return static_cast<std::uint32_t>(generator()()); }
+std::uint32_t Random::random() {
+    return static_cast<std::uint32_t>(generator()());
+}
 
 float Random::random01() {
     // 24 random bits fill a float mantissa exactly, so the result never rounds up to 1.

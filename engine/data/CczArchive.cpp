@@ -47,7 +47,8 @@ std::optional<std::string> CczArchive::unwrap(std::string_view bytes, std::strin
         reason = "a .ccz that claims " + std::to_string(length) + " bytes";
         return std::nullopt;
     }
-    std::optional<std::string> inflated = Zlib::inflate(bytes.substr(kHeaderLength), Zlib::Wrapper::Zlib, length);
+    std::optional<std::string> inflated =
+        Zlib::inflate(bytes.substr(kHeaderLength), Zlib::Wrapper::Zlib, length);
     if (!inflated || inflated->size() != length) {
         reason = "a damaged .ccz";
         return std::nullopt;

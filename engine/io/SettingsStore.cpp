@@ -216,7 +216,8 @@ bool SettingsStore::load() {
     if (!status_known(status) || std::filesystem::is_directory(status) || !in || !(content << in.rdbuf())) {
         std::string aside = asideName();
         if (std::rename(filePath_.c_str(), aside.c_str()) == 0) {
-            ENGINE_LOG("settings: %s is unreadable; kept as %s, starting empty", filePath_.c_str(), aside.c_str());
+            ENGINE_LOG("settings: %s is unreadable; kept as %s, starting empty", filePath_.c_str(),
+                       aside.c_str());
         } else {
             ENGINE_LOG("settings: %s is unreadable and cannot be moved aside (%s); starting empty",
                        filePath_.c_str(), std::strerror(errno));
@@ -253,7 +254,8 @@ void SettingsStore::flush() {
         // capacity, so a flush allocates nothing once they have grown to the file's size.
         pending_.swap(snapshot_);
         hasPending_ = true;
-        if (!writer_.joinable() && Threads::available()) writer_ = std::thread(&SettingsStore::writeLoop, this);
+        if (!writer_.joinable() && Threads::available())
+            writer_ = std::thread(&SettingsStore::writeLoop, this);
     }
     if (!Threads::available()) {
         writePending();

@@ -35,7 +35,8 @@ Layout layoutOf(const char* names, std::array<int, 4> bits) {
     Layout layout;
     for (; names[layout.channels] != '\0'; ++layout.channels) {
         layout.names[static_cast<std::size_t>(layout.channels)] = names[layout.channels];
-        layout.bits[static_cast<std::size_t>(layout.channels)] = bits[static_cast<std::size_t>(layout.channels)];
+        layout.bits[static_cast<std::size_t>(layout.channels)] =
+            bits[static_cast<std::size_t>(layout.channels)];
     }
     return layout;
 }
@@ -72,13 +73,33 @@ int bytesPerPixel(const Layout& layout) {
 }
 
 std::string compressedName(std::uint32_t format) {
-    static const char* const names[] = {
-        "PVRTC 2bpp RGB", "PVRTC 2bpp RGBA", "PVRTC 4bpp RGB", "PVRTC 4bpp RGBA", "PVRTC-II 2bpp",
-        "PVRTC-II 4bpp",  "ETC1",            "DXT1",           "DXT2",            "DXT3",
-        "DXT4",           "DXT5",            "BC4",            "BC5",             "BC6",
-        "BC7",            "UYVY",            "YUY2",           "BW1bpp",          "R9G9B9E5",
-        "RGBG8888",       "GRGB8888",        "ETC2 RGB",       "ETC2 RGBA",       "ETC2 RGB A1",
-        "EAC R11",        "EAC RG11"};
+    static const char* const names[] = {"PVRTC 2bpp RGB",
+                                        "PVRTC 2bpp RGBA",
+                                        "PVRTC 4bpp RGB",
+                                        "PVRTC 4bpp RGBA",
+                                        "PVRTC-II 2bpp",
+                                        "PVRTC-II 4bpp",
+                                        "ETC1",
+                                        "DXT1",
+                                        "DXT2",
+                                        "DXT3",
+                                        "DXT4",
+                                        "DXT5",
+                                        "BC4",
+                                        "BC5",
+                                        "BC6",
+                                        "BC7",
+                                        "UYVY",
+                                        "YUY2",
+                                        "BW1bpp",
+                                        "R9G9B9E5",
+                                        "RGBG8888",
+                                        "GRGB8888",
+                                        "ETC2 RGB",
+                                        "ETC2 RGBA",
+                                        "ETC2 RGB A1",
+                                        "EAC R11",
+                                        "EAC RG11"};
     if (format < std::size(names)) return names[format];
     if (format <= 40) return "ASTC";
     return "compressed format " + std::to_string(format);
@@ -91,21 +112,50 @@ std::string refusedCompressed(const std::string& name) {
 // The legacy header's pixel-format numbers.
 bool legacyLayout(std::uint32_t format, Layout& layout, std::string& reason) {
     switch (format) {
-    case 0x10: layout = layoutOf("rgba", {4, 4, 4, 4}); return true;
-    case 0x11: layout = layoutOf("rgba", {5, 5, 5, 1}); return true;
-    case 0x12: layout = layoutOf("rgba", {8, 8, 8, 8}); return true;
-    case 0x13: layout = layoutOf("rgb", {5, 6, 5, 0}); return true;
-    case 0x15: layout = layoutOf("rgb", {8, 8, 8, 0}); return true;
-    case 0x16: layout = layoutOf("l", {8, 0, 0, 0}); return true;
-    case 0x17: layout = layoutOf("la", {8, 8, 0, 0}); return true;
-    case 0x1A: layout = layoutOf("bgra", {8, 8, 8, 8}); return true;
-    case 0x1B: layout = layoutOf("a", {8, 0, 0, 0}); return true;
-    case 0x18: reason = refusedCompressed("PVRTC 2bpp RGBA"); return false;
-    case 0x19: reason = refusedCompressed("PVRTC 4bpp RGBA"); return false;
-    case 0x1C: reason = refusedCompressed("PVRTC-II 4bpp"); return false;
-    case 0x1D: reason = refusedCompressed("PVRTC-II 2bpp"); return false;
-    case 0x36: reason = refusedCompressed("ETC1"); return false;
-    default: break;
+    case 0x10:
+        layout = layoutOf("rgba", {4, 4, 4, 4});
+        return true;
+    case 0x11:
+        layout = layoutOf("rgba", {5, 5, 5, 1});
+        return true;
+    case 0x12:
+        layout = layoutOf("rgba", {8, 8, 8, 8});
+        return true;
+    case 0x13:
+        layout = layoutOf("rgb", {5, 6, 5, 0});
+        return true;
+    case 0x15:
+        layout = layoutOf("rgb", {8, 8, 8, 0});
+        return true;
+    case 0x16:
+        layout = layoutOf("l", {8, 0, 0, 0});
+        return true;
+    case 0x17:
+        layout = layoutOf("la", {8, 8, 0, 0});
+        return true;
+    case 0x1A:
+        layout = layoutOf("bgra", {8, 8, 8, 8});
+        return true;
+    case 0x1B:
+        layout = layoutOf("a", {8, 0, 0, 0});
+        return true;
+    case 0x18:
+        reason = refusedCompressed("PVRTC 2bpp RGBA");
+        return false;
+    case 0x19:
+        reason = refusedCompressed("PVRTC 4bpp RGBA");
+        return false;
+    case 0x1C:
+        reason = refusedCompressed("PVRTC-II 4bpp");
+        return false;
+    case 0x1D:
+        reason = refusedCompressed("PVRTC-II 2bpp");
+        return false;
+    case 0x36:
+        reason = refusedCompressed("ETC1");
+        return false;
+    default:
+        break;
     }
     char text[64];
     std::snprintf(text, sizeof text, "its legacy pixel format 0x%02X is not one the engine reads",
@@ -138,18 +188,29 @@ void convert(const unsigned char* source, const Layout& layout, int pixelBytes, 
                 value = source[c];
             }
             switch (layout.names[static_cast<std::size_t>(c)]) {
-            case 'r': out[0] = value; break;
-            case 'g': out[1] = value; break;
-            case 'b': out[2] = value; break;
-            case 'a': out[3] = value; break;
-            default: out[0] = out[1] = out[2] = value; break;
+            case 'r':
+                out[0] = value;
+                break;
+            case 'g':
+                out[1] = value;
+                break;
+            case 'b':
+                out[2] = value;
+                break;
+            case 'a':
+                out[3] = value;
+                break;
+            default:
+                out[0] = out[1] = out[2] = value;
+                break;
             }
         }
         if (premultiplied && out[3] != 255) {
             for (int i = 0; i < 3; ++i) {
-                out[i] = out[3] == 0 ? 0
-                                     : static_cast<std::uint8_t>(
-                                           std::min(255u, (out[i] * 255u + out[3] / 2u) / out[3]));
+                out[i] =
+                    out[3] == 0
+                        ? 0
+                        : static_cast<std::uint8_t>(std::min(255u, (out[i] * 255u + out[3] / 2u) / out[3]));
             }
         }
     }

@@ -100,7 +100,7 @@ private:
     };
     struct Entry {
         Ref* target = nullptr;
-        std::string key; // empty for per-frame updates
+        std::string key;   // empty for per-frame updates
         Callback callback; // unless member.invoke is set
         MemberCall member;
         float interval = 0.0f;

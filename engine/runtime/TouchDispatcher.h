@@ -61,8 +61,8 @@ private:
     RefPtr<Touch>* findTouch(int id);
 
     HandlerList handlers_;
-    HandlerList pending_;                // added during a dispatch
-    std::vector<RefPtr<Touch>> touches_; // down now
+    HandlerList pending_;                     // added during a dispatch
+    std::vector<RefPtr<Touch>> touches_;      // down now
     std::vector<RefPtr<Touch>> spareTouches_; // up, for the next touches; reused when held by nobody else
     Event event_;
     int dispatching_ = 0;

@@ -17,7 +17,8 @@ namespace engine {
 // movement puts it. Bones draw in the order of their z (setup z plus key-frame z), ties in file order.
 //
 // The armature's origin is its position (the anchor is ignored); its content size is zero, and
-// displayBounds() is the box of what it shows. It advances while running. An unknown name is logged and gives an empty armature that draws nothing.
+// displayBounds() is the box of what it shows. It advances while running. An unknown name is logged and gives
+// an empty armature that draws nothing.
 class Armature : public Node {
 public:
     static Armature* create(const std::string& name);

@@ -71,7 +71,8 @@ void BMFontLayout::clear() {
     lines_.count = 0;
 }
 
-void BMFontLayout::relayout(const BMFontConfiguration& font, std::string_view utf8Text, const Options& options) {
+void BMFontLayout::relayout(const BMFontConfiguration& font, std::string_view utf8Text,
+                            const Options& options) {
     clear();
     if (utf8Text.empty()) return;
     if (glyphs_.capacity() < kShortText) glyphs_.reserve(kShortText);
@@ -118,7 +119,8 @@ void BMFontLayout::relayout(const BMFontConfiguration& font, std::string_view ut
             const float y = top - static_cast<float>(glyph->yOffset) - glyph->rect.size.height;
             m.add(c);
             if (glyph->rect.size.width <= 0.0f || glyph->rect.size.height <= 0.0f) continue;
-            glyphs_.push_back({Rect(x, y, glyph->rect.size.width, glyph->rect.size.height), glyph->rect, glyph->page});
+            glyphs_.push_back(
+                {Rect(x, y, glyph->rect.size.width, glyph->rect.size.height), glyph->rect, glyph->page});
         }
     }
 }

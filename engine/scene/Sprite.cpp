@@ -160,8 +160,8 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, const Co
             static std::set<std::string> told;
             const std::string& name = frameName_.empty() ? texture_->getPath() : frameName_;
             if (told.insert(name).second) {
-                ENGINE_LOG("Sprite: frame \"%s\" reaches outside its %gx%g page; drawn cut to the page", name.c_str(),
-                           static_cast<double>(width), static_cast<double>(height));
+                ENGINE_LOG("Sprite: frame \"%s\" reaches outside its %gx%g page; drawn cut to the page",
+                           name.c_str(), static_cast<double>(width), static_cast<double>(height));
             }
             left = std::clamp(left, 0.0f, 1.0f);
             right = std::clamp(right, 0.0f, 1.0f);

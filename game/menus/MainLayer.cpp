@@ -425,8 +425,7 @@ void MainLayer::leaveForIntro() {
     bStarting = true;
     openAnim();
     app.bInInitInfo = false;
-    runAction(engine::Sequence::create(engine::DelayTime::create(kPlayDelay),
-                                       engine::CallFunc::create([] {
+    runAction(engine::Sequence::create(engine::DelayTime::create(kPlayDelay), engine::CallFunc::create([] {
                                            engine::NotificationCenter::getInstance()->postNotification(
                                                notify::kPvpPlay);
                                        })));

@@ -117,7 +117,8 @@ engine::Sprite* BeforePVPLayer::addCard(const char* file, int tag, float x, floa
     const engine::Size digits = number->getContentSize();
     engine::Sprite* mark = ScreenParts::picture("pvp/lv.png");
     mark->setAnchorPoint({1.0f, 0.0f});
-    mark->setPosition(number->getPositionX() - digits.width * 0.35f, number->getPositionY() - digits.height * 0.175f);
+    mark->setPosition(number->getPositionX() - digits.width * 0.35f,
+                      number->getPositionY() - digits.height * 0.175f);
     card->addChild(mark, 0, kLevelMarkTag);
 
     engine::LabelTTF* label = engine::LabelTTF::create(name, "", kNameSize);
@@ -187,7 +188,8 @@ void BeforePVPLayer::addEnemyFigure() {
     figure->setPosition(spring->getPositionX(),
                         spring->getPositionY() + springH * 0.82f + figure->getContentSize().height * 0.215f);
     std::snprintf(name, sizeof name, "hero_d_%d_", n);
-    if (engine::Animate* idle = CommFunc::createAnimateWithFrameName1(name, kHeroFrames, kHeroFrameDelay, true, 0))
+    if (engine::Animate* idle =
+            CommFunc::createAnimateWithFrameName1(name, kHeroFrames, kHeroFrameDelay, true, 0))
         figure->runAction(idle);
     addChild(figure, 0, kEnemyHeroTag);
 }
@@ -235,7 +237,8 @@ void BeforePVPLayer::inAnim() {
     ScreenParts::state().bInOpenAnim = true;
     slide(1.0f);
     runAction(engine::Sequence::create(engine::DelayTime::create(kSlideTime),
-                                       engine::CallFunc::create(this, &BeforePVPLayer::setInBeforePK), nullptr));
+                                       engine::CallFunc::create(this, &BeforePVPLayer::setInBeforePK),
+                                       nullptr));
 }
 
 void BeforePVPLayer::setInBeforePK() {

@@ -44,12 +44,12 @@ bool RaceClock::tick(engine::LabelBMFont* label, int& seconds) {
     if (seconds <= kRedFrom) {
         label->setColor(kRed);
         label->stopAllActions();
-        label->runAction(engine::RepeatForever::create(
-            engine::Sequence::create(engine::Spawn::create(engine::ScaleTo::create(kPulseOut, RaceClock::kPulseScale),
-                                                           engine::FadeOut::create(kPulseOut)),
-                                     engine::Spawn::create(engine::ScaleTo::create(kPulseBack, RaceClock::kRestScale),
-                                                           engine::FadeIn::create(kPulseBack)),
-                                     engine::DelayTime::create(kPulseWait))));
+        label->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::Spawn::create(engine::ScaleTo::create(kPulseOut, RaceClock::kPulseScale),
+                                  engine::FadeOut::create(kPulseOut)),
+            engine::Spawn::create(engine::ScaleTo::create(kPulseBack, RaceClock::kRestScale),
+                                  engine::FadeIn::create(kPulseBack)),
+            engine::DelayTime::create(kPulseWait))));
     }
     return true;
 }

@@ -16,8 +16,7 @@ namespace game {
 // A crossing's scroll of a layer's N nodes by half the visible width, and the layer's recycling step a
 // moment later: built once (again only when the width changes) and run again at every crossing, so a
 // crossing builds none of it.
-template <std::size_t N>
-class CrossingScroll {
+template <std::size_t N> class CrossingScroll {
 public:
     CrossingScroll(float moveTime, float recycleDelay) : fMoveTime(moveTime), fRecycleDelay(recycleDelay) {}
 
@@ -28,9 +27,10 @@ public:
         fWidth = width;
         for (auto& scroll : arrScrolls)
             scroll = engine::MoveBy::create(fMoveTime, {-width / 2, 0.0f});
-        pRecycle = engine::Sequence::create(
-            engine::DelayTime::create(fRecycleDelay),
-            engine::CallFuncN::create([recycle](engine::Node* node) { (static_cast<Layer*>(node)->*recycle)(); }));
+        pRecycle = engine::Sequence::create(engine::DelayTime::create(fRecycleDelay),
+                                            engine::CallFuncN::create([recycle](engine::Node* node) {
+                                                (static_cast<Layer*>(node)->*recycle)();
+                                            }));
     }
 
     template <typename Layer, typename Item>

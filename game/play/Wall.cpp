@@ -197,8 +197,7 @@ void Wall::move() {
         if (ScreenParts::state().bInHelp)
             fTopShift = fBottomShift = visibleHeight() * kHelpCloseShare * fHoleSize;
         runMotion(pTopFire, closeTop, fTopTime, {0.0f, -fTopShift}, {0.0f, fTopShift});
-        runMotion(pBottomFire, closeBottom, fBottomTime, {0.0f, fBottomShift},
-                                  {0.0f, -fBottomShift});
+        runMotion(pBottomFire, closeBottom, fBottomTime, {0.0f, fBottomShift}, {0.0f, -fBottomShift});
     }
 }
 
@@ -209,7 +208,8 @@ template <typename Move> void Wall::buildMotion(Motion& motion) {
     motion.forever = engine::RepeatForever::create(motion.round.get());
 }
 
-void Wall::runMotion(Fire* half, Motion& motion, float time, const engine::Point& there, const engine::Point& back) {
+void Wall::runMotion(Fire* half, Motion& motion, float time, const engine::Point& there,
+                     const engine::Point& back) {
     motion.there->retarget(time, there);
     motion.back->retarget(time, back);
     motion.round->retime();

@@ -104,7 +104,7 @@ private:
 
     Fire* pTopFire = nullptr; // children, kept alive by the wall
     Fire* pBottomFire = nullptr;
-    Coin* pCoin = nullptr; // child while set
+    Coin* pCoin = nullptr;           // child while set
     engine::RefPtr<Coin> pSpareCoin; // the wall's one coin, up or not; null when it cannot be built
     // A coin's particles and their life, built once and run again for each coin taken.
     engine::RefPtr<engine::ParticleSystem> pCoinParticles; // null when the particle file is unusable

@@ -312,8 +312,9 @@ void HeroSprite::showToast(const char* textKey) {
     if (engine::Sprite* back = engine::Sprite::create(kToastPicture)) {
         // A long text shrinks to the toast's panel instead of running past it.
         const engine::Size panel = back->getContentSize();
-        label->setScale(std::min(1.0f, ScreenParts::fitScale(label->getContentSize(), kToastTextShare * panel.width,
-                                                             kToastTextShare * panel.height)));
+        label->setScale(
+            std::min(1.0f, ScreenParts::fitScale(label->getContentSize(), kToastTextShare * panel.width,
+                                                 kToastTextShare * panel.height)));
         show(back, kToastBackZ);
     }
     show(label, kToastTextZ);

@@ -35,7 +35,7 @@ public:
     static constexpr int kCoinIconTag = 3500;
     static constexpr int kChosenMarkTag = 3700;
     static constexpr float kChosenMarkWidth = 10.0f; // design points, inside the card's edge
-    static constexpr float kPressSeconds = 0.1f; // pressed frame, then normal frame, each this long
+    static constexpr float kPressSeconds = 0.1f;     // pressed frame, then normal frame, each this long
     static constexpr float kSpinSeconds = 0.36f;
     static constexpr float kIdleFrameSeconds = 0.09f;
     static constexpr int kIdleFrames = 8;

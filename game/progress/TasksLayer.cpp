@@ -166,9 +166,10 @@ void TasksLayer::initSprite() {
     // header and the bar.
     const float roomUp = taskCaption->getPositionY() - captionHeight / 2 - kTextGap - text->getPositionY();
     const float roomDown = text->getPositionY() - frame->getPositionY() - frame->getContentSize().height / 2;
-    text->setScale(std::min(textScale(state ? state->iTaskType : 0, text->getContentSize().width, lowerSize.width),
-                            ScreenParts::fitScale(text->getContentSize(), kFitShare * lowerSize.width,
-                                                  2 * std::min(roomUp, roomDown))));
+    text->setScale(
+        std::min(textScale(state ? state->iTaskType : 0, text->getContentSize().width, lowerSize.width),
+                 ScreenParts::fitScale(text->getContentSize(), kFitShare * lowerSize.width,
+                                       2 * std::min(roomUp, roomDown))));
     const int count = state ? state->iTaskCurCount : 0;
     ENGINE_LOG("============ taskcount %d", count);
     const float percent = allDone ? 100.0f : progressPercent(count, state ? state->iTaskTotal : 0);

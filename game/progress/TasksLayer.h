@@ -15,9 +15,8 @@ namespace game {
 // count, a full bar and the chain's closing text.
 //
 // Modal: it claims and swallows every touch at priority -128; its menu (-129, added after whatever menu
-// lies under the screen) is served first. Host event 2000 when it is built, 2001 when it leaves the stage. A press
-// runs the menus' tint and then acts; the back button closes the screen (once).
-// Main thread only.
+// lies under the screen) is served first. Host event 2000 when it is built, 2001 when it leaves the stage. A
+// press runs the menus' tint and then acts; the back button closes the screen (once). Main thread only.
 class TasksLayer : public engine::Layer {
 public:
     static constexpr int kTitleBarTag = 200;

@@ -74,7 +74,8 @@ bool TasksTipsLayer::initBanner(int index, int kind, bool isNew) {
     text->setWidth(kWrapShare * box.width);
     const float textHeight = text->getContentSize().height;
     // The caption's band reaches a little below the caption.
-    const float captionBottom = caption->getPositionY() - caption->getContentSize().height / 2 - kTextOverTick;
+    const float captionBottom =
+        caption->getPositionY() - caption->getContentSize().height / 2 - kTextOverTick;
     float floor = 0.0f; // what the text must stay above
     if (isNew) {
         text->setPosition(box.width / 2, textHeight + kNewTextBottom);

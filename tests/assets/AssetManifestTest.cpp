@@ -139,7 +139,8 @@ TEST(AssetManifest, PillarPagesAreMostlyFrames) {
         auto root = readPlist(plist);
         ASSERT_TRUE(root && root->get("frames") && root->get("metadata")) << plist;
         int pageW = 0, pageH = 0;
-        ASSERT_EQ(std::sscanf(root->get("metadata")->textForKey("size").c_str(), "{%d,%d}", &pageW, &pageH), 2)
+        ASSERT_EQ(std::sscanf(root->get("metadata")->textForKey("size").c_str(), "{%d,%d}", &pageW, &pageH),
+                  2)
             << plist;
         long used = 0;
         for (const auto& [name, frame] : root->get("frames")->entries()) {

@@ -38,10 +38,11 @@ protected:
     // test failure when the viewer refuses it.
     desktop::AssetViewer* show(const std::string& duration, const std::string& life) {
         const fs::path file = dir_ / "effect.plist";
-        std::ofstream(file) << "<plist><dict><key>maxParticles</key><real>40</real><key>duration</key><real>" +
-                                   duration + "</real><key>particleLifespan</key><real>" + life +
-                                   "</real><key>speed</key><real>600</real><key>angleVariance</key><real>180"
-                                   "</real><key>textureFileName</key><string>dot.png</string></dict></plist>";
+        std::ofstream(file)
+            << "<plist><dict><key>maxParticles</key><real>40</real><key>duration</key><real>" + duration +
+                   "</real><key>particleLifespan</key><real>" + life +
+                   "</real><key>speed</key><real>600</real><key>angleVariance</key><real>180"
+                   "</real><key>textureFileName</key><string>dot.png</string></dict></plist>";
         std::string error;
         desktop::AssetViewer* viewer = desktop::AssetViewer::create(file.string(), std::nullopt, error);
         EXPECT_NE(viewer, nullptr) << error;

@@ -7,7 +7,6 @@
 #include "tests/game/play/GameSceneFixture.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -29,7 +28,8 @@ TEST_F(AutoPlayerTest, PutsOffTheRatingPromptAndPlaysOn) {
         engine::Node* result = scene->getChildByTag(game::GameScene::kResultLayerTag);
         prompted = prompted || (result && result->getChildByTag(game::EvaluateLayer::kPromptTag));
     }
-    EXPECT_TRUE(prompted) << "the round did not earn the prompt: score " << game::Hero::getInstance()->getCount();
+    EXPECT_TRUE(prompted) << "the round did not earn the prompt: score "
+                          << game::Hero::getInstance()->getCount();
     EXPECT_TRUE(scene->isRoundRunning()) << "the player is still on the result screen";
     EXPECT_EQ(hostCount("doReactive 1300"), 0) << "the player chose to rate";
 }

@@ -37,21 +37,25 @@ protected:
         ScreenTest::SetUp();
         configFile = directory() + "/config.json";
         std::filesystem::remove(configFile);
-        server.setRoute([this](const LoopbackServer::Request& request) -> std::optional<LoopbackServer::Reply> {
-            std::lock_guard<std::mutex> lock(mutex);
-            const std::string& path = request.path;
-            if (path.rfind("/host/rankings", 0) == 0) return LoopbackServer::Reply{"200 OK", R"({"normal":[]})"};
-            if (path.rfind("/host/register?id=dev-A", 0) == 0) {
-                if (registered) return LoopbackServer::Reply{"403 Forbidden", R"({"error":"registered"})"};
-                registered = true;
-                return LoopbackServer::Reply{"200 OK", std::string(R"({"token":")") + kToken + "\"}"};
-            }
-            const bool tokenOk = path.find(std::string("token=") + kToken) != std::string::npos;
-            if (path.rfind("/host/", 0) == 0 && !tokenOk) return LoopbackServer::Reply{"403 Forbidden", "{}"};
-            if (path.rfind("/host/messages?", 0) == 0) return LoopbackServer::Reply{"200 OK", messages};
-            if (path.rfind("/host/", 0) == 0) return LoopbackServer::Reply{"200 OK", R"({"ok":1})"};
-            return std::nullopt;
-        });
+        server.setRoute(
+            [this](const LoopbackServer::Request& request) -> std::optional<LoopbackServer::Reply> {
+                std::lock_guard<std::mutex> lock(mutex);
+                const std::string& path = request.path;
+                if (path.rfind("/host/rankings", 0) == 0)
+                    return LoopbackServer::Reply{"200 OK", R"({"normal":[]})"};
+                if (path.rfind("/host/register?id=dev-A", 0) == 0) {
+                    if (registered)
+                        return LoopbackServer::Reply{"403 Forbidden", R"({"error":"registered"})"};
+                    registered = true;
+                    return LoopbackServer::Reply{"200 OK", std::string(R"({"token":")") + kToken + "\"}"};
+                }
+                const bool tokenOk = path.find(std::string("token=") + kToken) != std::string::npos;
+                if (path.rfind("/host/", 0) == 0 && !tokenOk)
+                    return LoopbackServer::Reply{"403 Forbidden", "{}"};
+                if (path.rfind("/host/messages?", 0) == 0) return LoopbackServer::Reply{"200 OK", messages};
+                if (path.rfind("/host/", 0) == 0) return LoopbackServer::Reply{"200 OK", R"({"ok":1})"};
+                return std::nullopt;
+            });
         useServer(server.url(""));
     }
     void TearDown() override {
@@ -93,7 +97,8 @@ protected:
     }
     static std::vector<std::string> texts(const engine::Node* node) {
         std::vector<std::string> out;
-        if (const auto* label = dynamic_cast<const engine::LabelTTF*>(node)) out.push_back(label->getString());
+        if (const auto* label = dynamic_cast<const engine::LabelTTF*>(node))
+            out.push_back(label->getString());
         for (const engine::Node* child : node->getChildren()) {
             std::vector<std::string> more = texts(child);
             out.insert(out.end(), more.begin(), more.end());
@@ -108,7 +113,9 @@ protected:
     engine::Node* button(int tag) {
         HostPage* page = HostPage::current();
         if (!page) return nullptr;
-        return page->getChildByTag(HostPage::kPanelTag)->getChildByTag(HostPage::kMenuTag)->getChildByTag(tag);
+        return page->getChildByTag(HostPage::kPanelTag)
+            ->getChildByTag(HostPage::kMenuTag)
+            ->getChildByTag(tag);
     }
     void setMessages(const std::string& body) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -302,7 +309,8 @@ TEST_F(HostPagesTest, MessagePageShowsFiveAtATimeNewestFirst) {
     std::string list = R"({"messages":[)";
     for (int i = 7; i >= 1; --i) {
         list += R"({"record":"d/p)" + std::to_string(i) + R"(/1/1/1/)" + std::to_string(i) + "/" +
-                std::to_string(i) + R"(","name":"p)" + std::to_string(i) + R"(","time":)" + std::to_string(i) + "}";
+                std::to_string(i) + R"(","name":"p)" + std::to_string(i) + R"(","time":)" +
+                std::to_string(i) + "}";
         list += i > 1 ? "," : "]}";
     }
     setMessages(list);
@@ -328,10 +336,10 @@ TEST_F(HostPagesTest, RankingValuesAndTheNameReachTheServerEncoded) {
     desk.upName("50%");
     replies(4); // register, then the three in order
     const std::string id = std::string("id=dev-A&token=") + kToken;
-    EXPECT_EQ(paths(), (std::vector<std::string>{"/host/register?id=dev-A",
-                                                 "/host/ranking?" + id + "&score=57&name=L%C3%A4rk%20%26%20co",
-                                                 "/host/pkranking?" + id + "&level=9&name=a%3Db",
-                                                 "/host/name?" + id + "&name=50%25"}));
+    EXPECT_EQ(paths(),
+              (std::vector<std::string>{
+                  "/host/register?id=dev-A", "/host/ranking?" + id + "&score=57&name=L%C3%A4rk%20%26%20co",
+                  "/host/pkranking?" + id + "&level=9&name=a%3Db", "/host/name?" + id + "&name=50%25"}));
 }
 
 TEST_F(HostPagesTest, RankingPagesAreTheServersAndTheSharedPictureIsToasted) {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::array<const char*, 6> kFiles = {"Data/wallinfo.plist", "Data/help.plist",
                                                "Data/pvpinfos.plist", "Data/pvpindexs.plist",
-                                               "Data/vsinfos.plist", "Data/vsindexs.plist"};
+                                               "Data/vsinfos.plist",  "Data/vsindexs.plist"};
 
 // Answers the six names with the parts of the current input and every other name with nothing.
 class InputFiles final : public engine::FileUtils::ReadHook {

@@ -5,9 +5,8 @@
 #include "TestServer.h"
 #include "TestStores.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <thread>
 
@@ -52,10 +51,12 @@ TEST_P(HostEndpointsTest, FirstRegisterGetsTheOnlyToken) {
 // Device ids are public: a duel lookup names the players it hands out. One seen there cannot be registered
 // by whoever asks first, so its messages stay its own.
 TEST_P(HostEndpointsTest, AnIdSeenInADuelLookupCannotBeRegisteredBySomeoneElse) {
-    ASSERT_EQ(server_->post("/quillnest/setusernews.php?id=victim&game=g&name=V&level=5&hero=3&tollgate=2&score=17"
-                            "&isWin=1")
-                  .status,
-              200);
+    ASSERT_EQ(
+        server_
+            ->post("/quillnest/setusernews.php?id=victim&game=g&name=V&level=5&hero=3&tollgate=2&score=17"
+                   "&isWin=1")
+            .status,
+        200);
     auto seen = server_->post("/quillnest/getpkinfo.php?game=g&id=attacker&level=5").body;
     ASSERT_EQ(seen["id"], "victim");
     auto taken = server_->post("/host/register?id=victim");
@@ -94,7 +95,9 @@ TEST_P(HostEndpointsTest, EveryPlayerEndpointNeedsTheDevicesToken) {
             EXPECT_TRUE(reply.body.contains("error"));
         }
         // An id that never registered has no token to match.
-        EXPECT_EQ(server_->post(std::regex_replace(request, std::regex("id=bo"), "id=zz") + "&token=" + bo).status, 403);
+        EXPECT_EQ(
+            server_->post(std::regex_replace(request, std::regex("id=bo"), "id=zz") + "&token=" + bo).status,
+            403);
     }
     auto rankings = server_->post("/host/rankings").body;
     EXPECT_TRUE(rankings["normal"].empty());
@@ -103,12 +106,14 @@ TEST_P(HostEndpointsTest, EveryPlayerEndpointNeedsTheDevicesToken) {
 
 TEST_P(HostEndpointsTest, MessagePageListsRevengeCandidatesNewestFirstAndMarksThemRead) {
     std::string token = registered("bo");
-    ASSERT_EQ(server_->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=A%2FL&hero=3&tollgate=2"
-                            "&score=20")
+    ASSERT_EQ(server_
+                  ->post("/quillnest/defend.php?id=al&enemyId=bo&game=g&level=5&name=A%2FL&hero=3&tollgate=2"
+                         "&score=20")
                   .status,
               200);
-    ASSERT_EQ(server_->post("/quillnest/defend.php?id=cy&enemyId=bo&game=g&level=8&name=Cy&hero=4&tollgate=7"
-                            "&score=41")
+    ASSERT_EQ(server_
+                  ->post("/quillnest/defend.php?id=cy&enemyId=bo&game=g&level=8&name=Cy&hero=4&tollgate=7"
+                         "&score=41")
                   .status,
               200);
     EXPECT_EQ(server_->post("/quillnest/notify.php?id=bo&game=g").body["notify"], 1);
@@ -176,11 +181,13 @@ TEST_P(HostEndpointsTest, ReportsFillTheRankingsAndTheRankPage) {
     EXPECT_EQ(server_->post("/host/name?id=bo&token=" + bo + "&name=Bobby").status, 200);
     // A win counts when the server paired the two.
     for (const std::string id : {"al", "bo"}) {
-        server_->post("/quillnest/worldrace/getpkinfo.php?game=g&region=2&from=1&name=N&heroId=3&isOnline=0&lv=5&id=" +
-                      id);
+        server_->post(
+            "/quillnest/worldrace/getpkinfo.php?game=g&region=2&from=1&name=N&heroId=3&isOnline=0&lv=5&id=" +
+            id);
     }
-    server_->post("/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=5&name=Bobby&vsName=Al"
-                  "&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1");
+    server_->post(
+        "/quillnest/worldrace/setpkinfo.php?game=g&id=bo&vsId=al&region=2&level=5&name=Bobby&vsName=Al"
+        "&score=12&vsScore=8&heroId=3&vsHeroId=4&isWin=1");
 
     auto rankings = server_->get("/host/rankings").body;
     ASSERT_EQ(rankings["normal"].size(), 2u);

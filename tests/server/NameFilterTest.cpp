@@ -16,16 +16,19 @@ TEST(NameFilterTest, CleansNames) {
     const Case cases[] = {
         {"Larken", "Larken"},
         {"  Larken  ", "Larken"},
-        {"La\x01r\tken\x7f", "Larken"},         // control characters go
-        {"DaRn it", "**** it"},                // any ASCII case
-        {"darned", "******"},                  // the longer word wins
+        {"La\x01r\tken\x7f", "Larken"}, // control characters go
+        {"DaRn it", "**** it"},         // any ASCII case
+        {"darned", "******"},           // the longer word wins
         {"oh heckheck", "oh ********"},
-        {"ばかだ", "**だ"},                     // a star per character, not per byte
-        {"abcdefghijklmnop", "abcdefghijkl"},  // at most 12 bytes
-        {"ああああああ", "ああああ"},           // 12 bytes: four 3-byte characters, none cut
-        {"abcdefghijkああ", "abcdefghijk"},    // the next character would not fit whole
-        {"abcdefghijk bc", "abcdefghijk"},     // no space left at the end after the cut
-        {"a\xff" "b", "a\xef\xbf\xbd" "b"},    // invalid UTF-8 becomes U+FFFD
+        {"ばかだ", "**だ"},                   // a star per character, not per byte
+        {"abcdefghijklmnop", "abcdefghijkl"}, // at most 12 bytes
+        {"ああああああ", "ああああ"},         // 12 bytes: four 3-byte characters, none cut
+        {"abcdefghijkああ", "abcdefghijk"},   // the next character would not fit whole
+        {"abcdefghijk bc", "abcdefghijk"},    // no space left at the end after the cut
+        {"a\xff"
+         "b",
+         "a\xef\xbf\xbd"
+         "b"},                                    // invalid UTF-8 becomes U+FFFD
         {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"}, // an overlong form is invalid
         {"   ", ""},
         {"", ""},

@@ -1,10 +1,9 @@
 #include "PostgresCluster.h"
 
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
-
 #include <arpa/inet.h>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -51,7 +50,9 @@ int freePort() {
 
 } // namespace
 
-const std::string& PostgresCluster::reason() { return missingReason(); }
+const std::string& PostgresCluster::reason() {
+    return missingReason();
+}
 
 PostgresCluster* PostgresCluster::get() {
     static std::unique_ptr<PostgresCluster> cluster = [] {
@@ -89,11 +90,11 @@ bool PostgresCluster::start(std::string& error) {
     }
     port_ = freePort();
     std::string log = folder_ + "/log";
-    std::string init = runAs_ + bin_ + "/initdb -D " + folder_ + "/data -A trust -U skylarken -E UTF8 --no-sync > " +
-                       log + " 2>&1";
+    std::string init = runAs_ + bin_ + "/initdb -D " + folder_ +
+                       "/data -A trust -U skylarken -E UTF8 --no-sync > " + log + " 2>&1";
     std::string run = runAs_ + bin_ + "/pg_ctl -D " + folder_ + "/data -w -l " + folder_ +
-                      "/server.log -o \"-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + folder_ +
-                      " -c fsync=off -c max_connections=200\" start >> " + log + " 2>&1";
+                      "/server.log -o \"-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " +
+                      folder_ + " -c fsync=off -c max_connections=200\" start >> " + log + " 2>&1";
     if (std::system(init.c_str()) != 0 || std::system(run.c_str()) != 0) {
         error = "see " + log + " and " + folder_ + "/server.log";
         return false;

@@ -1,15 +1,13 @@
 // The ranking page as a browser shows it: headless Chromium loads /rank from the server on loopback (every
 // other host name is made unresolvable) and the DOM it built is checked.
 #include "RankPage.h"
-
 #include "TestServer.h"
 #include "TestStores.h"
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -50,12 +48,13 @@ TEST(RankPageBrowserTest, ChromiumShowsTheListsWithNamesAsText) {
     server.store().reportScore("bo", "ボブ", 50);
     server.store().reportLevel("bo", "ボブ", 12);
 
-    std::string dom = output("timeout 90 " + chromium +
-                             " --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking"
-                             " --disable-component-update --disable-sync --disable-default-apps --no-pings"
-                             " --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1' --user-data-dir=" +
-                             (folder / "profile").string() + " --dump-dom http://127.0.0.1:" +
-                             std::to_string(server.port()) + "/rank 2>/dev/null");
+    std::string dom =
+        output("timeout 90 " + chromium +
+               " --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking"
+               " --disable-component-update --disable-sync --disable-default-apps --no-pings"
+               " --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1' --user-data-dir=" +
+               (folder / "profile").string() +
+               " --dump-dom http://127.0.0.1:" + std::to_string(server.port()) + "/rank 2>/dev/null");
     ASSERT_NE(dom.find("Sky Larken rankings"), std::string::npos) << dom;
     // The name is text on the page, not markup the browser obeyed.
     EXPECT_NE(dom.find("&lt;i&gt;Al &amp; co&lt;/i&gt;"), std::string::npos) << dom;

@@ -37,23 +37,33 @@ public:
         Redirect,    // 302 to the same target on another loopback port (which answers that object)
         Drip,        // 200 with the upstream's body, a byte every dripInterval, led by dripPadding spaces
     };
-    static constexpr Fault kAllFaults[] = {Fault::Refuse,      Fault::Hang,    Fault::NotFound,
-                                           Fault::ServerError, Fault::Garbage, Fault::JsonArray,
+    static constexpr Fault kAllFaults[] = {Fault::Refuse,      Fault::Hang,     Fault::NotFound,
+                                           Fault::ServerError, Fault::Garbage,  Fault::JsonArray,
                                            Fault::Huge,        Fault::Redirect, Fault::Drip};
     static constexpr std::chrono::seconds kConnectionLimit{10};
 
     static const char* name(Fault fault) {
         switch (fault) {
-        case Fault::None: return "None";
-        case Fault::Refuse: return "Refuse";
-        case Fault::Hang: return "Hang";
-        case Fault::NotFound: return "NotFound";
-        case Fault::ServerError: return "ServerError";
-        case Fault::Garbage: return "Garbage";
-        case Fault::JsonArray: return "JsonArray";
-        case Fault::Huge: return "Huge";
-        case Fault::Redirect: return "Redirect";
-        case Fault::Drip: return "Drip";
+        case Fault::None:
+            return "None";
+        case Fault::Refuse:
+            return "Refuse";
+        case Fault::Hang:
+            return "Hang";
+        case Fault::NotFound:
+            return "NotFound";
+        case Fault::ServerError:
+            return "ServerError";
+        case Fault::Garbage:
+            return "Garbage";
+        case Fault::JsonArray:
+            return "JsonArray";
+        case Fault::Huge:
+            return "Huge";
+        case Fault::Redirect:
+            return "Redirect";
+        case Fault::Drip:
+            return "Drip";
         }
         return "?";
     }
@@ -159,12 +169,24 @@ private:
             }
         }
         switch (fault) {
-        case Fault::None: relay(connection, target, end); break;
-        case Fault::Refuse: reset(connection); break;
-        case Fault::Hang: waitForClient(connection, end); break;
-        case Fault::NotFound: reply(connection, "404 Not Found", kBaitBody); break;
-        case Fault::ServerError: reply(connection, "500 Internal Server Error", kBaitBody); break;
-        case Fault::Garbage: reply(connection, "200 OK", "\x89PNG\r\n<html>{\"notify\":1,\"online\":1 \xff\xfe"); break;
+        case Fault::None:
+            relay(connection, target, end);
+            break;
+        case Fault::Refuse:
+            reset(connection);
+            break;
+        case Fault::Hang:
+            waitForClient(connection, end);
+            break;
+        case Fault::NotFound:
+            reply(connection, "404 Not Found", kBaitBody);
+            break;
+        case Fault::ServerError:
+            reply(connection, "500 Internal Server Error", kBaitBody);
+            break;
+        case Fault::Garbage:
+            reply(connection, "200 OK", "\x89PNG\r\n<html>{\"notify\":1,\"online\":1 \xff\xfe");
+            break;
         case Fault::JsonArray: {
             // Its badge value lights the badge, unlike the other bait, so taking the array's first element
             // for the reply shows.
@@ -183,7 +205,9 @@ private:
         case Fault::Redirect:
             reply(connection, "302 Found", kBaitBody, "Location: " + decoy_.url(target) + "\r\n");
             break;
-        case Fault::Drip: drip(connection, target, end); break;
+        case Fault::Drip:
+            drip(connection, target, end);
+            break;
         }
     }
 
@@ -199,8 +223,9 @@ private:
         std::string body;
         if (!fetch(target, end, status, body)) return reset(connection);
         body.insert(0, std::string(dripPadding_, ' '));
-        if (!LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                                     "\r\nConnection: close\r\n\r\n"))
+        if (!LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status +
+                                                     "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                     "\r\nConnection: close\r\n\r\n"))
             return;
         for (char byte : body) {
             if (!LoopbackSocket::sendAll(connection, std::string(1, byte))) return;
@@ -220,8 +245,9 @@ private:
         address.sin_port = htons(static_cast<uint16_t>(port));
         std::string answer;
         if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-            LoopbackSocket::sendAll(upstream, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")) {
+            LoopbackSocket::sendAll(upstream, "POST " + target +
+                                                  " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")) {
             char buffer[4096];
             for (;;) {
                 pollfd readable{upstream, POLLIN, 0};
@@ -270,9 +296,10 @@ private:
     }
     static void reply(int connection, const std::string& status, const std::string& body,
                       const std::string& extra = "") {
-        LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nContent-Type: application/json\r\nConnection: close\r\n" + extra + "\r\n" +
-                                body);
+        LoopbackSocket::sendAll(connection,
+                                "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\nContent-Type: application/json\r\nConnection: close\r\n" + extra +
+                                    "\r\n" + body);
     }
 
     const std::string upstream_;

@@ -115,7 +115,8 @@ private:
             reply(connection, "200 OK", std::string(std::size_t{1} << 20, 'h'));
         } else if (path == "/drip") {
             LoopbackSocket::sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-            while (!stop_ && LoopbackSocket::sendAll(connection, "drip drip ") && waitUnlessClientLeaves(connection, 10ms)) {
+            while (!stop_ && LoopbackSocket::sendAll(connection, "drip drip ") &&
+                   waitUnlessClientLeaves(connection, 10ms)) {
             }
         } else {
             reply(connection, "404 Not Found", "");
@@ -137,8 +138,9 @@ private:
 
     static void reply(int connection, const std::string& status, const std::string& body,
                       const std::string& extra = "") {
-        LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-                                "\r\nConnection: close\r\n" + extra + "\r\n" + body);
+        LoopbackSocket::sendAll(connection, "HTTP/1.1 " + status +
+                                                "\r\nContent-Length: " + std::to_string(body.size()) +
+                                                "\r\nConnection: close\r\n" + extra + "\r\n" + body);
     }
 
     int listener_ = -1;

@@ -20,18 +20,19 @@ namespace testsupport {
 class LoopbackStub {
 public:
     LoopbackStub() {
-        server_.setRoute([this](const LoopbackServer::Request& request) -> std::optional<LoopbackServer::Reply> {
-            std::lock_guard<std::mutex> lock(mutex_);
-            LoopbackServer::Reply reply{"200 OK", "{}"};
-            std::size_t longest = 0;
-            for (const auto& [prefix, candidate] : replies_) {
-                if (request.path.rfind(prefix, 0) == 0 && prefix.size() >= longest) {
-                    longest = prefix.size();
-                    reply = candidate;
+        server_.setRoute(
+            [this](const LoopbackServer::Request& request) -> std::optional<LoopbackServer::Reply> {
+                std::lock_guard<std::mutex> lock(mutex_);
+                LoopbackServer::Reply reply{"200 OK", "{}"};
+                std::size_t longest = 0;
+                for (const auto& [prefix, candidate] : replies_) {
+                    if (request.path.rfind(prefix, 0) == 0 && prefix.size() >= longest) {
+                        longest = prefix.size();
+                        reply = candidate;
+                    }
                 }
-            }
-            return reply;
-        });
+                return reply;
+            });
     }
 
     // "http://127.0.0.1:PORT".

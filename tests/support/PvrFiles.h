@@ -23,7 +23,8 @@ inline void putBig(std::string& out, std::uint32_t value, int bytes) {
 // Version 3: channel names ("rgba", "l", ...) and their bits, or for a compressed format names empty and
 // compressedFormat its number.
 inline std::string pvr3(const std::string& names, const std::string& bits, int width, int height,
-                        const std::string& pixels, std::uint32_t flags = 0, std::uint32_t compressedFormat = 0) {
+                        const std::string& pixels, std::uint32_t flags = 0,
+                        std::uint32_t compressedFormat = 0) {
     std::uint32_t low = compressedFormat;
     std::uint32_t high = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -106,8 +106,9 @@ bool SdlImageCodec::decode(const std::uint8_t* bytes, std::size_t length, int& w
     }
     // Converted straight into rgba, without a converted surface in between.
     rgba.resize(static_cast<std::size_t>(loaded->w) * static_cast<std::size_t>(loaded->h) * 4);
-    const bool converted = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
-                                             loaded->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), loaded->w * 4) == 0;
+    const bool converted =
+        SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch,
+                          SDL_PIXELFORMAT_RGBA32, rgba.data(), loaded->w * 4) == 0;
     width = loaded->w;
     height = loaded->h;
     SDL_FreeSurface(loaded);

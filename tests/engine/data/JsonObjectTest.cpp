@@ -64,18 +64,9 @@ TEST(JsonObjectTest, NestedObjects) {
 }
 
 TEST(JsonObjectTest, BodiesThatAreNotObjectsHaveNoKeys) {
-    const std::string bodies[] = {"",
-                                  "   ",
-                                  "[1, 2]",
-                                  "\"text\"",
-                                  "5",
-                                  "null",
-                                  "{\"a\":",
-                                  "{\"a\" 1}",
-                                  "{'a':1}",
-                                  "{\"a\":1}x",
-                                  "\xFF\xFE{}",
-                                  "{\"a\":\"\xFF\"}"};
+    const std::string bodies[] = {"",        "   ",        "[1, 2]",     "\"text\"",
+                                  "5",       "null",       "{\"a\":",    "{\"a\" 1}",
+                                  "{'a':1}", "{\"a\":1}x", "\xFF\xFE{}", "{\"a\":\"\xFF\"}"};
     for (const std::string& body : bodies) {
         std::vector<std::string> lines;
         auto previous = engine::Log::setSink([&](std::string_view line) { lines.emplace_back(line); });

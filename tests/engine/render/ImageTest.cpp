@@ -1,8 +1,7 @@
 #include "engine/render/Image.h"
 
-#include "tests/support/PictureFolderTest.h"
-
 #include "engine/base/Log.h"
+#include "tests/support/PictureFolderTest.h"
 
 #include <SDL_image.h>
 #include <filesystem>

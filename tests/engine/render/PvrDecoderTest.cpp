@@ -44,7 +44,8 @@ TEST(PvrDecoderTest, ReadsTheUncompressedFormatsInBothHeaders) {
         {"v3 A8", pvr3("a", "\x08", 1, 1, bytes({99})), {0, 0, 0, 99}},
         {"v3 L8", pvr3("l", "\x08", 1, 1, bytes({77})), {77, 77, 77, 255}},
         {"v3 LA88", pvr3("la", "\x08\x08", 1, 1, bytes({77, 99})), {77, 77, 77, 99}},
-        {"v3 premultiplied", pvr3("rgba", "\x08\x08\x08\x08", 1, 1, bytes({50, 25, 0, 128}), 0x02),
+        {"v3 premultiplied",
+         pvr3("rgba", "\x08\x08\x08\x08", 1, 1, bytes({50, 25, 0, 128}), 0x02),
          {100, 50, 0, 128}},
         {"v2 RGBA4444", pvr2(0x10, 1, 1, bytes({0x34, 0x12})), {17, 34, 51, 68}},
         {"v2 RGBA5551", pvr2(0x11, 1, 1, bytes({0x21, 0xF8})), {255, 0, 132, 255}},
@@ -73,7 +74,8 @@ TEST(PvrDecoderTest, RowsRunFromTheTopAndOnlyTheTopLevelIsRead) {
     const std::string pixels = bytes({1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255,  // top row
                                       4, 0, 0, 255, 5, 0, 0, 255, 6, 0, 0, 255}) // bottom row
                                + std::string(8, '\x7F');
-    for (const std::string& file : {pvr3("rgba", "\x08\x08\x08\x08", 3, 2, pixels), pvr2(0x12, 3, 2, pixels)}) {
+    for (const std::string& file :
+         {pvr3("rgba", "\x08\x08\x08\x08", 3, 2, pixels), pvr2(0x12, 3, 2, pixels)}) {
         Image image;
         std::string reason;
         ASSERT_TRUE(load(file, image, reason)) << reason;
@@ -131,7 +133,8 @@ TEST(PvrDecoderTest, TheTextureCacheLoadsAndReloadsACczPage) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "page.pvr.ccz").string();
     auto write = [&](int red) {
-        std::ofstream(path, std::ios::binary) << ccz(pvr3("rgba", "\x08\x08\x08\x08", 1, 1, bytes({red, 0, 0, 255})));
+        std::ofstream(path, std::ios::binary)
+            << ccz(pvr3("rgba", "\x08\x08\x08\x08", 1, 1, bytes({red, 0, 0, 255})));
     };
     write(200);
     TextureCache& cache = TextureCache::getInstance();

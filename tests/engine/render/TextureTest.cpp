@@ -1,9 +1,8 @@
 #include "engine/render/Texture.h"
 
-#include "tests/support/PictureFolderTest.h"
-
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
+#include "tests/support/PictureFolderTest.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

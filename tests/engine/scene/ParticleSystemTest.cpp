@@ -61,7 +61,8 @@ TEST_F(ParticleSystemTest, FileIsParsedOnceUntilTheLookupChanges) {
         std::ofstream(root + "/burst.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             << "<key>maxParticles</key><real>" << maxParticles << "</real>"
-            << "<key>particleLifespan</key><real>0.5</real><key>duration</key><real>0.25</real></dict></plist>\n";
+            << "<key>particleLifespan</key><real>0.5</real><key>duration</key><real>0.25</real></dict></"
+               "plist>\n";
     };
     FileUtils& files = FileUtils::getInstance();
     const std::string savedRoot = files.getAssetsRoot();

@@ -117,8 +117,9 @@ TEST(Sprite, FrameOutsideItsPageIsCutToItAndToldOnce) {
         EXPECT_GE(corner.v, 0.0f);
         EXPECT_LE(corner.v, 1.0f);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "Sprite: frame \"off_page.png\" reaches outside its 100x50 page; drawn cut to the page"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{
+                  "Sprite: frame \"off_page.png\" reaches outside its 100x50 page; drawn cut to the page"}));
 }
 
 TEST(Sprite, TrimmedFrameSitsAtItsOffsetAndMirrorsWithAFlip) {

@@ -36,9 +36,15 @@ TEST_F(BadgePollTest, OnlyNotifyOneLightsTheBadgeAndAFailedPollDecidesNothing) {
         std::optional<bool> lit;
     };
     const Row rows[] = {
-        {200, "{\"notify\":1}", true},  {200, "{\"Notify\":1}", true},  {200, "{\"notify\":2}", false},
-        {200, "{\"notify\":0}", false}, {200, "{}", false},              {200, "<html>", false},
-        {500, "{\"notify\":1}", {}},    {404, "{\"notify\":1}", {}},    {302, "{\"notify\":1}", {}},
+        {200, "{\"notify\":1}", true},
+        {200, "{\"Notify\":1}", true},
+        {200, "{\"notify\":2}", false},
+        {200, "{\"notify\":0}", false},
+        {200, "{}", false},
+        {200, "<html>", false},
+        {500, "{\"notify\":1}", {}},
+        {404, "{\"notify\":1}", {}},
+        {302, "{\"notify\":1}", {}},
     };
     for (const Row& row : rows) {
         for (BadgePoll::Kind kind : {BadgePoll::Kind::Message, BadgePoll::Kind::Race}) {
@@ -67,8 +73,9 @@ TEST_F(BadgePollTest, EachPollGoesToItsEndpointWithItsLogLines) {
                                "index_0 = {\"notify\":0}",
                                "=======竞赛提醒标签===0====",
                            }));
-    EXPECT_EQ(server.targets(), (std::vector<std::string>{"/quillnest/notify.php?id=dev-1&game=key-1",
-                                                          "/quillnest/worldrace/notify.php?game=key-1&id=dev-1"}));
+    EXPECT_EQ(server.targets(),
+              (std::vector<std::string>{"/quillnest/notify.php?id=dev-1&game=key-1",
+                                        "/quillnest/worldrace/notify.php?game=key-1&id=dev-1"}));
 }
 
 TEST_F(BadgePollTest, AServerThatIsGoneFailsAtOnceWithTheFailureLines) {

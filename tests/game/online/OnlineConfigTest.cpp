@@ -35,8 +35,7 @@ TEST(OnlineConfigTest, ReadsBesideASetSeeOneWholeAddress) {
     });
     for (int i = 0; i < 200; ++i) {
         const std::string base = OnlineConfig::gameServer();
-        EXPECT_TRUE(base == "http://127.0.0.1:1" || base == "http://127.0.0.1:22222")
-            << base;
+        EXPECT_TRUE(base == "http://127.0.0.1:1" || base == "http://127.0.0.1:22222") << base;
     }
     writer.join();
 }

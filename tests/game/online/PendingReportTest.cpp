@@ -57,8 +57,9 @@ TEST_F(PendingReportTest, OnlyARevengeReportToTheConfiguredServerIsSent) {
         } else {
             EXPECT_EQ(pending, std::nullopt);
             EXPECT_EQ(stored(), "-1");
-            EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                                       "pending report dropped: not an address of the configured game server"}));
+            EXPECT_EQ(log.lines(),
+                      (std::vector<std::string>{
+                          "pending report dropped: not an address of the configured game server"}));
         }
     }
 }

@@ -51,8 +51,8 @@ TEST_F(TasksLayerTest, ShowsPlaceInTheChainAndProgress) {
     EXPECT_EQ(host.calls, std::vector<std::string>{"doReactive 2000"});
 
     const std::vector<std::string> shown = texts(layer);
-    for (const char* expected : {"Tasks", "Completed challenges", "010/100", "Challenge 11",
-                                 "Win 8 duels", "37%", "Show challenge tips"}) {
+    for (const char* expected : {"Tasks", "Completed challenges", "010/100", "Challenge 11", "Win 8 duels",
+                                 "37%", "Show challenge tips"}) {
         EXPECT_NE(std::find(shown.begin(), shown.end(), expected), shown.end()) << expected;
     }
     const engine::ProgressTimer* progress = bar(layer);
