@@ -16,6 +16,7 @@
 #include <regex>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -177,20 +178,32 @@ TEST_F(HttpLimitsTest, MetricsCountRequestsConnectionsAndQueues) {
     server_->post("/quillnest/notify.php?game=g");
     server_->get("/missing");
     RawClient idle(server_->port());
-    auto reply = server_->get("/metrics");
-    ASSERT_EQ(reply.status, 200);
+    TestServer::Reply reply;
     auto value = [&](const std::string& series) {
         std::smatch match;
         std::regex line("(^|\n)" + std::regex_replace(series, std::regex(R"([{}+.])"), R"(\$&)") +
                         " ([0-9.e+-]+)\n");
         return std::regex_search(reply.text, match, line) ? std::stod(match[2]) : -1.0;
     };
+    // A request is counted once its reply is written and a connection once the server has taken it: both
+    // may trail what the client has read by a moment. Each look at /metrics is counted too.
+    int earlierLooks = 0;
+    for (;; ++earlierLooks) {
+        reply = server_->get("/metrics");
+        ASSERT_EQ(reply.status, 200);
+        const bool settled = value("skylarken_http_request_duration_seconds_count") == 5 + earlierLooks &&
+                             value("skylarken_http_connections_open") == 2;
+        if (settled || earlierLooks == 100) {
+            break;
+        }
+        std::this_thread::sleep_for(Millis(20));
+    }
     EXPECT_EQ(value("skylarken_http_requests_total{route=\"/quillnest/notify.php\",status=\"200\"}"), 3)
         << reply.text;
     EXPECT_EQ(value("skylarken_http_requests_total{route=\"/quillnest/notify.php\",status=\"400\"}"), 1);
     EXPECT_EQ(value("skylarken_http_requests_total{route=\"unmatched\",status=\"404\"}"), 1);
-    EXPECT_EQ(value("skylarken_http_request_duration_seconds_count"), 5);
-    EXPECT_EQ(value("skylarken_http_request_duration_seconds_bucket{le=\"+Inf\"}"), 5);
+    EXPECT_EQ(value("skylarken_http_request_duration_seconds_count"), 5 + earlierLooks);
+    EXPECT_EQ(value("skylarken_http_request_duration_seconds_bucket{le=\"+Inf\"}"), 5 + earlierLooks);
     EXPECT_EQ(value("skylarken_http_connections_open"), 2); // the test server's client and the idle one
     EXPECT_EQ(value("skylarken_http_connections_busy{state=\"handling\"}"), 1); // this very request
     EXPECT_EQ(value("skylarken_handler_queue_length"), 0);
