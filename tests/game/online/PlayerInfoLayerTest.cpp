@@ -358,7 +358,12 @@ TEST_F(PlayerInfoLayerTest, AReplyToAClosedProfileChangesNothing) {
         pool.clear();
         press(layer, PlayerInfoLayer::kChangeTag);
         engine::TextInputDispatcher::getInstance().insertText("New");
-        press(layer, PlayerInfoLayer::kConfirmTag);
+        // The profile closes in the frame that sends the request: a refused connection answers at once,
+        // and on a loaded machine its reply came within the rest of a press's frames.
+        tap(button(layer, PlayerInfoLayer::kConfirmTag));
+        for (int frame = 0; frame < 60 && !logged("------ filterName"); ++frame) {
+            frames(1);
+        }
         layer->keyBackClicked();
         awaitReplies();
         EXPECT_TRUE(logged("----response"));
